@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour: release (default), debug or sanitize.
+# Usage: scripts/build.sh [release|debug|sanitize]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+flavour=${1:-release}
+case "$flavour" in
+  release)  args=(-DCMAKE_BUILD_TYPE=Release) ;;
+  debug)    args=(-DCMAKE_BUILD_TYPE=Debug) ;;
+  sanitize) args=(-DCMAKE_BUILD_TYPE=Debug -DQUELMAR_SANITIZE=ON) ;;
+  *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
+esac
+cmake -S . -B "build/$flavour" -G Ninja -DQUELMAR_WERROR=ON "${args[@]}" >/dev/null
+cmake --build "build/$flavour"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds every flavour and runs the tests: everything in the release build,
+# the unit and protocol tests under the sanitizers and in the debug build
+# (assertions on). Usage: scripts/test.sh [--quick]  (--quick skips slow tests)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+scripts/install-deps.sh
+jobs=$(nproc)
+
+for flavour in release debug sanitize; do
+  echo "== build $flavour"
+  scripts/build.sh "$flavour"
+done
+
+echo "== tests, release build"
+if [ $quick -eq 1 ]; then
+  ctest --test-dir build/release --output-on-failure -j "$jobs" -LE slow
+else
+  ctest --test-dir build/release --output-on-failure -j "$jobs"
+fi
+
+for flavour in debug sanitize; do
+  echo "== tests, $flavour build"
+  ctest --test-dir "build/$flavour" --output-on-failure -j "$jobs" -L "unit|protocol"
+done

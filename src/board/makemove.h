@@ -1,0 +1,15 @@
+// Making and taking back moves; the only way the position changes.
+#pragma once
+
+#include "board/board.h"
+
+// Plays m; false (and the position as before) when it leaves the mover's
+// king attacked or the history stack is full.
+bool domove(move m);
+void undomove();
+
+// Game-level moves (not the search's) call this first: once the game
+// fills the history stack so far that a search would have no room left,
+// the oldest entries are dropped. Repetitions only look back to the last
+// irreversible move, so nothing they need is lost.
+void make_room_in_history();

@@ -1,0 +1,211 @@
+#include "board/movegen.h"
+
+#include <cstdlib>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/geometry.h"
+#include "eval/material.h"
+#include "search/alphabeta.h"
+#include "search/ttable.h"
+
+// Ordering score bands, highest first.
+constexpr int SCORE_PV_BONUS = 10000000;
+constexpr int SCORE_HASH_MOVE = 3000000;
+constexpr int SCORE_CAPTURE = 2000000;
+constexpr int SCORE_EN_PASSANT = 2000099;
+constexpr int SCORE_KILLER1 = 1000010;
+constexpr int SCORE_KILLER2 = 1000006;
+constexpr int SCORE_PV_KNIGHT_PROMOTION = 12000010;
+
+static inline bool pv_move_here(int from, int to)
+{
+    return follow_pv && pv[0][ply].from == from && pv[0][ply].to == to;
+}
+
+void gen_push(int from, int to)
+{
+    int n = first_move[ply + 1];
+    if (n >= GEN_STACK_SIZE)
+        return;
+    move &m = gen_dat[n];
+    m.from = from;
+    m.to = to;
+    m.promote = 0;
+    if (hashmv[ply].from == from && hashmv[ply].to == to)
+        m.score = SCORE_HASH_MOVE;
+    else if (g_pions[to] != 0)
+        m.score = SCORE_CAPTURE + g_valeur_piece[std::abs(g_pions[to])] -
+                  g_valeur_piece[std::abs(g_pions[from])] / 100;
+    else if (to == g_enpassant && std::abs(g_pions[from]) == PAWN)
+        m.score = SCORE_EN_PASSANT;
+    else if (killer1[ply].from == from && killer1[ply].to == to)
+        m.score = SCORE_KILLER1;
+    else if (killer2[ply].from == from && killer2[ply].to == to)
+        m.score = SCORE_KILLER2;
+    else
+        m.score = history[from][to];
+    if (pv_move_here(from, to)) {
+        pv_found = true;
+        m.score += SCORE_PV_BONUS;
+    }
+    first_move[ply + 1] = n + 1;
+}
+
+void gen_push_promote(int from, int to, int side)
+{
+    const int s = side > 0 ? 1 : -1;
+    const int pieces[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
+    const int scores[4] = {g_pions[to] != 0 ? 2000050 : 2000040, 2000030, 2000020, 2000010};
+    for (int i = 0; i < 4; i++) {
+        int n = first_move[ply + 1];
+        if (n >= GEN_STACK_SIZE)
+            return;
+        gen_dat[n] = {from, to, pieces[i] * s, scores[i]};
+        first_move[ply + 1] = n + 1;
+    }
+    if (pv_move_here(from, to)) {
+        pv_found = true;
+        gen_dat[first_move[ply + 1] - 1].score = SCORE_PV_KNIGHT_PROMOTION;
+    }
+}
+
+static inline bool is_enemy(int code) { return code * g_side < 0; }
+
+// Pawn moves of g_side from sq. `quiet` adds the non-promoting pushes.
+static void gen_pawn(int sq, bool quiet)
+{
+    const int m = tab64[sq];
+    const int up = g_side == WHITE ? -10 : 10;        // mailbox step forward
+    const int last_row = g_side == WHITE ? 0 : 7;
+    const int start_row = g_side == WHITE ? 6 : 1;
+    const int caps[2] = {up - 1, up + 1};             // left, then right
+
+    int t = tab120[m + up];
+    if (t != -1 && g_pions[t] == 0) {
+        if ((t >> 3) == last_row)
+            gen_push_promote(sq, t, g_side);
+        else if (quiet)
+            gen_push(sq, t);
+        if (quiet && (sq >> 3) == start_row) {
+            int two = sq + 16 * (g_side == WHITE ? -1 : 1);
+            if (g_pions[two] == 0)
+                gen_push(sq, two);
+        }
+    }
+    for (int c : caps) {
+        t = tab120[m + c];
+        if (t == -1 || !(is_enemy(g_pions[t]) || t == g_enpassant))
+            continue;
+        if ((t >> 3) == last_row)
+            gen_push_promote(sq, t, g_side);
+        else
+            gen_push(sq, t);
+    }
+}
+
+static void gen_targets(int sq, const int (*table)[8], bool quiet)
+{
+    for (int i = 0; i < 8; i++) {
+        int t = table[sq][i];
+        if (t == -1)
+            continue;
+        if (is_enemy(g_pions[t]) || (quiet && g_pions[t] == 0))
+            gen_push(sq, t);
+    }
+}
+
+static void gen_ray(int sq, int dir, bool quiet)
+{
+    const int m = tab64[sq];
+    for (int k = 1;; k++) {
+        int t = tab120[m + k * dir];
+        if (t == -1)
+            return;
+        if (g_pions[t] == 0) {
+            if (quiet)
+                gen_push(sq, t);
+            continue;
+        }
+        if (is_enemy(g_pions[t]))
+            gen_push(sq, t);
+        return;
+    }
+}
+
+static void gen_castling(int king)
+{
+    if (g_side == WHITE) {
+        if ((castling_rights & 1) && g_pions[SQ_H1] == ROOK && g_pions[SQ_F1] == 0 &&
+            g_pions[SQ_G1] == 0 && !is_attacked_by_black(SQ_F1) && !is_attacked_by_black(SQ_G1) &&
+            !is_attacked_by_black(king))
+            gen_push(king, king + 2);
+        if ((castling_rights & 2) && g_pions[SQ_A1] == ROOK && g_pions[SQ_B1] == 0 &&
+            g_pions[SQ_C1] == 0 && g_pions[SQ_D1] == 0 && !is_attacked_by_black(SQ_C1) &&
+            !is_attacked_by_black(SQ_D1) && !is_attacked_by_black(king))
+            gen_push(king, king - 2);
+    } else {
+        if ((castling_rights & 4) && g_pions[SQ_H8] == -ROOK && g_pions[SQ_F8] == 0 &&
+            g_pions[SQ_G8] == 0 && !is_attacked_by_white(SQ_F8) && !is_attacked_by_white(SQ_G8) &&
+            !is_attacked_by_white(king))
+            gen_push(king, king + 2);
+        if ((castling_rights & 8) && g_pions[SQ_A8] == -ROOK && g_pions[1] == 0 &&
+            g_pions[SQ_C8] == 0 && g_pions[SQ_D8] == 0 && !is_attacked_by_white(SQ_C8) &&
+            !is_attacked_by_white(SQ_D8) && !is_attacked_by_white(king))
+            gen_push(king, king - 2);
+    }
+}
+
+static void generate(bool quiet)
+{
+    first_move[ply + 1] = first_move[ply];
+    for (int sq = 0; sq < 64; sq++) {
+        int code = g_pions[sq] * g_side;
+        if (code <= 0)
+            continue;
+        switch (code) {
+        case PAWN:
+            gen_pawn(sq, quiet);
+            break;
+        case KNIGHT:
+            gen_targets(sq, TblCav, quiet);
+            break;
+        case BISHOP:
+            for (int d : moves_fou)
+                gen_ray(sq, d, quiet);
+            break;
+        case ROOK:
+            for (int d : moves_tour)
+                gen_ray(sq, d, quiet);
+            break;
+        case QUEEN:
+            for (int d : moves_tour)
+                gen_ray(sq, d, quiet);
+            for (int d : moves_fou)
+                gen_ray(sq, d, quiet);
+            break;
+        case KING:
+            gen_targets(sq, TblRoi, quiet);
+            if (quiet)
+                gen_castling(sq);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void gen_all_moves() { generate(true); }
+
+void gen_quiesce_moves() { generate(false); }
+
+bool is_generated_move(const move &m)
+{
+    gen_all_moves();
+    for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
+        const move &g = gen_dat[i];
+        if (g.from == m.from && g.to == m.to && g.promote == m.promote)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,16 @@
+// Pseudo-legal move generation into gen_dat at the current ply, with the
+// ordering score of every move computed as it is stored.
+#pragma once
+
+#include "board/board.h"
+
+// All moves of g_side; castling fully validated, own-king safety left to domove.
+void gen_all_moves();
+// Captures (en passant included) and promotions only, for the quiescence search.
+void gen_quiesce_moves();
+void gen_push(int from, int to);
+void gen_push_promote(int from, int to, int side);
+
+// True when m (from, to and promote) is among the moves gen_all_moves
+// gives at the current ply. Overwrites that ply's moves.
+bool is_generated_move(const move &m);

@@ -1,0 +1,56 @@
+#include "board/perft.h"
+
+#include <cstdio>
+
+#include "board/board.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "frontend/input.h"
+
+// No position has more than 218 legal moves, so a count of depth d needs
+// at most 218 * d entries of gen_dat, d plies and d history entries.
+constexpr int MAX_MOVES_PER_POSITION = 218;
+
+static int max_perft_depth()
+{
+    int by_stack = GEN_STACK_SIZE / MAX_MOVES_PER_POSITION;
+    int by_history = HIST_STACK_SIZE - hply;
+    return by_stack < by_history ? by_stack : by_history;
+}
+
+// Counts in 64 bits: from depth 7 of the start position on they pass 2^31.
+long long perftoption(int level, int last)
+{
+    if (level > last)
+        return 0;
+    gen_all_moves();
+    long long total = 0;
+    for (int i = first_move[level]; i < first_move[level + 1]; i++) {
+        if (domove(gen_dat[i])) {
+            long long r = perftoption(level + 1, last);
+            undomove();
+            total += r + (level == last ? 1 : 0);
+        }
+    }
+    return total;
+}
+
+void WB_perft(char *line)
+{
+    int n = 0;
+    std::sscanf(line, "perft %d", &n);
+    if (n == 0) {
+        std::printf("Usage : perft <depth>\n");
+        return;
+    }
+    if (n > max_perft_depth()) {
+        std::printf("perft: depth %d is too deep, at most %d here\n", n, max_perft_depth());
+        return;
+    }
+    for (int depth = 1; depth <= n; depth++) {
+        uint32_t t0 = GetTickCount();
+        long long count = perftoption(0, depth - 1);
+        uint32_t elapsed = GetTickCount() - t0;
+        std::printf("depth %d - total moves=%lld (time=%.2f s)\n", depth, count, elapsed / 1000.0);
+    }
+}

@@ -1,0 +1,116 @@
+#include "book/book.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "board/board.h"
+#include "frontend/input.h"
+#include "search/search.h"
+
+// 22 lines from the start position as {from, to} plies; the plies not
+// written are {0, 0}, so every line ends with one.
+const int book[BOOK_LINES][BOOK_LINE_PLIES][2] = {
+    {{52, 36}, {12, 28}, {62, 45}, {1, 18}, {61, 34}},  // 0: e2e4 e7e5 g1f3 b8c6 f1c4
+    {{52, 36}, {12, 28}, {62, 45}, {1, 18}, {51, 35}},  // 1: e2e4 e7e5 g1f3 b8c6 d2d4
+    {{52, 36}, {12, 28}, {62, 45}, {1, 18}, {61, 34}, {5, 26}, {50, 42}},  // 2: e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 c2c3
+    {{52, 36}, {12, 28}, {62, 45}, {1, 18}, {61, 34}, {6, 21}},  // 3: e2e4 e7e5 g1f3 b8c6 f1c4 g8f6
+    {{52, 36}, {12, 28}, {62, 45}, {6, 21}},  // 4: e2e4 e7e5 g1f3 g8f6
+    {{52, 36}, {12, 28}, {62, 45}, {11, 19}, {51, 35}},  // 5: e2e4 e7e5 g1f3 d7d6 d2d4
+    {{52, 36}, {12, 28}, {62, 45}, {1, 18}, {61, 34}, {5, 26}, {49, 33}},  // 6: e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 b2b4
+    {{52, 36}, {10, 26}},  // 7: e2e4 c7c5
+    {{52, 36}, {12, 20}},  // 8: e2e4 e7e6
+    {{52, 36}, {10, 18}, {51, 35}, {11, 27}, {57, 42}, {27, 36}, {42, 36}},  // 9: e2e4 c7c6 d2d4 d7d5 b1c3 d5e4 c3e4
+    {{52, 36}, {11, 27}, {36, 27}},  // 10: e2e4 d7d5 e4d5
+    {{52, 36}, {11, 19}},  // 11: e2e4 d7d6
+    {{51, 35}, {6, 21}, {50, 34}, {14, 22}, {57, 42}, {5, 14}},  // 12: d2d4 g8f6 c2c4 g7g6 b1c3 f8g7
+    {{51, 35}, {6, 21}, {50, 34}, {12, 20}, {57, 42}, {5, 33}},  // 13: d2d4 g8f6 c2c4 e7e6 b1c3 f8b4
+    {{51, 35}, {6, 21}, {50, 34}, {14, 22}, {57, 42}, {11, 27}},  // 14: d2d4 g8f6 c2c4 g7g6 b1c3 d7d5
+    {{51, 35}, {6, 21}, {50, 34}, {12, 20}, {62, 45}, {9, 17}},  // 15: d2d4 g8f6 c2c4 e7e6 g1f3 b7b6
+    {{51, 35}, {6, 21}, {50, 34}, {10, 26}},  // 16: d2d4 g8f6 c2c4 c7c5
+    {{51, 35}, {6, 21}, {50, 34}, {10, 26}, {35, 27}, {9, 25}, {34, 25}, {8, 16}},  // 17: d2d4 g8f6 c2c4 c7c5 d4d5 b7b5 c4b5 a7a6
+    {{51, 35}, {13, 29}},  // 18: d2d4 f7f5
+    {{51, 35}, {13, 29}, {52, 36}},  // 19: d2d4 f7f5 e2e4
+    {{50, 34}},  // 20: c2c4
+    {{62, 45}},  // 21: g1f3
+};
+
+bool option_use_book = true;
+bool use_book = true;
+
+// Whether line l's first hply plies are the moves of the game.
+static bool line_matches_game(int l)
+{
+    for (int i = 0; i < hply; i++) {
+        if (book[l][i][0] != hist_dat[i].m.from || book[l][i][1] != hist_dat[i].m.to)
+            return false;
+    }
+    return true;
+}
+
+int book_candidates(int candidates[BOOK_LINES][2])
+{
+    int count = 0;
+    // A line has BOOK_LINE_PLIES plies; past them there is nothing to offer.
+    if (hply >= BOOK_LINE_PLIES)
+        return 0;
+    for (int l = 0; l < BOOK_LINES; l++) {
+        const int from = book[l][hply][0], to = book[l][hply][1];
+        if ((from == 0 && to == 0) || !line_matches_game(l))
+            continue;
+        bool seen = false;
+        for (int c = 0; c < count; c++) {
+            if (candidates[c][0] == from && candidates[c][1] == to)
+                seen = true;
+        }
+        if (!seen) {
+            candidates[count][0] = from;
+            candidates[count][1] = to;
+            count++;
+        }
+    }
+    return count;
+}
+
+bool SearchBook()
+{
+    int candidates[BOOK_LINES][2];
+    const int count = book_candidates(candidates);
+    if (count == 0)
+        return false;
+    const int i = pif(0, count);
+    best_coup.from = candidates[i][0];
+    best_coup.to = candidates[i][1];
+    best_coup.promote = 0;
+    return true;
+}
+
+int pif(int low, int count)
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    return low + std::rand() % count;
+}
+
+void WB_book(char *line)
+{
+    char word[INPUT_WORD_SIZE] = "";
+    std::sscanf(line, "book %4095s", word);
+    const bool on = std::strcmp(word, "on") == 0;
+    std::printf(on ? "Book is on\n" : "Book is off\n");
+    option_use_book = on;
+    use_book = on;
+}
+
+void WB_bk(char *)
+{
+    if (option_use_book) {
+        option_use_book = false;
+        use_book = false;
+        std::printf("tellopponent Book is off\n");
+    } else {
+        option_use_book = true;
+        use_book = true;
+        std::printf("tellopponent Book is on\n");
+    }
+}

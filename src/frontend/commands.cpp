@@ -1,0 +1,184 @@
+#include "frontend/commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/fen.h"
+#include "board/perft.h"
+#include "book/book.h"
+#include "frontend/console.h"
+#include "frontend/input.h"
+#include "frontend/uci.h"
+#include "frontend/ucigo.h"
+#include "frontend/wbplay.h"
+#include "frontend/winboard.h"
+#include "search/bench.h"
+#include "search/search.h"
+
+int protocol_mode = PROTOCOL_CONSOLE;
+int cmd_new_requested = 0;
+
+const command_entry DFLTcommands[] = {
+    {"?",        WB_movenow},
+    {"bench",    WB_bench},
+    {"book",     WB_book},
+    {"clearh",   DFLT_clearh},
+    {"seth",     DFLT_seth},
+    {"force",    WB_force},
+    {"go",       WB_go},
+    {"help",     DFLT_help},
+    {"hint",     WB_hint},
+    {"new",      WB_new},
+    {"nopost",   WB_nopost},
+    {"perft",    WB_perft},
+    {"p",        DFLT_printboard},
+    {"post",     WB_post},
+    {"quit",     WB_quit},
+    {"remove",   WB_remove},
+    {"sd",       WB_sd},
+    {"setboard", WB_setboard},
+    {"st",       WB_st},
+    {"uci",      UCI_uci},
+    {"undo",     WB_undo},
+    {"usermove", WB_usermove},
+    {"xboard",   WB_xboard},
+    {nullptr,    WB_default},
+};
+
+const command_entry WBcommands[] = {
+    {"?",        WB_movenow},
+    {"accepted", WB_accepted},
+    {"analyze",  WB_analyze},
+    {"bench",    WB_bench},
+    {"bk",       WB_bk},
+    {"book",     WB_book},
+    {"clearh",   DFLT_clearh},
+    {"seth",     DFLT_seth},
+    {"easy",     WB_easy},
+    {"exit",     WB_exit},
+    {"force",    WB_force},
+    {"go",       WB_go},
+    {"hard",     WB_hard},
+    {"hint",     WB_hint},
+    {"level",    WB_level},
+    {"name",     WB_name},
+    {"new",      WB_new},
+    {"nopost",   WB_nopost},
+    {"otim",     WB_otim},
+    {"perft",    WB_perft},
+    {"ping",     WB_ping},
+    {"post",     WB_post},
+    {"p",        DFLT_printboard},
+    {"protover", WB_protover},
+    {"quit",     WB_quit},
+    {"remove",   WB_remove},
+    {"sd",       WB_sd},
+    {"setboard", WB_setboard},
+    {"st",       WB_st},
+    {"time",     WB_time},
+    {"undo",     WB_undo},
+    {"usermove", WB_usermove},
+    {"xboard",   WB_xboard},
+    {nullptr,    WB_default},
+};
+
+const command_entry UCIcommands[] = {
+    {"bench",     WB_bench},
+    {"book",      WB_book},
+    {"clearh",    DFLT_clearh},
+    {"seth",      DFLT_seth},
+    {"go",        UCI_go},
+    {"isready",   UCI_isready},
+    {"perft",     WB_perft},
+    {"ponderhit", UCI_ponderhit},
+    {"position",  UCI_position},
+    {"p",         DFLT_printboard},
+    {"quit",      UCI_quit},
+    {"setoption", UCI_setoption},
+    {"stop",      UCI_stop},
+    {"uci",       UCI_uci},
+    {nullptr,     UCI_default},
+};
+
+void exec_cmd(const char *word, char *line)
+{
+    const command_entry *table = protocol_mode == PROTOCOL_WINBOARD ? WBcommands
+                                 : protocol_mode == PROTOCOL_UCI    ? UCIcommands
+                                                                    : DFLTcommands;
+    const command_entry *row = table;
+    while (row->name != nullptr && std::strcmp(row->name, word) != 0)
+        row++;
+    row->handler(line);
+}
+
+// Lines kept by defer_during_search, run in arrival order.
+constexpr int DEFERRED_MAX = 16;
+static char deferred[DEFERRED_MAX][INPUT_LINE_SIZE];
+static int deferred_first = 0;
+static int deferred_count = 0;
+
+bool defer_during_search(const char *line)
+{
+    if (search_active == 0)
+        return false;
+    if (line == nullptr)
+        return true;
+    if (deferred_count == DEFERRED_MAX) {
+        std::printf("Error (command not legal now): %s\n", line);
+        return true;
+    }
+    char *slot = deferred[(deferred_first + deferred_count) % DEFERRED_MAX];
+    std::snprintf(slot, INPUT_LINE_SIZE, "%s", line);
+    deferred_count++;
+    return true;
+}
+
+// The next line for the command loop: a kept one first, else standard input.
+static char *next_line()
+{
+    if (deferred_count > 0) {
+        std::memcpy(BufferRead, deferred[deferred_first], INPUT_LINE_SIZE);
+        deferred_first = (deferred_first + 1) % DEFERRED_MAX;
+        deferred_count--;
+        return BufferRead;
+    }
+    return stdin_read(1);
+}
+
+static void start_new_game()
+{
+    init_echiquier();
+    if (protocol_mode == PROTOCOL_CONSOLE) {
+        force_mode = 0;
+        g_computer_side = BLACK;
+        DFLT_printboard(nullptr);
+    } else {
+        if (!analyze_mode)
+            force_mode = 0;
+        g_computer_side = BLACK;
+    }
+}
+
+void command_loop()
+{
+    for (;;) {
+        if (protocol_mode == PROTOCOL_CONSOLE)
+            std::printf("Quelmar> ");
+        char *line = next_line();
+        if (line == nullptr)
+            std::exit(0);  // end of input: leave as "quit" does
+        char word[INPUT_WORD_SIZE];
+        if (std::sscanf(line, "%4095s", word) != 1)
+            continue;
+        exec_cmd(word, line);
+        if (cmd_new_requested == 1) {
+            cmd_new_requested = 0;
+            if (protocol_mode == PROTOCOL_UCI)
+                UCI_position2(uci_position_line);
+            else
+                start_new_game();
+        }
+    }
+}

@@ -1,0 +1,96 @@
+#include "frontend/console.h"
+
+#include <cstdio>
+
+#include "board/board.h"
+#include "eval/evaluate.h"
+#include "frontend/startup.h"
+#include "search/ttable.h"
+
+void DFLT_help(char *)
+{
+    std::printf("xboard...........Switch to XBoard mode\n"
+                "uci..............Switch to UCI mode\n"
+                "new..............Start a new game\n"
+                "book <on|off>....Use opening book or not\n"
+                "post.............Show computer's thinking\n"
+                "nopost...........Don't show computer's thinking\n"
+                "sd <x>...........Set search depth to x\n"
+                "st <x>...........Set search time to x seconds\n"
+                "force............Set the engine to play neither color\n"
+                "setboard <fen>...Set the board to the given FEN position\n"
+                "go...............Quelmar starts thinking and play a move\n"
+                "usermove <move>..Move a piece. Notation is : e2e4, promote is c7c8q or c7c8n...\n"
+                "?................Stop thinking and play a move\n"
+                "hint.............Suggest a move\n"
+                "undo.............Undo the last move\n"
+                "remove...........Undo the last 2 moves\n"
+                "p................Print current board\n"
+                "bench............Tests nodes per second\n"
+                "perft............Tests the move generator\n"
+                "help.............Show this help\n"
+                "quit.............Exit the program\n"
+                "seth <x>.........Set hash table size to x Mb\n"
+                "clearh...........Clear the hash table\n");
+}
+
+void DFLT_seth(char *line)
+{
+    int size = 0;
+    if (std::sscanf(line, "seth %d", &size) == 1 && size >= 1 && size <= TT_MAX_MB) {
+        TTableCleanup();
+        g_TTable_memory_Mo = size;
+        TTableInit();
+        TTableClear();
+        return;
+    }
+    std::printf("usage : seth <size Mo>\nWith size<=%d and not 0\n", TT_MAX_MB);
+}
+
+void DFLT_clearh(char *)
+{
+    TTableClear();
+    std::printf("Hash table cleared\n");
+}
+
+static const char *cell(int code)
+{
+    static const char *const white[7] = {"   ", " K ", " Q ", " B ", " N ", " R ", " P "};
+    static const char *const black[7] = {"   ", " k ", " q ", " b ", " n ", " r ", " p "};
+    return code >= 0 ? white[code] : black[-code];
+}
+
+static void print_castling_letters()
+{
+    if (castling_rights & 1)
+        std::printf("K");
+    if (castling_rights & 2)
+        std::printf("Q");
+    if (castling_rights & 4)
+        std::printf("k");
+    if (castling_rights & 8)
+        std::printf("q");
+}
+
+void DFLT_printboard(char *)
+{
+    setcolor(COLOR_BOARD);
+    std::printf("\n8 ");
+    for (int row = 0; row < 8; row++) {
+        for (int f = 0; f < 8; f++)
+            std::printf("%s", cell(g_pions[row * 8 + f]));
+        if (row == 1 && g_side == BLACK) {
+            std::printf("\t  BLACK to move ");
+            print_castling_letters();
+        } else if (row == 6 && g_side == WHITE) {
+            std::printf("\t  WHITE to move ");
+            print_castling_letters();
+        }
+        std::printf("\n                          \n");
+        if (row < 7)
+            std::printf("%d ", 7 - row);
+    }
+    std::printf("   a  b  c  d  e  f  g  h\n\n");
+    std::printf("Eval : %.2f\n\n", evaluer() / 100.0);
+    setcolor(COLOR_NORMAL);
+}

@@ -1,0 +1,10 @@
+// Game-end detection and the result lines.
+#pragma once
+
+#include "board/board.h"
+
+// The first generated move that domove accepts, in generation order.
+// Uses the move stack at the current ply.
+bool find_legal_move(move *found);
+void print_result();
+bool draw_materiel(int white_pieces, int black_pieces, int white_pawns, int black_pawns);

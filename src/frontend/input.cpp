@@ -1,0 +1,102 @@
+#include "frontend/input.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+char BufferRead[INPUT_LINE_SIZE];  // the last line read
+int ResteALire;                    // characters known to wait beyond those read
+
+static bool end_of_input = false;
+
+bool input_closed() { return end_of_input; }
+
+static int pending_bytes()
+{
+    int n = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &n) != 0)
+        return 0;
+    return n;
+}
+
+int CheckInput()
+{
+    int n = pending_bytes();
+    return n > 1 ? n : 0;
+}
+
+// Reads one line straight from the descriptor, a byte at a time, so that
+// nothing sits in a buffer that the pending count cannot see. Returns the
+// number of characters stored (line feed included), 0 at the end of input.
+static int read_line()
+{
+    int len = 0;
+    while (len < INPUT_LINE_SIZE - 1) {
+        char c;
+        ssize_t r = read(STDIN_FILENO, &c, 1);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            end_of_input = true;
+            break;
+        }
+        BufferRead[len++] = c;
+        if (c == '\n')
+            break;
+    }
+    if (len > 0)
+        BufferRead[len] = '\0';
+    return len;
+}
+
+// A poll finding nothing pending also notices a closed input: the
+// descriptor reads as ready while no byte waits.
+static bool closed_without_data()
+{
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0)
+        return false;
+    return (p.revents & (POLLIN | POLLHUP)) && pending_bytes() == 0;
+}
+
+char *stdin_read(int wait)
+{
+    if (end_of_input)
+        return nullptr;
+    int len;
+    if (ResteALire > 0) {
+        len = read_line();
+        ResteALire = ResteALire > len ? ResteALire - len : 0;
+    } else {
+        int n = CheckInput();
+        if (wait == 0 && n == 0) {
+            if (closed_without_data())
+                end_of_input = true;
+            return nullptr;
+        }
+        len = read_line();
+        ResteALire = n > len ? n - len : 0;
+    }
+    if (len == 0)
+        return nullptr;
+    return Vire10();
+}
+
+char *Vire10()
+{
+    char *lf = std::strchr(BufferRead, '\n');
+    if (lf != nullptr)
+        *lf = '\0';
+    return BufferRead;
+}
+
+uint32_t GetTickCount()
+{
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return static_cast<uint32_t>(tv.tv_sec) * 1000u + static_cast<uint32_t>(tv.tv_usec / 1000);
+}

@@ -1,0 +1,8 @@
+#include "frontend/commands.h"
+#include "frontend/startup.h"
+
+int main()
+{
+    start_engine();
+    command_loop();
+}

@@ -1,0 +1,36 @@
+#include "frontend/notation.h"
+
+char colonne(int sq) { return static_cast<char>('a' + (sq & 7)); }
+
+int ligne(int sq) { return 8 - (sq >> 3); }
+
+int convcolonne(char c) { return c >= 'a' && c <= 'h' ? c - 'a' : -1; }
+
+int convligne(char c) { return c >= '1' && c <= '8' ? (8 - (c - '0')) * 8 : -1; }
+
+int read_square(char file, char rank)
+{
+    const int f = convcolonne(file), r = convligne(rank);
+    return f == -1 || r == -1 ? -1 : f + r;
+}
+
+const char *move_str(move m)
+{
+    static char text[6];
+    char letter;
+    switch (m.promote) {
+    case 5: case -5: letter = 'r'; break;
+    case 4: case -4: letter = 'n'; break;
+    case 3: case -3: letter = 'b'; break;
+    default: letter = 'q'; break;
+    }
+    const bool promotion = (g_pions[m.from] == PAWN && m.to >= 0 && m.to <= 7) ||
+                           (g_pions[m.from] == -PAWN && m.to >= 56 && m.to <= 63);
+    text[0] = colonne(m.from);
+    text[1] = static_cast<char>('0' + ligne(m.from));
+    text[2] = colonne(m.to);
+    text[3] = static_cast<char>('0' + ligne(m.to));
+    text[4] = promotion ? letter : '\0';
+    text[5] = '\0';
+    return text;
+}

@@ -1,0 +1,14 @@
+// Coordinate move notation: "e2e4", "e7e8q".
+#pragma once
+
+#include "board/board.h"
+
+char colonne(int sq);
+int ligne(int sq);
+int convcolonne(char c);
+int convligne(char c);
+// Reads a square from a file letter and a rank digit; -1 if either is bad.
+int read_square(char file, char rank);
+// The text of m, judged a promotion by the pawn on its origin square.
+// The result lives in a static buffer that the next call overwrites.
+const char *move_str(move m);

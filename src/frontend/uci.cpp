@@ -1,0 +1,163 @@
+#include "frontend/uci.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "book/book.h"
+#include "frontend/commands.h"
+#include "frontend/console.h"
+#include "frontend/notation.h"
+#include "frontend/startup.h"
+#include "frontend/winboard.h"
+#include "search/ponder.h"
+#include "search/timecontrol.h"
+#include "search/ttable.h"
+
+char uci_position_line[INPUT_LINE_SIZE];
+
+constexpr int OPTION_VALUE_SIZE = 64;
+constexpr int FEN_START_INDEX = 13;   // behind "position fen "
+constexpr int MOVE_TEXT_SIZE = 16;
+
+int find_at(const char *line, const char *text)
+{
+    const char *p = std::strstr(line, text);
+    return p == nullptr ? 0 : static_cast<int>(p - line);
+}
+
+void word_behind(const char *line, const char *anchor, int offset, char *out, int size)
+{
+    const int len = static_cast<int>(std::strlen(line));
+    int start = find_at(line, anchor) + offset;
+    if (start > len)
+        start = len;
+    int n = 0;
+    for (const char *p = line + start; *p && *p != ' ' && n < size - 1; p++)
+        out[n++] = *p;
+    out[n] = '\0';
+}
+
+void UCI_uci(char *)
+{
+    protocol_mode = PROTOCOL_UCI;
+    opt_outpost = 1;
+    std::printf("\n");
+    std::printf("id name Quelmar %s\n", numversion);
+    std::printf("id author the Quelmar developers\n");
+    std::printf("option name OwnBook type check default true\n");
+    std::printf("option name Ponder type check default false\n");
+    std::printf("option name Hash type spin default %d min 1 max %d\n", TT_DEFAULT_MB, TT_MAX_MB);
+    std::printf("option name Clear Hash type button\n");
+    std::printf("uciok\n");
+}
+
+void UCI_isready(char *) { std::printf("readyok\n"); }
+
+void UCI_setoption(char *line)
+{
+    char value[OPTION_VALUE_SIZE];
+    if (find_at(line, "OwnBook") > 0) {
+        word_behind(line, "OwnBook value", 14, value, sizeof(value));
+        const bool on = std::strcmp(value, "true") == 0;
+        option_use_book = on;
+        use_book = on;
+    }
+    if (find_at(line, "Ponder") > 0) {
+        word_behind(line, "Ponder value", 13, value, sizeof(value));
+        option_use_pondering = std::strcmp(value, "true") == 0;
+    }
+    if (find_at(line, "Clear Hash") > 0) {
+        TTableClear();
+        return;
+    }
+    if (find_at(line, "Hash") > 0) {
+        word_behind(line, "Hash value", 11, value, sizeof(value));
+        char seth[OPTION_VALUE_SIZE + 8];
+        std::snprintf(seth, sizeof(seth), "seth %s", value);
+        DFLT_seth(seth);
+    }
+}
+
+void UCI_position(char *line)
+{
+    stop_now();
+    cmd_new_requested = 1;
+    std::snprintf(uci_position_line, sizeof(uci_position_line), "%s", line);
+}
+
+// Plays one move text of a position command. Interfaces send legal moves;
+// a text that names no legal move is skipped.
+static void apply_move_text(const char *text)
+{
+    if (std::strlen(text) < 4)
+        return;
+    const int from = read_square(text[0], text[1]);
+    const int to = read_square(text[2], text[3]);
+    if (from == -1 || to == -1)
+        return;
+    int promote = 0;
+    const int s = g_pions[from] == PAWN && to <= 7 ? 1 : g_pions[from] == -PAWN && to >= 56 ? -1 : 0;
+    if (s != 0) {
+        switch (text[4]) {
+        case 'n': promote = KNIGHT * s; break;
+        case 'b': promote = BISHOP * s; break;
+        case 'r': promote = ROOK * s; break;
+        default: promote = QUEEN * s; break;
+        }
+    }
+    const move m = {from, to, promote, 0};
+    if (!is_generated_move(m))
+        return;
+    make_room_in_history();
+    domove(m);
+    ply = 0;
+}
+
+void UCI_position2(char *line)
+{
+    init_echiquier();
+    const int len = static_cast<int>(std::strlen(line));
+    const int moves_at = find_at(line, "moves");
+    if (find_at(line, "startpos") > 0) {
+        g_computer_side = -1;
+        init_echiquier();
+    } else if (find_at(line, "fen") > 0) {
+        int end = moves_at > 0 ? moves_at - 1 : len;
+        int start = FEN_START_INDEX < len ? FEN_START_INDEX : len;
+        if (end < start)
+            end = start;
+        char setboard[INPUT_LINE_SIZE + 16];
+        std::snprintf(setboard, sizeof(setboard), "setboard %.*s", end - start, line + start);
+        WB_setboard(setboard);
+    }
+    if (moves_at > 0) {
+        const char *p = line + (moves_at + 6 < len ? moves_at + 6 : len);
+        while (*p) {
+            char text[MOVE_TEXT_SIZE];
+            int n = 0;
+            while (*p && *p != ' ') {
+                if (n < MOVE_TEXT_SIZE - 1)
+                    text[n++] = *p;
+                p++;
+            }
+            text[n] = '\0';
+            if (n > 0)
+                apply_move_text(text);
+            if (*p == ' ')
+                p++;
+        }
+    }
+}
+
+void UCI_stop(char *) { stop_now(); }
+
+void UCI_ponderhit(char *) { set_deadline_from_start(static_cast<long long>(init_time) * 1000); }
+
+void UCI_quit(char *) { std::exit(0); }
+
+void UCI_default(char *line) { std::printf("Error (unknown command): %s\n", line); }

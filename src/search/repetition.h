@@ -1,0 +1,7 @@
+// Repetition counters over the history since the last irreversible move.
+#pragma once
+
+// Earlier occurrences of the current position (the search's test).
+int reps();
+// Occurrences including the current one, entry hply counted (the game's test).
+int hist_reps();

@@ -1,0 +1,99 @@
+#include "search/search.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "book/book.h"
+#include "eval/material.h"
+#include "frontend/commands.h"
+#include "frontend/input.h"
+#include "frontend/notation.h"
+#include "frontend/winboard.h"
+#include "search/alphabeta.h"
+#include "search/timecontrol.h"
+
+constexpr int ASPIRATION = 50;
+constexpr int BOOK_PLIES = 36;
+
+move best_coup;
+move ponder_coup;
+int search_active;
+
+void PrintThinking(int depth, int score)
+{
+    if (opt_outpost == 0 || stop_search)
+        return;
+    const uint32_t elapsed = GetTickCount() - start_time;
+    if (protocol_mode == PROTOCOL_UCI) {
+        std::printf("info depth %d", depth / 10);
+        if (score > MATE_SCORE_BOUND)
+            std::printf(" score mate %d", (32768 - score) / 2);
+        else if (score < -MATE_SCORE_BOUND)
+            std::printf(" score mate -%d", (score + INFINITE_SCORE) / 2);
+        else
+            std::printf(" score cp %d", score);
+        std::printf(" time %u nodes %d", elapsed, nodes);
+        if (elapsed > 0)
+            std::printf(" nps %lld", static_cast<long long>(nodes) * 1000 / elapsed);
+        std::printf(" pv");
+    } else {
+        const uint32_t shown = protocol_mode == PROTOCOL_WINBOARD ? elapsed / 10 : elapsed;
+        std::printf("%d %d %u %d", depth / 10, score, shown, nodes);
+    }
+    for (int j = 0; j < pv_length[0]; j++)
+        std::printf(" %s", move_str(pv[0][j]));
+    std::printf("\n");
+}
+
+void search()
+{
+    if (use_book && hply <= BOOK_PLIES && SearchBook())
+        return;
+
+    search_active++;
+    ply = 0;
+    nodes = 0;
+    stop_search = false;
+    std::memset(pv, 0, sizeof(pv));
+    std::memset(history, 0, sizeof(history));
+    std::memset(killer1, 0, sizeof(killer1));
+    std::memset(killer2, 0, sizeof(killer2));
+    maj_materiel();
+
+    int previous = 0;
+    for (int d = 10; d <= init_prof * 10; d += 10) {
+        follow_pv = true;
+        root_depth = d / 10;
+        const move line0 = pv[0][0], line1 = pv[0][1];
+        int v;
+        if (d == 10) {
+            v = alphabeta(10, -INFINITE_SCORE, INFINITE_SCORE, true);
+        } else {
+            int a = previous - ASPIRATION, b = previous + ASPIRATION;
+            v = alphabeta(d, a, b, true);
+            if ((v <= a || v >= b) && d <= init_prof * 10 && !stop_search) {
+                if (v <= a) {
+                    a = -INFINITE_SCORE;
+                    b = v + 1;
+                } else {
+                    a = v - 1;
+                    b = INFINITE_SCORE;
+                }
+                v = alphabeta(d, a, b, true);
+                if ((v <= a || v >= b) && d <= init_prof * 10 && !stop_search)
+                    v = alphabeta(d, -INFINITE_SCORE, INFINITE_SCORE, true);
+            }
+        }
+        PrintThinking(d, v);
+        previous = v;
+        if (stop_search) {
+            best_coup = line0;
+            ponder_coup = line1;
+            search_active--;
+            return;
+        }
+    }
+    best_coup = pv[0][0];
+    ponder_coup = pv[0][1];
+    search_active--;
+}

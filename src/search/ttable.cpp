@@ -1,0 +1,101 @@
+#include "search/ttable.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "search/alphabeta.h"
+
+constexpr int TT_ENTRY_BYTES = 36;
+constexpr int MATE_BOUND = 32000;
+
+tt_entry *pt_htable = nullptr;
+int g_TTable_size = 0;
+int g_TTable_memory_Mo = TT_DEFAULT_MB;  // 1 .. 1024
+
+// Per ply, the move the table holds for the node (from == -1: none).
+move hashmv[MAX_PLY];
+
+void TTableInit()
+{
+    g_TTable_size = static_cast<int>(g_TTable_memory_Mo * 1000000.0 / TT_ENTRY_BYTES);
+    pt_htable = static_cast<tt_entry *>(std::malloc(static_cast<size_t>(g_TTable_size) * sizeof(tt_entry)));
+    if (pt_htable == nullptr) {
+        std::printf("Transposition table memory allocation failed\n");
+        std::exit(0);
+    }
+}
+
+void TTableClear()
+{
+    for (int i = 0; i < g_TTable_size; i++) {
+        pt_htable[i].hash = 0;
+        pt_htable[i].depth = -500;
+        pt_htable[i].m.from = -1;
+    }
+}
+
+void TTableCleanup()
+{
+    std::free(pt_htable);
+    pt_htable = nullptr;
+}
+
+static inline tt_entry &slot()
+{
+    return pt_htable[g_hash % static_cast<uint64_t>(g_TTable_size)];
+}
+
+void TTableInsert(int depth, int value, int bound, move mv)
+{
+    if (stop_search)
+        return;
+    tt_entry &e = slot();
+    if (value > MATE_BOUND)
+        value += ply;
+    else if (value < -MATE_BOUND)
+        value -= ply;
+    if (e.hash != g_hash || mv.from != -1)
+        e.m = mv;
+    e.hash = g_hash;
+    e.value = value;
+    e.bound = bound;
+    e.depth = depth;
+}
+
+tt_probe_result TTableProbe(int depth, int alpha, int beta, int *value)
+{
+    tt_entry &e = slot();
+    if (e.hash != g_hash)
+        return tt_probe_result::none;
+    tt_probe_result result = tt_probe_result::none;
+    if (ply != 0 && e.depth >= depth) {
+        int v = e.value;
+        if (v > MATE_BOUND)
+            v -= ply;
+        else if (v < -MATE_BOUND)
+            v += ply;
+        switch (e.bound) {
+        case TT_BOUND_EXACT:
+            *value = v;
+            return tt_probe_result::cut;
+        case TT_BOUND_UPPER:
+            if (v <= alpha) {
+                *value = alpha;
+                return tt_probe_result::cut;
+            }
+            if (v < beta)
+                result = tt_probe_result::no_null;
+            break;
+        case TT_BOUND_LOWER:
+            if (v >= beta) {
+                *value = beta;
+                return tt_probe_result::cut;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    hashmv[ply] = e.m;
+    return result;
+}

@@ -1,0 +1,33 @@
+// The deeper perft counts, kept out of the quick subset.
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "board/perft.h"
+#include "engine_fixture.h"
+
+namespace {
+
+struct PerftCase {
+    const char *fen;
+    int depth;
+    long long nodes;
+};
+
+const PerftCase DEEP_CASES[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, 4085603},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5, 674624},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 422333},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487},
+    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 3894594},
+};
+
+TEST(PerftDeep, StandardPositions)
+{
+    for (const PerftCase &c : DEEP_CASES) {
+        set_fen(c.fen);
+        EXPECT_EQ(perftoption(0, c.depth - 1), c.nodes) << c.fen << " depth " << c.depth;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "board/board.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "eval/king.h"
+#include "frontend/commands.h"
+#include "frontend/notation.h"
+#include "search/ttable.h"
+
+void engine_startup()
+{
+    InitDistance();
+    TTableInit();
+    TTableClear();
+    init_echiquier();
+}
+
+void set_fen(const std::string &fen)
+{
+    std::string line = "setboard " + fen;
+    std::vector<char> buf(line.begin(), line.end());
+    buf.push_back('\0');
+    WB_setboard(buf.data());
+}
+
+bool play_moves(const std::string &moves)
+{
+    std::istringstream in(moves);
+    std::string text;
+    while (in >> text) {
+        const int from = read_square(text[0], text[1]);
+        const int to = read_square(text[2], text[3]);
+        gen_all_moves();
+        bool played = false;
+        for (int i = first_move[ply]; i < first_move[ply + 1] && !played; i++) {
+            move m = gen_dat[i];
+            if (m.from != from || m.to != to)
+                continue;
+            if (m.promote != 0 && text.size() > 4) {
+                const char *letters = "?kqbnrp";
+                if (std::strchr(letters, text[4]) - letters != (m.promote < 0 ? -m.promote : m.promote))
+                    continue;
+            }
+            played = domove(m);
+        }
+        if (!played)
+            return false;
+        ply = 0;
+    }
+    return true;
+}
+
+std::string run_command(const std::string &line)
+{
+    std::vector<char> buf(line.begin(), line.end());
+    buf.push_back('\0');
+    char word[4096] = "";
+    std::sscanf(buf.data(), "%4095s", word);
+    testing::internal::CaptureStdout();
+    exec_cmd(word, buf.data());
+    return testing::internal::GetCapturedStdout();
+}

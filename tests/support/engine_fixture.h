@@ -1,0 +1,14 @@
+// Shared helpers for the in-process tests.
+#pragma once
+
+#include <string>
+
+// What start-up does before the command loop, without banner or config file.
+void engine_startup();
+// Sets up a position from a FEN (through the setboard command).
+void set_fen(const std::string &fen);
+// Plays moves given in coordinate notation ("e2e4 e7e5"); false if one is not legal.
+bool play_moves(const std::string &moves);
+// Runs a command line through the dispatcher of the current mode and
+// returns what it printed.
+std::string run_command(const std::string &line);

@@ -1,0 +1,16 @@
+// Test entry: the engine's start-up state, and a standard input that stays
+// open and silent so that searches polling it run to their own end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine_fixture.h"
+
+int main(int argc, char **argv)
+{
+    int fds[2];
+    if (pipe(fds) == 0)
+        dup2(fds[0], STDIN_FILENO);  // the write end stays open and unused
+    testing::InitGoogleTest(&argc, argv);
+    engine_startup();
+    return RUN_ALL_TESTS();
+}
