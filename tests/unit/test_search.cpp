@@ -1,0 +1,481 @@
+// The search: tactics, scores, draws, the book, thinking lines, the
+// transposition table and the node-count signature.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "board/board.h"
+#include "book/book.h"
+#include "engine_fixture.h"
+#include "frontend/commands.h"
+#include "frontend/input.h"
+#include "frontend/notation.h"
+#include "frontend/winboard.h"
+#include "search/alphabeta.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+#include "search/ttable.h"
+
+namespace {
+
+struct SearchOutcome {
+    std::string best;
+    std::string lines;  // thinking output in the UCI format
+};
+
+// Searches the position to a fixed depth with thinking output in the UCI
+// format and without the book.
+SearchOutcome search_to_depth(int depth)
+{
+    const int saved_mode = protocol_mode;
+    const bool saved_book = use_book;
+    protocol_mode = PROTOCOL_UCI;
+    opt_outpost = 1;
+    use_book = false;
+    init_prof = depth;
+    TTableClear();
+    set_deadline(600000);
+    testing::internal::CaptureStdout();
+    search();
+    SearchOutcome out;
+    out.lines = testing::internal::GetCapturedStdout();
+    out.best = best_coup.from == 0 && best_coup.to == 0 ? "" : move_str(best_coup);
+    protocol_mode = saved_mode;
+    use_book = saved_book;
+    return out;
+}
+
+std::string last_score(const std::string &lines)
+{
+    std::smatch m;
+    std::string last;
+    std::string::const_iterator it = lines.begin();
+    std::regex score(" score ((cp|mate) -?[0-9]+)");
+    while (std::regex_search(it, lines.end(), m, score)) {
+        last = m[1];
+        it = m.suffix().first;
+    }
+    return last;
+}
+
+struct TacticCase {
+    const char *fen;
+    int depth;
+    const char *best;
+    const char *score;  // last iteration's score as shown under UCI
+};
+
+TEST(Search, FindsMatesWithTheirDistance)
+{
+    const TacticCase cases[] = {
+        // Back-rank mate in one.
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3, "d1d8", "mate 1"},
+        // Mated in one: the only king move walks into Rh8.
+        {"k7/8/1K6/8/8/8/8/7R b - - 0 1", 3, "a8b8", "mate -1"},
+        // Mate in two with a queen sacrifice on the back rank.
+        {"6k1/5ppp/8/8/8/8/1Q3PPP/3R2K1 w - - 0 1", 5, "", "mate"},
+        // Mate in three: two rooks roll the king up the board.
+        {"8/8/8/8/8/k7/8/1RR3K1 w - - 0 1", 7, "", "mate"},
+    };
+    for (const TacticCase &c : cases) {
+        set_fen(c.fen);
+        SearchOutcome out = search_to_depth(c.depth);
+        if (*c.best) {
+            EXPECT_EQ(out.best, c.best) << c.fen;
+        }
+        if (*c.score) {
+            EXPECT_EQ(last_score(out.lines).rfind(c.score, 0), 0u) << c.fen << "\n" << out.lines;
+        }
+    }
+}
+
+TEST(Search, WinsMaterialInClassicCombinations)
+{
+    const TacticCase cases[] = {
+        // Knight fork of king and queen.
+        {"4k3/1q6/8/8/4N3/8/8/4K3 w - - 0 1", 4, "e4d6", ""},
+        // Skewer: the rook checks along the rank and takes the queen behind the king.
+        {"8/8/8/4k2q/8/8/8/R3K3 w - - 0 1", 4, "a1a5", ""},
+        // A free queen is taken.
+        {"4k3/8/8/3q4/8/8/3R4/3K4 w - - 0 1", 3, "d2d5", ""},
+    };
+    for (const TacticCase &c : cases) {
+        set_fen(c.fen);
+        EXPECT_EQ(search_to_depth(c.depth).best, c.best) << c.fen;
+    }
+}
+
+TEST(Search, StalemateAndRepetitionScoreZero)
+{
+    // Black to move is stalemated: the root has no legal move.
+    set_fen("7k/8/6QK/8/8/8/8/8 b - - 0 1");
+    SearchOutcome out = search_to_depth(3);
+    EXPECT_EQ(out.best, "");
+    EXPECT_EQ(last_score(out.lines), "cp 0");
+
+    // Insufficient material is a draw at the root, with an empty line.
+    set_fen("8/8/4k3/8/8/3NK3/8/8 w - - 0 1");
+    out = search_to_depth(3);
+    EXPECT_EQ(last_score(out.lines), "cp 0");
+    EXPECT_EQ(pv_length[0], 0);
+
+    // Down a queen, White forces a repetition by perpetual check.
+    set_fen("6k1/6p1/7p/8/8/1q6/6Q1/7K w - - 0 1");
+    ASSERT_TRUE(play_moves("g2a8 g8h7 a8e4 h7g8 e4a8 g8h7 a8e4 h7g8"));
+    out = search_to_depth(5);
+    EXPECT_EQ(last_score(out.lines), "cp 0") << out.lines;
+}
+
+TEST(Search, ZeroDepthLimitGivesNoMove)
+{
+    init_echiquier();
+    EXPECT_EQ(search_to_depth(0).best, "");
+}
+
+TEST(Search, BenchNodeCountIsTheSignature)
+{
+    // Any change to search, ordering, evaluation or hashing moves this count.
+    const int saved_prof = init_prof;
+    const std::string report = run_command("bench");
+    init_prof = saved_prof;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(report, m, std::regex("Nodes: ([0-9]+)\n"))) << report;
+    EXPECT_EQ(m[1], "215771");
+    // Three runs, each a "Searching" line with its time.
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 7) << report;
+}
+
+struct BookCase {
+    const char *moves;
+    std::vector<std::string> candidates;
+};
+
+TEST(Book, CandidatesFollowTheGameFromTheStart)
+{
+    const BookCase cases[] = {
+        {"", {"e2e4", "d2d4", "c2c4", "g1f3"}},
+        {"e2e4", {"e7e5", "c7c5", "e7e6", "c7c6", "d7d5", "d7d6"}},
+        {"e2e4 e7e5", {"g1f3"}},
+        {"e2e4 e7e5 g1f3", {"b8c6", "g8f6", "d7d6"}},
+        {"d2d4 f7f5", {"e2e4"}},
+        {"c2c4", {}},
+        {"g1f3", {}},
+        {"e2e4 e7e5 b1c3", {}},
+        {"e2e4 e7e5 b1c3 b8c6", {}},
+        // The position of a book line reached by another order is not recognised.
+        {"g1f3 g8f6 c2c4 e7e6 d2d4", {}},
+    };
+    for (const BookCase &c : cases) {
+        init_echiquier();
+        ASSERT_TRUE(play_moves(c.moves)) << c.moves;
+        int found[BOOK_LINES][2];
+        const int n = book_candidates(found);
+        std::vector<std::string> texts;
+        for (int i = 0; i < n; i++)
+            texts.push_back(move_str({found[i][0], found[i][1], 0, 0}));
+        EXPECT_EQ(texts, c.candidates) << "after '" << c.moves << "'";
+    }
+}
+
+TEST(Book, SearchAnswersFromTheBookOnlyWhileItIsOn)
+{
+    option_use_book = true;
+    init_echiquier();
+    ponder_coup = {12, 28, 0, 0};
+    testing::internal::CaptureStdout();
+    set_deadline(1000);
+    init_prof = 3;
+    search();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no thinking line
+    const std::string best = move_str(best_coup);
+    EXPECT_TRUE(best == "e2e4" || best == "d2d4" || best == "c2c4" || best == "g1f3") << best;
+    EXPECT_EQ(ponder_coup.from, 12);  // the expected reply is left alone
+
+    set_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_FALSE(use_book);  // a set-up position is never looked up
+    init_echiquier();
+    EXPECT_TRUE(use_book);
+}
+
+TEST(Book, Switches)
+{
+    EXPECT_EQ(run_command("book on"), "Book is on\n");
+    EXPECT_TRUE(option_use_book && use_book);
+    for (const char *line : {"book off", "book ON", "book onx", "book"}) {
+        EXPECT_EQ(run_command(line), "Book is off\n") << line;
+        EXPECT_FALSE(option_use_book || use_book) << line;
+        run_command("book on");
+    }
+    const int saved_mode = protocol_mode;
+    protocol_mode = PROTOCOL_WINBOARD;
+    EXPECT_EQ(run_command("bk"), "tellopponent Book is off\n");
+    EXPECT_EQ(run_command("bk"), "tellopponent Book is on\n");
+    protocol_mode = saved_mode;
+}
+
+struct ClockCase {
+    int mode;
+    time_control tc;
+    int budget, depth, moves_to_go_after;
+};
+
+TEST(TimeControl, BudgetFromTheClock)
+{
+    const ClockCase cases[] = {
+        // 40 moves in 5 minutes: 300 / 40, and WinBoard counts the move down.
+        {PROTOCOL_WINBOARD, {300, 300, 0, 40, 40}, 7, 64, 39},
+        {PROTOCOL_UCI, {300, 300, 0, 40, 40}, 7, 64, 40},
+        // The count wraps to the moves per control.
+        {PROTOCOL_WINBOARD, {300, 300, 0, 1, 40}, 299, 64, 40},
+        {PROTOCOL_WINBOARD, {1, 1, 0, 1, 40}, 1, 64, 40},
+        {PROTOCOL_WINBOARD, {5, 5, 0, 10, 40}, 1, 64, 9},
+        // The whole game on the clock.
+        {PROTOCOL_WINBOARD, {300, 300, 0, 0, 0}, 6, 64, 0},
+        {PROTOCOL_WINBOARD, {300, 400, 0, 0, 0}, 4, 64, 0},
+        {PROTOCOL_WINBOARD, {400, 200, 0, 0, 0}, 108, 64, 0},
+        {PROTOCOL_WINBOARD, {60, 60, 0, 0, 0}, 1, 64, 0},
+        {PROTOCOL_WINBOARD, {100, 100, 2, 0, 0}, 4, 64, 0},
+        {PROTOCOL_WINBOARD, {30, 30, 5, 0, 0}, 4, 64, 0},
+        {PROTOCOL_WINBOARD, {25, 25, 0, 0, 0}, 1, 64, 0},
+        {PROTOCOL_WINBOARD, {15, 15, 0, 0, 0}, 1, 7, 0},
+        {PROTOCOL_WINBOARD, {8, 8, 0, 0, 0}, 1, 6, 0},
+        {PROTOCOL_WINBOARD, {0, 0, 0, 0, 0}, 1, 6, 0},
+    };
+    const int saved_mode = protocol_mode;
+    for (const ClockCase &c : cases) {
+        protocol_mode = c.mode;
+        g_tc = c.tc;
+        ajuster_temps = true;
+        init_time = -1;
+        init_prof = -1;
+        ajuster_temps_recherche();
+        EXPECT_EQ(init_time, c.budget) << c.tc.time_left << "/" << c.tc.moves_to_go;
+        EXPECT_EQ(init_prof, c.depth) << c.tc.time_left;
+        EXPECT_EQ(g_tc.moves_to_go, c.moves_to_go_after) << c.tc.time_left;
+    }
+    protocol_mode = saved_mode;
+}
+
+TEST(TimeControl, FixedSettingsSwitchTheClockOff)
+{
+    const int saved_mode = protocol_mode;
+    protocol_mode = PROTOCOL_WINBOARD;
+    run_command("st 10");
+    g_tc = {300, 300, 0, 40, 40};
+    run_command("otim 25000");
+    EXPECT_EQ(init_time, 10);
+    EXPECT_EQ(init_prof, 64);
+    run_command("sd 6");
+    EXPECT_EQ(init_prof, 6);
+    EXPECT_EQ(init_time, 3600);
+    run_command("level 40 5 0");
+    EXPECT_TRUE(ajuster_temps);
+    EXPECT_EQ(g_tc.moves_per_control, 40);
+    EXPECT_EQ(g_tc.moves_to_go, 40);
+    run_command("level 0 2 12");
+    EXPECT_EQ(g_tc.increment, 12);
+    run_command("level 40 0:30 5");
+    EXPECT_EQ(g_tc.increment, 12);  // the colon stops the scan
+    run_command("time 30000");
+    run_command("otim 25000");
+    EXPECT_EQ(g_tc.time_left, 300);
+    EXPECT_EQ(g_tc.opp_time_left, 250);
+    run_command("time 99");
+    EXPECT_EQ(g_tc.time_left, 0);
+    protocol_mode = saved_mode;
+    init_prof = 64;
+    init_time = 3;
+}
+
+TEST(TimeControl, TimeOutAtTheDeadline)
+{
+    stop_time = GetTickCount();
+    EXPECT_TRUE(TimeOut());
+    set_deadline(100000);
+    EXPECT_FALSE(TimeOut());
+    set_deadline(-5);  // a negative budget is already over
+    EXPECT_TRUE(TimeOut());
+}
+
+TEST(Thinking, LineFormatsOfTheThreeModes)
+{
+    init_echiquier();
+    pv[0][0] = {52, 36, 0, 0};
+    pv[0][1] = {12, 28, 0, 0};
+    pv_length[0] = 2;
+    nodes = 48000;
+    stop_search = false;
+    opt_outpost = 1;
+    const int saved_mode = protocol_mode;
+    const std::regex console("5 23 ([0-9]+) 48000 e2e4 e7e5\n");
+    const std::regex winboard("5 23 (12[0-9]) 48000 e2e4 e7e5\n");
+    const std::regex uci("info depth 5 score cp 23 time ([0-9]+) nodes 48000 nps ([0-9]+) pv e2e4 e7e5\n");
+    std::smatch m;
+
+    protocol_mode = PROTOCOL_CONSOLE;
+    start_time = GetTickCount() - 1250;
+    testing::internal::CaptureStdout();
+    PrintThinking(50, 23);
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(std::regex_match(out, m, console)) << out;
+    EXPECT_GE(std::stoi(m[1]), 1250);
+
+    protocol_mode = PROTOCOL_WINBOARD;
+    start_time = GetTickCount() - 1250;
+    testing::internal::CaptureStdout();
+    PrintThinking(50, 23);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_match(out, winboard)) << out;
+
+    protocol_mode = PROTOCOL_UCI;
+    start_time = GetTickCount() - 1250;
+    testing::internal::CaptureStdout();
+    PrintThinking(50, 23);
+    out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(std::regex_match(out, m, uci)) << out;
+    EXPECT_EQ(std::stoll(m[2]), 48000LL * 1000 / std::stoll(m[1]));
+
+    struct ScoreCase {
+        int score;
+        const char *shown;
+    };
+    const ScoreCase scores[] = {{32766, " score mate 1 "}, {32764, " score mate 2 "},
+                                {-32765, " score mate -1 "}, {-32763, " score mate -2 "},
+                                {32000, " score cp 32000 "}, {-32000, " score cp -32000 "}};
+    for (const ScoreCase &c : scores) {
+        testing::internal::CaptureStdout();
+        PrintThinking(50, c.score);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+    }
+
+    // With no time elapsed the speed is left out. The clock may tick
+    // between start_time and the line, so try until it does not.
+    bool zero_seen = false;
+    for (int attempt = 0; attempt < 1000 && !zero_seen; attempt++) {
+        start_time = GetTickCount();
+        testing::internal::CaptureStdout();
+        PrintThinking(50, 23);
+        out = testing::internal::GetCapturedStdout();
+        if (out.find(" time 0 ") != std::string::npos) {
+            zero_seen = true;
+            EXPECT_EQ(out.find(" nps "), std::string::npos) << out;
+        }
+    }
+    EXPECT_TRUE(zero_seen);
+
+    // Silent when thinking output is off or the search was stopped.
+    opt_outpost = 0;
+    testing::internal::CaptureStdout();
+    PrintThinking(50, 23);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    opt_outpost = 1;
+    stop_search = true;
+    testing::internal::CaptureStdout();
+    PrintThinking(50, 23);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    stop_search = false;
+    protocol_mode = saved_mode;
+}
+
+TEST(TranspositionTable, SizesAndClearedEntries)
+{
+    const int saved = g_TTable_memory_Mo;
+    const struct {
+        int mb, entries;
+    } sizes[] = {{16, 444444}, {1, 27777}};
+    for (const auto &s : sizes) {
+        TTableCleanup();
+        g_TTable_memory_Mo = s.mb;
+        TTableInit();
+        TTableClear();
+        EXPECT_EQ(g_TTable_size, s.entries);
+    }
+    TTableCleanup();
+    g_TTable_memory_Mo = saved;
+    TTableInit();
+    TTableClear();
+
+    // A cleared table gives nothing, not even to a zero key.
+    const uint64_t saved_hash = g_hash;
+    g_hash = 0;
+    ply = 4;
+    int v = 0;
+    hashmv[4] = {1, 2, 0, 0};
+    EXPECT_EQ(TTableProbe(10, -100, 100, &v), tt_probe_result::none);
+    EXPECT_EQ(hashmv[4].from, -1);
+    g_hash = saved_hash;
+    ply = 0;
+}
+
+TEST(TranspositionTable, MateScoresTravelWithThePly)
+{
+    init_echiquier();
+    TTableClear();
+    stop_search = false;
+    int v = 0;
+    ply = 3;
+    TTableInsert(30, 32760, TT_BOUND_EXACT, {52, 36, 0, 0});
+    ply = 5;
+    ASSERT_EQ(TTableProbe(30, -32767, 32767, &v), tt_probe_result::cut);
+    EXPECT_EQ(v, 32758);
+    ply = 3;
+    TTableInsert(30, -32760, TT_BOUND_EXACT, {52, 36, 0, 0});
+    ply = 5;
+    ASSERT_EQ(TTableProbe(30, -32767, 32767, &v), tt_probe_result::cut);
+    EXPECT_EQ(v, -32758);
+    ply = 3;
+    TTableInsert(30, 32000, TT_BOUND_EXACT, {52, 36, 0, 0});
+    ply = 5;
+    ASSERT_EQ(TTableProbe(30, -32767, 32767, &v), tt_probe_result::cut);
+    EXPECT_EQ(v, 32000);
+    ply = 0;
+}
+
+TEST(TranspositionTable, ProbeOutcomes)
+{
+    init_echiquier();
+    TTableClear();
+    stop_search = false;
+    int v = 0;
+    ply = 2;
+    const move e4 = {52, 36, 0, 0};
+
+    TTableInsert(30, 50, TT_BOUND_EXACT, e4);
+    EXPECT_EQ(TTableProbe(40, -100, 100, &v), tt_probe_result::none);  // too shallow
+    EXPECT_EQ(hashmv[2].from, 52);
+    EXPECT_EQ(TTableProbe(30, -100, 100, &v), tt_probe_result::cut);
+    EXPECT_EQ(v, 50);
+
+    // Upper bound: cuts at or below alpha, else between the bounds forbids the null move.
+    TTableInsert(30, 50, TT_BOUND_UPPER, {-1, 0, 0, 0});
+    EXPECT_EQ(hashmv[2].from, 52);
+    EXPECT_EQ(TTableProbe(30, 60, 100, &v), tt_probe_result::cut);
+    EXPECT_EQ(v, 60);
+    EXPECT_EQ(TTableProbe(30, 0, 100, &v), tt_probe_result::no_null);
+    EXPECT_EQ(hashmv[2].from, 52);  // the old move stays for the same position
+    EXPECT_EQ(TTableProbe(30, 0, 40, &v), tt_probe_result::none);
+
+    // Lower bound: cuts at or above beta with beta.
+    TTableInsert(30, 50, TT_BOUND_LOWER, e4);
+    EXPECT_EQ(TTableProbe(30, -100, 40, &v), tt_probe_result::cut);
+    EXPECT_EQ(v, 40);
+    EXPECT_EQ(TTableProbe(30, -100, 60, &v), tt_probe_result::none);
+
+    // At the root an entry only gives its move.
+    ply = 0;
+    EXPECT_EQ(TTableProbe(10, -100, 40, &v), tt_probe_result::none);
+    EXPECT_EQ(hashmv[0].from, 52);
+
+    // Nothing is stored while a search is being abandoned.
+    TTableClear();
+    stop_search = true;
+    TTableInsert(30, 50, TT_BOUND_EXACT, e4);
+    stop_search = false;
+    ply = 2;
+    EXPECT_EQ(TTableProbe(10, -100, 100, &v), tt_probe_result::none);
+    ply = 0;
+}
+
+}  // namespace
