@@ -15,6 +15,7 @@
 #include "frontend/wbplay.h"
 #include "frontend/winboard.h"
 #include "search/bench.h"
+#include "search/ponder.h"
 #include "search/search.h"
 
 int protocol_mode = PROTOCOL_CONSOLE;
@@ -102,6 +103,38 @@ const command_entry UCIcommands[] = {
     {nullptr,     UCI_default},
 };
 
+// Lines kept while a search runs, replayed in arrival order.
+constexpr int DEFERRED_MAX = 16;
+static char deferred[DEFERRED_MAX][INPUT_LINE_SIZE];
+static int deferred_first = 0;
+static int deferred_count = 0;
+
+static void defer(const char *line)
+{
+    if (deferred_count == DEFERRED_MAX) {
+        std::printf("Error (command not legal now): %s\n", line);
+        return;
+    }
+    char *slot = deferred[(deferred_first + deferred_count) % DEFERRED_MAX];
+    std::snprintf(slot, INPUT_LINE_SIZE, "%s", line);
+    deferred_count++;
+}
+
+// Commands that start a search or change the position.
+static bool changes_position(void (*handler)(char *))
+{
+    return handler == WB_go || handler == WB_usermove || handler == WB_undo || handler == WB_remove ||
+           handler == WB_hint || handler == WB_setboard || handler == WB_bench || handler == WB_perft ||
+           handler == UCI_go;
+}
+
+// The play commands that know how to interrupt pondering themselves.
+static bool handles_pondering(void (*handler)(char *))
+{
+    return handler == WB_go || handler == WB_usermove || handler == WB_undo || handler == WB_remove ||
+           handler == WB_hint;
+}
+
 void exec_cmd(const char *word, char *line)
 {
     const command_entry *table = protocol_mode == PROTOCOL_WINBOARD ? WBcommands
@@ -110,29 +143,14 @@ void exec_cmd(const char *word, char *line)
     const command_entry *row = table;
     while (row->name != nullptr && std::strcmp(row->name, word) != 0)
         row++;
-    row->handler(line);
-}
-
-// Lines kept by defer_during_search, run in arrival order.
-constexpr int DEFERRED_MAX = 16;
-static char deferred[DEFERRED_MAX][INPUT_LINE_SIZE];
-static int deferred_first = 0;
-static int deferred_count = 0;
-
-bool defer_during_search(const char *line)
-{
-    if (search_active == 0)
-        return false;
-    if (line == nullptr)
-        return true;
-    if (deferred_count == DEFERRED_MAX) {
-        std::printf("Error (command not legal now): %s\n", line);
-        return true;
+    // Inside a search the board holds the search line: a command that would
+    // search or change the position waits until the search has returned.
+    if (search_active > 0 && changes_position(row->handler) &&
+        !(is_pondering && handles_pondering(row->handler))) {
+        defer(line);
+        return;
     }
-    char *slot = deferred[(deferred_first + deferred_count) % DEFERRED_MAX];
-    std::snprintf(slot, INPUT_LINE_SIZE, "%s", line);
-    deferred_count++;
-    return true;
+    row->handler(line);
 }
 
 // The next line for the command loop: a kept one first, else standard input.

@@ -18,11 +18,8 @@ extern const command_entry DFLTcommands[];
 extern const command_entry WBcommands[];
 extern const command_entry UCIcommands[];
 
+// Runs the handler the current mode's table names for word. A command that
+// would search or change the position, arriving while a search runs, is
+// kept and run by the command loop once that search has returned.
 void exec_cmd(const char *word, char *line);
 [[noreturn]] void command_loop();
-
-// A command that would start a search or change the position, arriving
-// while a search runs on the board of its search line, is kept and run
-// by the command loop once that search has returned. Returns true when
-// the handler must stop here because its line was kept.
-bool defer_during_search(const char *line);

@@ -83,8 +83,6 @@ static bool reply_is_legal(move reply)
 
 void UCI_go(char *line)
 {
-    if (defer_during_search(line))
-        return;
     ajuster_temps = false;
     g_computer_side = g_side;
     g_tc.moves_to_go = 0;

@@ -89,9 +89,6 @@ void WB_usermove(char *line)
         }
         take_back_guess();
     }
-    if (defer_during_search(line))
-        return;
-
     gen_all_moves();
     int found = -1;
     for (int i = first_move[0]; i < first_move[1]; i++) {
@@ -116,10 +113,8 @@ void WB_usermove(char *line)
         WB_go(nullptr);
 }
 
-void WB_go(char *line)
+void WB_go(char *)
 {
-    if (!is_pondering && defer_during_search(line))
-        return;
     revenir_dans_go = false;
     force_mode = 0;
     g_computer_side = g_side;
@@ -160,10 +155,8 @@ void WB_go(char *line)
         ponder();
 }
 
-void WB_undo(char *line)
+void WB_undo(char *)
 {
-    if (!is_pondering && defer_during_search(line))
-        return;
     revenir_dans_undo = false;
     if (interrupt_pondering(&revenir_dans_undo))
         return;
@@ -176,10 +169,8 @@ void WB_undo(char *line)
         DFLT_printboard(nullptr);
 }
 
-void WB_remove(char *line)
+void WB_remove(char *)
 {
-    if (!is_pondering && defer_during_search(line))
-        return;
     revenir_dans_remove = false;
     if (interrupt_pondering(&revenir_dans_remove))
         return;
@@ -193,10 +184,8 @@ void WB_remove(char *line)
         DFLT_printboard(nullptr);
 }
 
-void WB_hint(char *line)
+void WB_hint(char *)
 {
-    if (!is_pondering && defer_during_search(line))
-        return;
     const int kept_prof = init_prof;
     revenir_dans_hint = false;
     if (interrupt_pondering(&revenir_dans_hint))
