@@ -1,0 +1,56 @@
+// Games longer than the history stack: the engine keeps playing.
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "board/makemove.h"
+#include "book/book.h"
+#include "engine_fixture.h"
+#include "frontend/commands.h"
+#include "search/repetition.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+
+namespace {
+
+TEST(LongGame, HistoryIsTrimmedAndTheSearchStillAnswers)
+{
+    init_echiquier();
+    use_book = false;
+    const char *shuffle = "g1f3 g8f6 f3g1 f6g8";
+    for (int i = 0; i < 150; i++) {  // 600 half-moves
+        make_room_in_history();
+        ASSERT_TRUE(play_moves(shuffle)) << "at round " << i;
+        ASSERT_LT(hply, HIST_STACK_SIZE - MAX_PLY);
+    }
+    // The start position stands on the board again, seen within the window.
+    EXPECT_GE(reps(), 1);
+    EXPECT_EQ(fifty, 600);
+
+    init_prof = 4;
+    set_deadline(60000);
+    search();
+    EXPECT_FALSE(best_coup.from == 0 && best_coup.to == 0);
+    init_prof = 64;
+
+    // The moves kept can still be taken back.
+    const int before = hply;
+    undomove();
+    EXPECT_EQ(hply, before - 1);
+}
+
+TEST(LongGame, WinboardGameBeyondFourHundredHalfMoves)
+{
+    init_echiquier();
+    protocol_mode = PROTOCOL_WINBOARD;
+    run_command("force");
+    for (int i = 0; i < 120; i++) {
+        for (const char *m : {"usermove b1c3", "usermove b8c6", "usermove c3b1", "usermove c6b8"}) {
+            const std::string out = run_command(m);
+            ASSERT_EQ(out.find("Illegal"), std::string::npos) << m << " at round " << i;
+        }
+    }
+    EXPECT_LT(hply, HIST_STACK_SIZE);
+    protocol_mode = PROTOCOL_CONSOLE;
+}
+
+}  // namespace
