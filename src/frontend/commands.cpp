@@ -153,16 +153,14 @@ void exec_cmd(const char *word, char *line)
     row->handler(line);
 }
 
-// The next line for the command loop: a kept one first, else standard input.
-static char *next_line()
+char *next_deferred_line()
 {
-    if (deferred_count > 0) {
-        std::memcpy(BufferRead, deferred[deferred_first], INPUT_LINE_SIZE);
-        deferred_first = (deferred_first + 1) % DEFERRED_MAX;
-        deferred_count--;
-        return BufferRead;
-    }
-    return stdin_read(1);
+    if (deferred_count == 0)
+        return nullptr;
+    std::memcpy(BufferRead, deferred[deferred_first], INPUT_LINE_SIZE);
+    deferred_first = (deferred_first + 1) % DEFERRED_MAX;
+    deferred_count--;
+    return BufferRead;
 }
 
 static void start_new_game()
@@ -179,24 +177,31 @@ static void start_new_game()
     }
 }
 
+void dispatch_line(char *line)
+{
+    char word[INPUT_WORD_SIZE];
+    if (std::sscanf(line, "%4095s", word) != 1)
+        return;
+    exec_cmd(word, line);
+    if (cmd_new_requested == 1) {
+        cmd_new_requested = 0;
+        if (protocol_mode == PROTOCOL_UCI)
+            UCI_position2(uci_position_line);
+        else
+            start_new_game();
+    }
+}
+
 void command_loop()
 {
     for (;;) {
         if (protocol_mode == PROTOCOL_CONSOLE)
             std::printf("Quelmar> ");
-        char *line = next_line();
+        char *line = next_deferred_line();
+        if (line == nullptr)
+            line = stdin_read(1);
         if (line == nullptr)
             std::exit(0);  // end of input: leave as "quit" does
-        char word[INPUT_WORD_SIZE];
-        if (std::sscanf(line, "%4095s", word) != 1)
-            continue;
-        exec_cmd(word, line);
-        if (cmd_new_requested == 1) {
-            cmd_new_requested = 0;
-            if (protocol_mode == PROTOCOL_UCI)
-                UCI_position2(uci_position_line);
-            else
-                start_new_game();
-        }
+        dispatch_line(line);
     }
 }

@@ -22,4 +22,9 @@ extern const command_entry UCIcommands[];
 // would search or change the position, arriving while a search runs, is
 // kept and run by the command loop once that search has returned.
 void exec_cmd(const char *word, char *line);
+// Runs one line: its first word through exec_cmd, then the new game or
+// position that "new" or "position" asked for. Lines without a word do nothing.
+void dispatch_line(char *line);
+// A line kept during a search, copied into BufferRead; nullptr when none.
+char *next_deferred_line();
 [[noreturn]] void command_loop();

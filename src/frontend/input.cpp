@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,11 +91,4 @@ char *Vire10()
     if (lf != nullptr)
         *lf = '\0';
     return BufferRead;
-}
-
-uint32_t GetTickCount()
-{
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    return static_cast<uint32_t>(tv.tv_sec) * 1000u + static_cast<uint32_t>(tv.tv_usec / 1000);
 }

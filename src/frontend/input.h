@@ -1,7 +1,7 @@
-// The one input-line reader, its non-blocking poll, and the millisecond clock.
+// The one input-line reader and its non-blocking poll.
 #pragma once
 
-#include <cstdint>
+#include "frontend/clock.h"
 
 constexpr int INPUT_LINE_SIZE = 4096;  // a line holds at most 4095 characters, line feed included
 constexpr int INPUT_WORD_SIZE = INPUT_LINE_SIZE;
@@ -18,5 +18,3 @@ int CheckInput();
 char *Vire10();
 // Standard input has reached its end.
 bool input_closed();
-// Milliseconds of the time of day, wrapping in 32 bits.
-uint32_t GetTickCount();
