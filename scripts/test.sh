@@ -27,3 +27,6 @@ for flavour in debug sanitize; do
   echo "== tests, $flavour build"
   ctest --test-dir "build/$flavour" --output-on-failure -j "$jobs" -L "unit|protocol"
 done
+
+echo "== fuzzing, a short pass of each target"
+scripts/fuzz.sh 500

@@ -79,16 +79,26 @@ static int count_kings(int code, int *where)
     return n;
 }
 
+// A king can only be taken in a position set up with the side to move
+// giving check.
+static bool king_taken_in_history()
+{
+    for (int i = 0; i < hply; i++) {
+        if (hist_dat[i].capture == KING || hist_dat[i].capture == -KING)
+            return true;
+    }
+    return false;
+}
+
 // Set-ups are not validated, so the check holds the position only to what
-// the rules keep true for any input: king squares when a side has exactly
-// one king, and pawn_rank when no pawn stands on a back rank (the per-file
-// rescan of domove looks at rows 1 to 6 only).
+// the rules keep true for any input: king squares while each side has
+// exactly one king and none has been taken, and pawn_rank when no pawn
+// stands on a back rank (the per-file rescan of domove looks at rows 1 to 6).
 bool position_ok()
 {
-    int sq = 0;
-    if (count_kings(KING, &sq) == 1 && g_king_pos[2] != sq)
-        return false;
-    if (count_kings(-KING, &sq) == 1 && g_king_pos[0] != sq)
+    int white_king = 0, black_king = 0;
+    if (count_kings(KING, &white_king) == 1 && count_kings(-KING, &black_king) == 1 &&
+        !king_taken_in_history() && (g_king_pos[2] != white_king || g_king_pos[0] != black_king))
         return false;
     if (g_hash != set_hash())
         return false;

@@ -1,0 +1,34 @@
+#include "fuzz_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "board/board.h"
+#include "eval/king.h"
+#include "frontend/clock.h"
+#include "search/ttable.h"
+
+// Every reading of the clock moves it on by 200 seconds: a search polls
+// the clock every 1024 nodes, so even a one-hour deadline passes within
+// a few thousand nodes and every input runs to its end quickly.
+uint32_t GetTickCount()
+{
+    static uint32_t now = 0;
+    now += 200000;
+    return now;
+}
+
+void fuzz_startup()
+{
+    int fds[2];
+    if (pipe(fds) == 0)
+        dup2(fds[0], STDIN_FILENO);  // open and silent: polls find nothing
+    int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd >= 0)
+        dup2(null_fd, STDOUT_FILENO);
+    InitDistance();
+    g_TTable_memory_Mo = 1;  // set-ups clear the table: keep that quick
+    TTableInit();
+    TTableClear();
+    init_echiquier();
+}

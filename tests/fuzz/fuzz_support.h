@@ -1,0 +1,5 @@
+// Shared set-up of the fuzz targets: engine start-up without banner, a
+// silent standard input, output thrown away, and a clock that runs fast.
+#pragma once
+
+void fuzz_startup();
