@@ -178,9 +178,9 @@ static int white_rook(int sq, int r, int x, int f)
     int s = 0;
     if (W(x) == 0)
         s += B(x) == 7 ? 15 : 10;
-    if (r == 1) {
-        if (g_king_pos[0] <= 7 || piece_ligne7(-PAWN))
-            s += 20;
+    // The second rook on the seventh adds to the first bonus, not on its own.
+    if (r == 1 && (g_king_pos[0] <= 7 || piece_ligne7(-PAWN))) {
+        s += 20;
         if (count_on_rank(ROOK, 8) == 2)
             s += 20;
     }
@@ -199,9 +199,8 @@ static int black_rook(int sq, int r, int x, int f)
     int s = 0;
     if (B(x) == 7)
         s -= W(x) == 0 ? 15 : 10;
-    if (r == 6) {
-        if (g_king_pos[2] >= 56 || piece_ligne2(PAWN))
-            s -= 20;
+    if (r == 6 && (g_king_pos[2] >= 56 || piece_ligne2(PAWN))) {
+        s -= 20;
         if (count_on_rank(-ROOK, 48) == 2)
             s -= 20;
     }
