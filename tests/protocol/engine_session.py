@@ -1,0 +1,334 @@
+"""Drive the quelmar executable through pipes with scripted sessions.
+
+An EngineSession starts the engine in a working directory (a fresh
+temporary one unless a directory is given), writes command lines to its
+standard input and reads its standard output on a background thread, so
+every read can wait with a timeout.  Output is kept as raw bytes: the
+console prompt "Quelmar> " has no line feed, so the helpers work either
+on complete lines or on raw text.
+
+Reading consumes output: each helper starts where the previous one
+stopped.  On a timeout the helpers raise AssertionError with the text
+seen so far, so a stalled engine shows up as a test failure.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+PROMPT = "Quelmar> "
+DEFAULT_TIMEOUT = 10.0
+# the last line of the board display: "Eval : %.2f" and an empty line
+EVAL_END = re.compile(r"Eval : (-?\d+\.\d\d)\n\n")
+# a move in coordinate notation
+MOVE = r"[a-h][1-8][a-h][1-8][qrbn]?"
+# console and WinBoard thinking line: depth, score, time, nodes, line
+THINKING = re.compile(r"^(\d+) (-?\d+) (\d+) (\d+)((?: %s)+)$" % MOVE)
+
+
+def executable_from_argv():
+    """Take the engine path from the command line and hide it from unittest."""
+    if len(sys.argv) < 2:
+        sys.exit("usage: %s <path-to-quelmar> [unittest options]" % sys.argv[0])
+    exe = os.path.abspath(sys.argv.pop(1))
+    if not os.access(exe, os.X_OK):
+        sys.exit("not an executable: %s" % exe)
+    return exe
+
+
+class EngineSession:
+    def __init__(self, exe, cwd=None, ini=None, name="engine"):
+        """Start the engine.
+
+        cwd: working directory; a temporary one (removed on close) when None.
+        ini: when not None, the text written to quelmar.ini in that directory.
+        """
+        self.name = name
+        self._own_dir = cwd is None
+        self.cwd = tempfile.mkdtemp(prefix="quelmar-proto-") if cwd is None else cwd
+        if ini is not None:
+            with open(os.path.join(self.cwd, "quelmar.ini"), "w") as f:
+                f.write(ini)
+        self._stderr = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen([exe], cwd=self.cwd, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=self._stderr,
+                                     bufsize=0)
+        self._buf = bytearray()
+        self._pos = 0          # start of the unread output
+        self._eof = False
+        self._cond = threading.Condition()
+        self._reader = threading.Thread(target=self._read_loop, daemon=True)
+        self._reader.start()
+        self.transcript = []   # ("<", line) sent / (">", text) consumed
+
+    # ----------------------------------------------------------- plumbing
+    def _read_loop(self):
+        fd = self.proc.stdout.fileno()
+        while True:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                chunk = b""
+            with self._cond:
+                if not chunk:
+                    self._eof = True
+                    self._cond.notify_all()
+                    return
+                self._buf += chunk
+                self._cond.notify_all()
+
+    def _unread(self):
+        return self._buf[self._pos:].decode("latin-1")
+
+    def _wait(self, finder, timeout, what):
+        """Wait until finder(unread text) returns an end offset (or a pair
+        (end offset, value)); consume up to that offset and return
+        (consumed text, value)."""
+        deadline = time.monotonic() + timeout
+        with self._cond:
+            while True:
+                text = self._unread()
+                found = finder(text)
+                if found is not None:
+                    end, value = found if isinstance(found, tuple) else (found, None)
+                    self._pos += len(text[:end].encode("latin-1"))
+                    self.transcript.append((">", text[:end]))
+                    return text[:end], value
+                left = deadline - time.monotonic()
+                if self._eof or left <= 0:
+                    why = "end of output" if self._eof else "timeout %.1fs" % timeout
+                    raise AssertionError("%s: waiting for %s (%s); unread output:\n%r\n%s"
+                                         % (self.name, what, why, text, self.describe()))
+                self._cond.wait(min(left, 0.2))
+
+    def describe(self):
+        """The last part of the conversation, for failure messages."""
+        lines = []
+        for direction, text in self.transcript[-30:]:
+            lines.append("%s %r" % (direction, text[-600:]))
+        return "recent conversation:\n" + "\n".join(lines)
+
+    # ------------------------------------------------------------ writing
+    def send(self, *lines):
+        """Write command lines (a line feed is added to each) in one write."""
+        data = "".join(line + "\n" for line in lines)
+        self.send_raw(data)
+
+    def send_raw(self, data):
+        if isinstance(data, str):
+            data = data.encode("latin-1")
+        self.transcript.append(("<", data.decode("latin-1")))
+        self.proc.stdin.write(data)
+        self.proc.stdin.flush()
+
+    # ------------------------------------------------------------ reading
+    def read_text_until(self, text, timeout=DEFAULT_TIMEOUT):
+        """Raw output up to and including the first occurrence of text."""
+        def finder(unread):
+            i = unread.find(text)
+            return None if i < 0 else i + len(text)
+        got, _ = self._wait(finder, timeout, repr(text))
+        return got
+
+    def read_text_until_re(self, regex, timeout=DEFAULT_TIMEOUT):
+        """Raw output up to the end of the first match of a compiled regex;
+        returns (text read, match)."""
+        def finder(unread):
+            m = regex.search(unread)
+            return None if m is None else (m.end(), m)
+        return self._wait(finder, timeout, regex.pattern)
+
+    def read_line(self, timeout=DEFAULT_TIMEOUT):
+        """The next complete line, without its line feed."""
+        def finder(unread):
+            i = unread.find("\n")
+            return None if i < 0 else i + 1
+        got, _ = self._wait(finder, timeout, "a line")
+        return got[:-1]
+
+    def read_until(self, pattern, timeout=DEFAULT_TIMEOUT):
+        """Complete lines up to and including the first that matches.
+
+        pattern: a str (the line must equal it) or a compiled regex
+        (searched in the line).  Returns the list of lines read."""
+        match = _line_matcher(pattern)
+
+        def finder(unread):
+            start = 0
+            while True:
+                i = unread.find("\n", start)
+                if i < 0:
+                    return None
+                if match(unread[start:i]):
+                    return i + 1
+                start = i + 1
+        got, _ = self._wait(finder, timeout, "a line matching %r" % (_describe(pattern),))
+        return got[:-1].split("\n")
+
+    def expect(self, pattern, timeout=DEFAULT_TIMEOUT):
+        """Skip lines up to the first that matches pattern (see read_until).
+
+        Returns the regex match object for a regex, else the line.  The
+        lines that came before it are kept in self.skipped."""
+        lines = self.read_until(pattern, timeout)
+        self.skipped = lines[:-1]
+        if isinstance(pattern, str):
+            return lines[-1]
+        return pattern.search(lines[-1])
+
+    def expect_next(self, pattern, timeout=DEFAULT_TIMEOUT):
+        """The very next line must match pattern."""
+        line = self.read_line(timeout)
+        if not _line_matcher(pattern)(line):
+            raise AssertionError("%s: expected a line matching %r, got %r\n%s"
+                                 % (self.name, _describe(pattern), line, self.describe()))
+        return line if isinstance(pattern, str) else pattern.search(line)
+
+    def collect(self, seconds):
+        """Wait the given time and return the complete lines that arrived."""
+        time.sleep(seconds)
+        with self._cond:
+            text = self._unread()
+            end = text.rfind("\n") + 1
+            self._pos += len(text[:end].encode("latin-1"))
+            if end:
+                self.transcript.append((">", text[:end]))
+        return text[:end - 1].split("\n") if end else []
+
+    def peek(self):
+        """Unread output, left unread."""
+        with self._cond:
+            return self._unread()
+
+    def assert_silent(self, seconds):
+        """Nothing at all may be written during the given time."""
+        time.sleep(seconds)
+        text = self.peek()
+        if text:
+            raise AssertionError("%s: expected silence, got %r\n%s"
+                                 % (self.name, text, self.describe()))
+
+    def read_timed_until(self, pattern, timeout=DEFAULT_TIMEOUT, since=None):
+        """Read lines one by one up to the first that matches pattern.
+
+        Returns a list of (seconds since `since`, line); `since` defaults to
+        the time of the call.  The stamps are taken as each line is read,
+        so they are close to its arrival."""
+        since = time.monotonic() if since is None else since
+        deadline = time.monotonic() + timeout
+        match = _line_matcher(pattern)
+        out = []
+        while True:
+            line = self.read_line(max(0.0, deadline - time.monotonic()))
+            out.append((time.monotonic() - since, line))
+            if match(line):
+                return out
+
+    def board(self, timeout=DEFAULT_TIMEOUT):
+        """WinBoard and UCI modes: send "p" and return the board display."""
+        self.send("p")
+        text, _ = self.read_text_until_re(EVAL_END, timeout)
+        return text
+
+    def command(self, line, timeout=DEFAULT_TIMEOUT):
+        """Console mode: send a line, return the raw output up to the next
+        prompt, the prompt left out."""
+        self.send(line)
+        return self.read_text_until(PROMPT, timeout)[:-len(PROMPT)]
+
+    # ------------------------------------------------------------- ending
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        """Wait for the process to end; return its exit status."""
+        try:
+            rc = self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("%s: still running after %.1fs\n%s"
+                                 % (self.name, timeout, self.describe()))
+        self._reader.join(5)
+        return rc
+
+    def rest(self):
+        """All output not read yet (call after the process has ended)."""
+        with self._cond:
+            text = self._unread()
+            self._pos = len(self._buf)
+        return text
+
+    def close(self, timeout=DEFAULT_TIMEOUT, expect_status=0):
+        """End standard input, wait for the exit, check its status and
+        return the output that had not been read."""
+        try:
+            if not self.proc.stdin.closed:
+                self.proc.stdin.close()
+        except BrokenPipeError:
+            pass
+        rc = self.wait_exit(timeout)
+        out = self.rest()
+        err = self.stderr_text()
+        self._cleanup()
+        if expect_status is not None and rc != expect_status:
+            raise AssertionError("%s: exit status %r, expected %r; stderr %r; last output %r"
+                                 % (self.name, rc, expect_status, err, out[-2000:]))
+        return out
+
+    def quit(self, word="quit", timeout=DEFAULT_TIMEOUT):
+        """Send the quit command and check the exit status 0."""
+        self.send(word)
+        rc = self.wait_exit(timeout)
+        out = self.rest()
+        self._cleanup()
+        if rc != 0:
+            raise AssertionError("%s: '%s' gave exit status %r" % (self.name, word, rc))
+        return out
+
+    def stderr_text(self):
+        self._stderr.seek(0)
+        return self._stderr.read().decode("latin-1")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(10)
+        self._reader.join(5)
+        self._cleanup()
+
+    def _cleanup(self):
+        for stream in (self.proc.stdin, self.proc.stdout, self._stderr):
+            try:
+                stream.close()
+            except (OSError, ValueError):
+                pass
+        if self._own_dir and os.path.isdir(self.cwd):
+            shutil.rmtree(self.cwd, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.kill()
+        return False
+
+
+def _line_matcher(pattern):
+    if isinstance(pattern, str):
+        return lambda line: line == pattern
+    return lambda line: pattern.search(line) is not None
+
+
+def _describe(pattern):
+    return pattern if isinstance(pattern, str) else pattern.pattern
+
+
+def parse_thinking(line):
+    """A console or WinBoard thinking line as (depth, score, time, nodes,
+    list of moves), or None when the line is not one."""
+    m = THINKING.match(line)
+    if m is None:
+        return None
+    return (int(m.group(1)), int(m.group(2)), int(m.group(3)), int(m.group(4)),
+            m.group(5).split())

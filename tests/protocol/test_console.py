@@ -1,0 +1,352 @@
+"""Console mode: the prompt, the fallback for unknown words, the help text,
+the board display, the table and book commands, playing at the console,
+bench, and the switch to the other protocols."""
+
+import re
+import time
+import unittest
+
+from chessrules import Position
+from engine_session import (EngineSession, PROMPT, EVAL_END, MOVE,
+                            executable_from_argv, parse_thinking)
+
+EXE = None
+
+HELP_LINES = [
+    "xboard...........Switch to XBoard mode",
+    "uci..............Switch to UCI mode",
+    "new..............Start a new game",
+    "book <on|off>....Use opening book or not",
+    "post.............Show computer's thinking",
+    "nopost...........Don't show computer's thinking",
+    "sd <x>...........Set search depth to x",
+    "st <x>...........Set search time to x seconds",
+    "force............Set the engine to play neither color",
+    "setboard <fen>...Set the board to the given FEN position",
+    "go...............Quelmar starts thinking and play a move",
+    "usermove <move>..Move a piece. Notation is : e2e4, promote is c7c8q or c7c8n...",
+    "?................Stop thinking and play a move",
+    "hint.............Suggest a move",
+    "undo.............Undo the last move",
+    "remove...........Undo the last 2 moves",
+    "p................Print current board",
+    "bench............Tests nodes per second",
+    "perft............Tests the move generator",
+    "help.............Show this help",
+    "quit.............Exit the program",
+    "seth <x>.........Set hash table size to x Mb",
+    "clearh...........Clear the hash table",
+]
+
+SETH_USAGE = "usage : seth <size Mo>\nWith size<=1024 and not 0\n"
+FIRST_MOVES = {"e2e4", "d2d4", "c2c4", "g1f3"}
+BENCH_FEN = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1"
+
+
+def unknown(line):
+    return "Error (unknown command): %s\n" % line
+
+
+def start_diagram():
+    # the start position is symmetric: its evaluation is exactly zero
+    return Position().diagram("0.00")
+
+
+class ConsoleCase(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        self.s = EngineSession(EXE, name="console")
+        self.s.read_text_until(PROMPT)
+
+    def tearDown(self):
+        self.s.kill()
+
+    def run_cmd(self, line, timeout=10):
+        return self.s.command(line, timeout)
+
+    def assert_board(self, text, pos, msg=None):
+        self.assertEqual(text, pos.diagram_as(text), msg)
+
+    def read_search(self, timeout=15):
+        """After a command that thinks: read the thinking lines and the
+        "move" line; return (list of (seconds, parsed line), move)."""
+        lines = self.s.read_timed_until(re.compile(r"^move "), timeout)
+        thinking = []
+        for stamp, line in lines[:-1]:
+            parsed = parse_thinking(line)
+            self.assertIsNotNone(parsed, "not a thinking line: %r" % line)
+            thinking.append((stamp, parsed))
+        m = re.match(r"^move (%s)$" % MOVE, lines[-1][1])
+        self.assertIsNotNone(m, "bad move line %r" % lines[-1][1])
+        return thinking, m.group(1)
+
+
+class PromptAndDispatch(ConsoleCase):
+    def test_empty_and_blank_lines_only_reprint_the_prompt(self):
+        for line in ["", "   ", "\t", " \t  "]:
+            with self.subTest(line=line):
+                self.assertEqual(self.run_cmd(line), "")
+        # and they did not disturb the position or any setting
+        self.assertEqual(self.run_cmd("p"), start_diagram())
+
+    def test_unknown_words_echo_the_whole_line(self):
+        cases = [
+            "P",                      # commands are case-sensitive
+            "HELP",
+            "Go now",
+            "foo bar  baz",
+            "usermovee2e4",           # the whole first word must match
+            "e2e4",
+            # words of the other tables are unknown at the console
+            "protover 2",
+            "ping 5",
+            "time 3000",
+            "level 40 5 0",
+            "hard",
+            "isready",
+            "position startpos",
+            "setoption name Hash value 8",
+            "ucinewgame",
+            "bk",
+        ]
+        for line in cases:
+            with self.subTest(line=line):
+                self.assertEqual(self.run_cmd(line), unknown(line))
+        self.assertEqual(self.run_cmd("p"), start_diagram())
+
+    def test_two_commands_in_one_write_both_run(self):
+        self.s.send("P", "clearh")
+        self.assertEqual(self.s.read_text_until(PROMPT), unknown("P") + PROMPT)
+        self.assertEqual(self.s.read_text_until(PROMPT), "Hash table cleared\n" + PROMPT)
+        self.s.send_raw("book off\nhelp\np\n")
+        self.assertEqual(self.s.read_text_until(PROMPT), "Book is off\n" + PROMPT)
+        self.assertEqual(self.s.read_text_until(PROMPT),
+                         "".join(l + "\n" for l in HELP_LINES) + PROMPT)
+        self.assertEqual(self.s.read_text_until(PROMPT), start_diagram() + PROMPT)
+
+    def test_help_text(self):
+        self.assertEqual(self.run_cmd("help"), "".join(l + "\n" for l in HELP_LINES))
+        # arguments behind the word are ignored
+        self.assertEqual(self.run_cmd("help me"), "".join(l + "\n" for l in HELP_LINES))
+
+    def test_quit_ends_with_status_zero(self):
+        self.run_cmd("p")
+        self.s.quit()
+
+
+class BoardDisplay(ConsoleCase):
+    def test_start_position_byte_for_byte(self):
+        expected = ("\n8  r  n  b  q  k  b  n  r \n" + " " * 26 + "\n"
+                    "7  p  p  p  p  p  p  p  p \n" + " " * 26 + "\n"
+                    + "".join("%d %s\n%s\n" % (r, " " * 24, " " * 26) for r in (6, 5, 4, 3))
+                    + "2  P  P  P  P  P  P  P  P \t  WHITE to move KQkq\n" + " " * 26 + "\n"
+                    "1  R  N  B  Q  K  B  N  R \n" + " " * 26 + "\n"
+                    "   a  b  c  d  e  f  g  h\n\nEval : 0.00\n\n")
+        self.assertEqual(self.run_cmd("p"), expected)
+        # the argument is ignored
+        self.assertEqual(self.run_cmd("p extra words"), expected)
+
+    def test_black_to_move_without_castling_rights(self):
+        fen = "r3k2r/pp3ppp/2n1b3/3q4/3P4/2N2N2/PP3PPP/R2Q1RK1 b - - 3 12"
+        self.assertEqual(self.run_cmd("setboard " + fen), "")
+        text = self.run_cmd("p")
+        rank7 = "7  p  p           p  p  p \t  BLACK to move \n"
+        rank2 = "2  P  P           P  P  P \n"
+        self.assertIn(rank7, text)
+        self.assertIn(rank2, text)
+        self.assert_board(text, Position(fen))
+
+    def test_castling_letters_and_side_to_move(self):
+        cases = [
+            "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+            "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1",
+            "r3k2r/8/8/8/8/8/8/R3K2R b Qk - 0 1",
+            "r3k2r/8/8/8/8/8/8/R3K2R b qkQK - 0 1",   # printed in the order KQkq
+            "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1",
+            "4k3/1P6/8/3Pp3/8/8/6p1/4K3 w - e6 0 1",
+        ]
+        for fen in cases:
+            with self.subTest(fen=fen):
+                self.assertEqual(self.run_cmd("setboard " + fen), "")
+                text = self.run_cmd("p")
+                self.assert_board(text, Position(fen))
+
+    def test_evaluation_is_shown_for_the_side_to_move(self):
+        # the same position with the other side to move shows the negated
+        # value, and the colour-mirrored position shows the same value
+        def shown(fen):
+            self.run_cmd("setboard " + fen)
+            return float(EVAL_END.search(self.run_cmd("p")).group(1))
+
+        def mirrored(fen):
+            placement, side, castling = fen.split()[:3]
+            rows = [row.swapcase() for row in reversed(placement.split("/"))]
+            return "%s %s %s - 0 1" % ("/".join(rows), "b" if side == "w" else "w",
+                                       castling.swapcase() if castling != "-" else "-")
+
+        cases = [
+            "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 1",
+            "r3k2r/pp3ppp/2n1b3/3q4/3P4/2N2N2/PP3PPP/R2Q1RK1 w kq - 0 1",
+            "6k1/5ppp/8/3P4/8/8/1r3PPP/3R2K1 w - - 0 1",
+            "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1",
+        ]
+        for fen in cases:
+            with self.subTest(fen=fen):
+                value = shown(fen)
+                other_side = fen.replace(" w ", " b ")
+                self.assertEqual(shown(other_side), -value)
+                self.assertEqual(shown(mirrored(fen)), value)
+                self.assertEqual(shown(mirrored(other_side)), -value)
+
+    def test_new_prints_the_start_position(self):
+        self.run_cmd("setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1")
+        self.assertEqual(self.run_cmd("new"), start_diagram())
+
+
+class TableAndBookCommands(ConsoleCase):
+    def test_seth(self):
+        for line in ["seth 0", "seth 1025", "seth", "seth -4", "seth many"]:
+            with self.subTest(line=line):
+                self.assertEqual(self.run_cmd(line), SETH_USAGE)
+        for line in ["seth 1", "seth 32", "seth 16"]:
+            with self.subTest(line=line):
+                self.assertEqual(self.run_cmd(line), "")
+
+    def test_clearh(self):
+        self.assertEqual(self.run_cmd("clearh"), "Hash table cleared\n")
+
+    def test_book_messages(self):
+        cases = [("book on", "Book is on\n"), ("book off", "Book is off\n"),
+                 ("book ON", "Book is off\n"), ("book on", "Book is on\n"),
+                 ("book onx", "Book is off\n"), ("book on", "Book is on\n"),
+                 ("book", "Book is off\n")]
+        for line, reply in cases:
+            with self.subTest(line=line):
+                self.assertEqual(self.run_cmd(line), reply)
+
+    def test_book_switch_decides_whether_the_engine_thinks(self):
+        # the book answers the first move at once, without thinking lines
+        self.s.send("go")
+        thinking, move = self.read_search()
+        self.assertEqual(thinking, [])
+        self.assertIn(move, FIRST_MOVES)
+        self.s.read_text_until(PROMPT)
+        self.run_cmd("new")
+        self.assertEqual(self.run_cmd("book off"), "Book is off\n")
+        self.run_cmd("sd 2")
+        self.s.send("go")
+        thinking, move = self.read_search()
+        self.assertEqual([t[1][0] for t in thinking], [1, 2])
+
+
+class PlayingAtTheConsole(ConsoleCase):
+    def test_go_writes_the_move_then_the_board(self):
+        self.run_cmd("book off")
+        self.run_cmd("sd 3")
+        self.s.send("go")
+        thinking, move = self.read_search()
+        pos = Position()
+        self.assertIn(move, pos.legal_moves())
+        self.assertEqual([t[1][0] for t in thinking], [1, 2, 3])
+        self.assertEqual(thinking[-1][1][4][0], move)
+        for _, (_, _, _, _, pv) in thinking:
+            self.assertIsNone(pos.first_illegal(pv), "illegal line %s" % pv)
+        text = self.s.read_text_until(PROMPT)[:-len(PROMPT)]
+        pos.push(move)
+        self.assert_board(text, pos)
+
+    def test_usermove_undo_and_remove_print_the_board(self):
+        self.run_cmd("book off")
+        self.run_cmd("sd 2")
+        # nothing to take back yet: silence
+        self.assertEqual(self.run_cmd("undo"), "")
+        self.assertEqual(self.run_cmd("remove"), "")
+        self.s.send("usermove e2e4")
+        _, reply = self.read_search()
+        pos = Position().play("e2e4")
+        self.assertIn(reply, pos.legal_moves())
+        text = self.s.read_text_until(PROMPT)[:-len(PROMPT)]
+        pos.push(reply)
+        self.assert_board(text, pos)
+        self.assert_board(self.run_cmd("undo"), Position().play("e2e4"))
+        # one half-move left: remove does nothing
+        self.assertEqual(self.run_cmd("remove"), "")
+        self.run_cmd("force")
+        self.assertEqual(self.run_cmd("usermove e7e5"), "")
+        self.assertEqual(self.run_cmd("usermove g1f3"), "")
+        self.assert_board(self.run_cmd("remove"), Position().play("e2e4"))
+        self.assert_board(self.run_cmd("undo"), Position())
+
+    def test_thinking_time_is_in_milliseconds(self):
+        self.run_cmd("book off")
+        self.run_cmd("st 2")
+        begun = time.monotonic()
+        self.s.send("go")
+        thinking, move = self.read_search()
+        self.assertTrue([t for t in thinking if t[0] > 0.3],
+                        "no thinking line after 0.3 s: %s" % thinking)
+        for stamp, (depth, score, ms, nodes, pv) in thinking:
+            self.assertLessEqual(abs(stamp * 1000 - ms), 200,
+                                 "line at %.3fs says %d" % (stamp, ms))
+        took = time.monotonic() - begun
+        self.assertGreater(took, 1.8)
+        self.assertLess(took, 2.6)
+        self.assertIn(move, Position().legal_moves())
+
+    def test_bench_report_and_what_it_leaves(self):
+        self.run_cmd("usermove e2e4")     # a game in progress, discarded by bench
+        text = self.run_cmd("bench", timeout=60)
+        lines = text.split("\n")
+        self.assertEqual(lines[-1], "")
+        lines = lines[:-1]
+        self.assertEqual(len(lines), 7, text)
+        self.assertEqual(lines[0], "setboard " + BENCH_FEN)
+        times = []
+        for line in lines[1:4]:
+            m = re.match(r"^Searching to depth 5\.\.\. Time: (\d+) ms$", line)
+            self.assertIsNotNone(m, line)
+            times.append(int(m.group(1)))
+        self.assertEqual(lines[4], "Best time: %d ms" % min(times))
+        m = re.match(r"^Nodes: (\d+)$", lines[5])
+        self.assertIsNotNone(m, lines[5])
+        nodes = int(m.group(1))
+        self.assertGreater(nodes, 1000)
+        if min(times) == 0:
+            self.assertEqual(lines[6], "(invalid)")
+        else:
+            m = re.match(r"^Nodes per second: (\d+\.\d\d) kn/s$", lines[6])
+            self.assertIsNotNone(m, lines[6])
+            self.assertAlmostEqual(float(m.group(1)), nodes / min(times), delta=0.01)
+        # the board is back at the start, and later searches stop at depth 5
+        self.assertEqual(self.run_cmd("p"), start_diagram())
+        self.run_cmd("book off")
+        self.s.send("go")
+        thinking, move = self.read_search()
+        self.assertEqual([t[1][0] for t in thinking], [1, 2, 3, 4, 5])
+
+
+class SwitchingMode(ConsoleCase):
+    def test_after_xboard_uci_and_help_are_unknown(self):
+        self.s.send("xboard")
+        self.s.send("uci")
+        self.s.send("help")
+        self.s.send("ping 1")
+        self.assertEqual(self.s.read_text_until("pong 1\n"),
+                         "\n" + unknown("uci") + unknown("help") + "pong 1\n")
+        self.s.close()
+
+    def test_after_uci_xboard_and_help_are_unknown(self):
+        self.s.send("uci")
+        self.s.expect("uciok")
+        self.s.send("xboard")
+        self.s.send("help")
+        self.s.send("isready")
+        self.assertEqual(self.s.read_text_until("readyok\n"),
+                         unknown("xboard") + unknown("help") + "readyok\n")
+        self.s.close()
+
+
+if __name__ == "__main__":
+    EXE = executable_from_argv()
+    unittest.main()

@@ -1,0 +1,111 @@
+"""Start-up of the engine: the banner, the reading of quelmar.ini and the
+first prompt, checked byte for byte, and the exit at the end of input."""
+
+import re
+import time
+import unittest
+
+from engine_session import EngineSession, PROMPT, executable_from_argv
+
+EXE = None
+
+BANNER_HEAD = "\nQuelmar v1.64   ...\n\n2004 September 15th, "
+# the four credit lines are free text, but four of them, then the help hint
+BANNER_RE = (re.escape(BANNER_HEAD) + r"[^\n]+\n[^\n]+\n[^\n]+\n[^\n]+\n"
+             + re.escape("\nType 'help' to display commands\n\n"))
+
+NOT_FOUND = ("Config file ./quelmar.ini not found\n"
+             "Default hash table size : 16\n")
+READING = "Reading from config file ./quelmar.ini...\n"
+
+
+def ok(n):
+    return READING + "HASHTABLE_SIZE %d Mb...\tOK\n" % n
+
+
+def wrong(n):
+    return READING + "WRONG HASHTABLE_SIZE VALUE: %d, size set to default 16 Mb\n" % n
+
+
+NO_SETTING = READING + "HASHTABLE_SIZE value not found, size set to default 16 Mb\n"
+
+
+class StartupText(unittest.TestCase):
+    maxDiff = None
+
+    def start_up(self, ini):
+        """Start the engine with the given quelmar.ini text (None: no file)
+        and return everything it writes up to and including its first
+        prompt; also checks that nothing follows the prompt."""
+        with EngineSession(EXE, ini=ini) as s:
+            text = s.read_text_until(PROMPT, timeout=30)
+            s.assert_silent(0.2)
+            s.close()
+        return text
+
+    def check(self, ini, config_text):
+        text = self.start_up(ini)
+        m = re.match(BANNER_RE, text)
+        self.assertIsNotNone(m, "banner not as expected: %r" % text)
+        self.assertEqual(text[m.end():], config_text + "\n" + PROMPT,
+                         "start-up text for quelmar.ini %r" % (ini,))
+
+    def test_without_config_file(self):
+        self.check(None, NOT_FOUND)
+
+    def test_config_file_cases(self):
+        cases = [
+            # (file contents, configuration text)
+            ("HASHTABLE_SIZE 64\n", ok(64)),
+            ("HASHTABLE_SIZE 1\n", ok(1)),
+            ("HASHTABLE_SIZE 1024\n", ok(1024)),
+            ("HASHTABLE_SIZE 1025\n", wrong(1025)),
+            ("HASHTABLE_SIZE 0\n", wrong(0)),
+            ("HASHTABLE_SIZE -5\n", wrong(-5)),
+            ("HASHTABLE_SIZE\n", wrong(0)),
+            ("HASHTABLE_SIZE lots\n", wrong(0)),
+            # name then the number directly, or further words behind it
+            ("HASHTABLE_SIZE64\n", ok(64)),
+            ("HASHTABLE_SIZE 48 megabytes please\n", ok(48)),
+            ("HASHTABLE_SIZE +32\n", ok(32)),
+            ("HASHTABLE_SIZE 64\r\n", ok(64)),
+            # no line feed at the end of the file
+            ("HASHTABLE_SIZE 8", ok(8)),
+            # the value is read at a fixed place behind the name
+            ("HASHTABLE_SIZE=64\n", wrong(0)),
+            ("   HASHTABLE_SIZE 64\n", wrong(0)),
+            # only the first setting line counts, good or bad
+            ("HASHTABLE_SIZE 0\nHASHTABLE_SIZE 64\n", wrong(0)),
+            ("HASHTABLE_SIZE 2000\nHASHTABLE_SIZE 64\n", wrong(2000)),
+            ("HASHTABLE_SIZE 32\nHASHTABLE_SIZE 0\n", ok(32)),
+            # comments, empty lines and other lines are passed over
+            ("#HASHTABLE_SIZE 64\n", NO_SETTING),
+            ("# tuning\n\nOTHER 5\n#HASHTABLE_SIZE 1\nHASHTABLE_SIZE 128\n", ok(128)),
+            ("", NO_SETTING),
+            ("\n\n\n", NO_SETTING),
+            # a line of more than 255 characters is read as several lines
+            ("x" * 255 + "HASHTABLE_SIZE 8\n", ok(8)),
+        ]
+        for ini, expected in cases:
+            with self.subTest(ini=ini[:60]):
+                self.check(ini, expected)
+
+    def test_prompt_has_no_line_feed_and_input_end_exits(self):
+        with EngineSession(EXE) as s:
+            s.read_text_until(PROMPT)
+            begun = time.monotonic()
+            rest = s.close(timeout=5)
+            self.assertLess(time.monotonic() - begun, 2.0,
+                            "the engine took long to exit at the end of input")
+            # nothing but possibly a fresh prompt or a line feed at the end
+            self.assertRegex(rest, r"\A(\n|%s)*\Z" % re.escape(PROMPT))
+
+    def test_quit_at_the_prompt(self):
+        with EngineSession(EXE) as s:
+            s.read_text_until(PROMPT)
+            s.quit()
+
+
+if __name__ == "__main__":
+    EXE = executable_from_argv()
+    unittest.main()

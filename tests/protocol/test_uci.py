@@ -1,0 +1,380 @@
+"""UCI protocol: identification, isready, options, position, go with its
+limits, pondering, info lines, the fallback and quitting."""
+
+import re
+import time
+import unittest
+
+from chessrules import Position
+from engine_session import EngineSession, PROMPT, MOVE, executable_from_argv
+
+EXE = None
+
+ID_RE = re.compile(
+    r"\A\nid name Quelmar v1\.64\nid author [^\n]+\n"
+    + re.escape("option name OwnBook type check default true\n"
+                "option name Ponder type check default false\n"
+                "option name Hash type spin default 16 min 1 max 1024\n"
+                "option name Clear Hash type button\n"
+                "uciok\n") + r"\Z")
+INFO_RE = re.compile(r"^info depth (\d+) score (cp|mate) (-?\d+) time (\d+) nodes (\d+)"
+                     r"(?: nps (\d+))? pv((?: %s)+)$" % MOVE)
+BESTMOVE_RE = re.compile(r"^bestmove (%s)(?: ponder (%s))?$" % (MOVE, MOVE))
+BESTMOVE = re.compile(r"^bestmove ")
+SETH_USAGE = ["usage : seth <size Mo>", "With size<=1024 and not 0"]
+FIRST_MOVES = {"e2e4", "d2d4", "c2c4", "g1f3"}
+
+
+class UciCase(unittest.TestCase):
+    maxDiff = None
+
+    ini = None
+
+    def setUp(self):
+        self.s = EngineSession(EXE, ini=self.ini, name="uci")
+        self.s.read_text_until(PROMPT)
+        self.s.send("uci")
+        self.id_text = self.s.read_text_until("uciok\n")
+
+    def tearDown(self):
+        self.s.kill()
+
+    def sync(self, timeout=10):
+        """Send isready and return the lines written before readyok."""
+        self.s.send("isready")
+        return self.s.read_until("readyok", timeout)[:-1]
+
+    def assert_board(self, pos, msg=None):
+        text = self.s.board()
+        self.assertEqual(text, pos.diagram_as(text), msg)
+
+    def search(self, pos, timeout=20, first_depth=1):
+        """Read the info lines and the bestmove line of a search on pos and
+        check them.  Returns (info list of (seconds, depth, kind, score,
+        nodes, pv), best move, ponder move or None, seconds taken)."""
+        lines = self.s.read_timed_until(BESTMOVE, timeout)
+        infos = []
+        for stamp, line in lines[:-1]:
+            m = INFO_RE.match(line)
+            self.assertIsNotNone(m, "not an info line: %r" % line)
+            depth, kind, score, ms, nodes, nps, pv = m.groups()
+            ms, nodes = int(ms), int(nodes)
+            if ms > 0:
+                self.assertEqual(nps, str(nodes * 1000 // ms), line)
+            else:
+                self.assertIsNone(nps, line)
+            pv = pv.split()
+            self.assertIsNone(pos.first_illegal(pv), "illegal line in %r" % line)
+            infos.append((stamp, int(depth), kind, int(score), nodes, pv))
+        depths = [i[1] for i in infos]
+        if depths:
+            start = depths[0] if first_depth is None else first_depth
+            self.assertEqual(depths, list(range(start, start + len(depths))), depths)
+        m = BESTMOVE_RE.match(lines[-1][1])
+        self.assertIsNotNone(m, "bad bestmove line %r" % lines[-1][1])
+        best, ponder = m.groups()
+        self.assertIn(best, pos.legal_moves())
+        if ponder is not None:
+            self.assertIn(ponder, pos.copy().push(best).legal_moves(),
+                          "ponder move not legal after the best move")
+        if infos:
+            self.assertEqual(infos[-1][5][0], best)
+            if len(infos[-1][5]) >= 2:
+                self.assertEqual(ponder, infos[-1][5][1])
+        return infos, best, ponder, lines[-1][0]
+
+
+class Identification(UciCase):
+    def test_identification_block(self):
+        self.assertRegex(self.id_text, ID_RE)
+        # nothing follows, not even a prompt
+        self.assertEqual(self.sync(), [])
+
+    def test_fallback_and_mode(self):
+        for line in ["ucinewgame", "debug on", "register later", "xboard", "help",
+                     "protover 2", "new", "usermove e2e4", "Stop", "pos"]:
+            with self.subTest(line=line):
+                self.s.send(line)
+                self.assertEqual(self.sync(), ["Error (unknown command): " + line])
+        self.s.send("uci")
+        self.assertRegex(self.s.read_text_until("uciok\n"), ID_RE)
+
+    def test_quit(self):
+        self.assertEqual(self.sync(), [])
+        self.s.quit()
+
+    def test_quit_during_a_search(self):
+        self.s.send("setoption name OwnBook value false",
+                    "position startpos moves e2e4", "go infinite")
+        self.s.expect(re.compile(r"^info depth 2 "))
+        begun = time.monotonic()
+        rest = self.s.quit()
+        self.assertLess(time.monotonic() - begun, 2.0)
+        self.assertNotIn("bestmove", rest)
+
+    def test_end_of_input_during_a_search_answers_and_exits(self):
+        self.s.send("setoption name OwnBook value false",
+                    "position startpos moves e2e4", "go infinite")
+        self.s.expect(re.compile(r"^info depth 2 "))
+        rest = self.s.close(timeout=5)
+        best = re.findall(r"^bestmove (%s)" % MOVE, rest, re.M)
+        self.assertEqual(len(best), 1, rest)
+        self.assertIn(best[0], Position().play("e2e4").legal_moves())
+
+
+class IdentificationWithConfig(UciCase):
+    ini = "HASHTABLE_SIZE 64\n"
+
+    def test_hash_option_always_says_16(self):
+        self.assertRegex(self.id_text, ID_RE)
+
+
+class Options(UciCase):
+    def book_answers(self):
+        """Does the start position's first move come from the book?"""
+        self.s.send("position startpos", "go depth 1")
+        infos, best, ponder, _ = self.search(Position())
+        if not infos:
+            self.assertIn(best, FIRST_MOVES)
+            self.assertIsNone(ponder)
+        return not infos
+
+    def test_option_lines_print_nothing_but_the_hash_usage(self):
+        cases = [
+            ("setoption name Hash value 64", []),
+            ("setoption name Hash value 1", []),
+            ("setoption name Hash value 2000", SETH_USAGE),
+            ("setoption name Hash value 0", SETH_USAGE),
+            ("setoption name Hash", SETH_USAGE),
+            ("setoption name Clear Hash", []),
+            ("setoption name Ponder value true", []),
+            ("setoption name Ponder value false", []),
+            ("setoption name OwnBook value true", []),
+            ("setoption name Style value Risky", []),
+        ]
+        for line, reply in cases:
+            with self.subTest(line=line):
+                self.s.send(line)
+                self.assertEqual(self.sync(), reply)
+
+    def test_own_book(self):
+        self.assertTrue(self.book_answers())
+        cases = [
+            ("setoption name OwnBook value false", False),
+            ("setoption name OwnBook value true", True),
+            ("setoption name OwnBook value True", False),
+            ("setoption name OwnBook value true", True),
+            ("setoption name OwnBook value true\r", False),   # the CR stays in the value
+            ("setoption name OwnBook value true", True),
+            ("setoption name OwnBook", False),
+        ]
+        for line, on in cases:
+            with self.subTest(line=line):
+                self.s.send(line)
+                self.assertEqual(self.sync(), [])
+                self.assertEqual(self.book_answers(), on)
+
+    def test_clear_hash_forgets_the_previous_search(self):
+        # a search from an empty table is repeated exactly after Clear Hash;
+        # without it the table left by the last search changes the counts
+        self.s.send("setoption name OwnBook value false")
+        pos = Position().play("e2e4 e7e5")
+
+        def search_counts():
+            self.s.send("position startpos moves e2e4 e7e5", "go depth 6")
+            infos, _, _, _ = self.search(pos)
+            return [(i[1], i[2], i[3], i[4], i[5]) for i in infos]
+
+        first = search_counts()
+        self.s.send("setoption name Clear Hash")
+        self.assertEqual(search_counts(), first)
+        self.assertNotEqual(search_counts(), first)
+
+
+class Positions(UciCase):
+    def test_position_commands(self):
+        fen_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"
+        promo = "8/4P1k1/8/8/8/8/P7/4K3 w - - 0 1"
+        cases = [
+            # (command, position expected)
+            ("position startpos", Position()),
+            ("position startpos moves", Position()),
+            ("position startpos moves e2e4 e7e5", Position().play("e2e4 e7e5")),
+            ("position fen " + fen_e4, Position(fen_e4)),
+            ("position fen " + fen_e4 + " moves e7e5", Position(fen_e4).play("e7e5")),
+            ("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1",
+             Position().play("e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1")),
+            ("position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6",
+             Position().play("e2e4 a7a6 e4e5 d7d5 e5d6")),
+            ("position fen %s moves e7e8" % promo, Position(promo).play("e7e8q")),
+            ("position fen %s moves e7e8n" % promo, Position(promo).play("e7e8n")),
+            ("position fen %s moves e7e8Q" % promo, Position(promo).play("e7e8q")),
+            ("position fen %s moves e7e8r g7g6" % promo, Position(promo).play("e7e8r g7g6")),
+            # empty move texts
+            ("position startpos moves e2e4  e7e5 ", Position().play("e2e4 e7e5")),
+        ]
+        for line, pos in cases:
+            with self.subTest(line=line):
+                self.s.send(line)
+                self.assert_board(pos)
+
+    def test_absurd_moves_are_skipped(self):
+        king_on_d1 = "4k3/4r3/8/8/8/8/8/3K4 w - - 0 1"
+        king_attacked = "4k3/8/8/8/8/8/4r3/4K3 b - - 0 1"
+        cases = [
+            ("position startpos moves e2e4 e1e8 e7e5", Position().play("e2e4 e7e5")),
+            ("position startpos moves e2e4 d2d4 e7e5", Position().play("e2e4 e7e5")),
+            ("position startpos moves e3e4 e2e4", Position().play("e2e4")),
+            ("position startpos moves e2e4 zz e7e5 e9e5 i7i5 e7 g1f3",
+             Position().play("e2e4 e7e5 g1f3")),
+            ("position startpos moves e2e4 e8e7 e7e5", Position().play("e2e4 e7e5")),
+            ("position startpos moves b1b3 b1c3", Position().play("b1c3")),
+            # an en-passant square without a pawn beyond it is ignored
+            ("position fen 4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1 moves e5d6 e1d1",
+             Position("4k3/8/8/4P3/8/8/8/4K3 w - - 0 1").play("e1d1")),
+            # taking a king is no move
+            ("position fen %s moves e2e1" % king_attacked, Position(king_attacked)),
+            # a move into check is skipped; the list goes on without it
+            ("position fen %s moves d1e1 d1c1 e7e1" % king_on_d1,
+             Position(king_on_d1).play("d1c1 e7e1")),
+        ]
+        for line, pos in cases:
+            with self.subTest(line=line):
+                self.s.send(line)
+                self.assert_board(pos)
+
+    def test_bestmove_is_played_on_the_engine_board(self):
+        self.s.send("setoption name OwnBook value false", "position startpos", "go depth 2")
+        _, best, _, _ = self.search(Position())
+        self.assert_board(Position().play([best]))
+        # without a new position the next go continues that game
+        self.s.send("go depth 2")
+        _, reply, _, _ = self.search(Position().play([best]))
+        self.assert_board(Position().play([best, reply]))
+
+    def test_position_during_a_search_replaces_it_without_bestmove(self):
+        self.s.send("setoption name OwnBook value false", "position startpos", "go infinite")
+        self.s.expect(re.compile(r"^info depth 3 "))
+        self.s.send("position startpos moves d2d4 g8f6")
+        time.sleep(0.3)
+        lines = self.sync()
+        self.assertFalse([l for l in lines if l.startswith("bestmove")], lines)
+        self.assert_board(Position().play("d2d4 g8f6"))
+
+
+class Go(UciCase):
+    def setUp(self):
+        super().setUp()
+        self.s.send("setoption name OwnBook value false")
+        self.pos = Position().play("e2e4 e7e5")
+        self.s.send("position startpos moves e2e4 e7e5")
+
+    def test_go_depth(self):
+        self.s.send("go depth 3")
+        infos, best, ponder, took = self.search(self.pos)
+        self.assertEqual([i[1] for i in infos], [1, 2, 3])
+        self.assertTrue(all(i[2] == "cp" for i in infos))
+        self.assertLess(took, 1.0)
+
+    def test_go_movetime(self):
+        self.s.send("go movetime 1000")
+        infos, best, ponder, took = self.search(self.pos)
+        self.assertGreater(took, 0.9)
+        self.assertLess(took, 1.5)
+        self.assertGreater(len(infos), 3)
+
+    def test_go_with_clocks(self):
+        # 60 s each, no increment: 60 / 45 = 1 s
+        self.s.send("go wtime 60000 btime 60000 winc 0 binc 0")
+        infos, best, ponder, took = self.search(self.pos)
+        self.assertGreater(took, 0.9)
+        self.assertLess(took, 1.5)
+
+    def test_clocks_override_depth(self):
+        self.s.send("go depth 2 wtime 60000 btime 60000")
+        infos, best, ponder, took = self.search(self.pos)
+        self.assertGreater(len(infos), 2)
+        self.assertGreater(took, 0.9)
+
+    def test_go_movetime_below_a_second_still_answers(self):
+        self.s.send("go movetime 500")
+        infos, best, ponder, took = self.search(self.pos)
+        self.assertLess(took, 0.6)
+
+    def test_isready_and_stop_during_go_infinite(self):
+        self.s.send("go infinite")
+        self.s.expect(re.compile(r"^info depth 3 "))
+        time.sleep(0.5)
+        sent = time.monotonic()
+        self.s.send("isready")
+        lines = self.s.read_timed_until("readyok", 5, since=sent)
+        self.assertLess(lines[-1][0], 0.3)
+        self.assertFalse([l for _, l in lines if l.startswith("bestmove")], lines)
+        time.sleep(0.3)
+        sent = time.monotonic()
+        self.s.send("stop")
+        infos, best, ponder, took = self.search(self.pos, first_depth=None)
+        self.assertLess(time.monotonic() - sent, 0.3)
+
+    def test_ponder_then_ponderhit(self):
+        sent = time.monotonic()
+        self.s.send("go ponder wtime 60000 btime 60000")
+        time.sleep(0.4)
+        self.assertNotIn("bestmove", self.s.peek())
+        self.s.send("ponderhit")
+        infos, best, ponder, took = self.search(self.pos)
+        # the budget of 1 s counts from the start of the pondering
+        self.assertGreater(time.monotonic() - sent, 0.9)
+        self.assertLess(time.monotonic() - sent, 1.5)
+
+    def test_ponderhit_after_the_budget_answers_at_once(self):
+        self.s.send("go ponder movetime 1000")
+        time.sleep(1.5)
+        self.assertNotIn("bestmove", self.s.peek())
+        sent = time.monotonic()
+        self.s.send("ponderhit")
+        infos, best, ponder, took = self.search(self.pos)
+        self.assertLess(time.monotonic() - sent, 0.3)
+
+    def test_ponder_then_stop(self):
+        self.s.send("go ponder")
+        time.sleep(0.5)
+        self.assertNotIn("bestmove", self.s.peek())
+        sent = time.monotonic()
+        self.s.send("stop")
+        infos, best, ponder, took = self.search(self.pos)
+        self.assertLess(time.monotonic() - sent, 0.3)
+        # ponder and stop leave the depth limit alone: a later go depth works
+        self.s.send("position startpos moves e2e4 e7e5", "go depth 2")
+        infos, _, _, _ = self.search(self.pos)
+        self.assertEqual(len(infos), 2)
+
+
+class MateScores(UciCase):
+    def test_mate_scores(self):
+        cases = [
+            # (position, best move, score shown at the last depth)
+            ("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", 1),
+            ("k7/8/1K6/8/8/8/8/7R b - - 0 1", "a8b8", -1),
+            ("7k/8/5KP1/8/8/8/8/8 w - - 0 1", None, 0),   # no mate: centipawns
+        ]
+        self.s.send("setoption name OwnBook value false")
+        for fen, move, mate in cases:
+            with self.subTest(fen=fen):
+                self.s.send("position fen " + fen, "go depth 4")
+                infos, best, ponder, _ = self.search(Position(fen))
+                kind, score = infos[-1][2], infos[-1][3]
+                if mate:
+                    self.assertEqual((kind, score), ("mate", mate))
+                    self.assertEqual(best, move)
+                else:
+                    self.assertEqual(kind, "cp")
+        # after the mating move there is no reply to expect
+        self.s.send("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go depth 2")
+        _, best, ponder, _ = self.search(Position("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"))
+        self.assertIsNone(ponder)
+
+
+if __name__ == "__main__":
+    EXE = executable_from_argv()
+    unittest.main()
