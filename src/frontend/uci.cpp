@@ -91,14 +91,16 @@ void UCI_position(char *line)
 }
 
 // Plays one move text of a position command. Interfaces send legal moves;
-// a text that names no legal move is skipped.
+// a text that names no legal move is skipped. No legal move takes a king:
+// one can only be generated in a set-up position whose side not to move
+// is in check.
 static void apply_move_text(const char *text)
 {
     if (std::strlen(text) < 4)
         return;
     const int from = read_square(text[0], text[1]);
     const int to = read_square(text[2], text[3]);
-    if (from == -1 || to == -1)
+    if (from == -1 || to == -1 || g_pions[to] == KING || g_pions[to] == -KING)
         return;
     int promote = 0;
     const int s = g_pions[from] == PAWN && to <= 7 ? 1 : g_pions[from] == -PAWN && to >= 56 ? -1 : 0;
