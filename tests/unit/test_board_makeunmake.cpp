@@ -1,0 +1,609 @@
+// Making and taking back moves: every piece of state a move touches must
+// come back bit for bit, and the incremental counters must always equal a
+// full recount.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/hash.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "engine_fixture.h"
+#include "eval/material.h"
+#include "search/alphabeta.h"
+#include "search/ttable.h"
+
+namespace {
+
+// Everything domove may change, copied out of the globals.
+struct Snapshot {
+    int board[64];
+    int side, rights, ep, fifty_count;
+    bool white_castled, black_castled;
+    int king_black, king_white;
+    int piece[2], pion[2];
+    int white_minors, black_minors, white_majors, black_majors;
+    int ranks[2][10];
+    uint64_t hash;
+    int hply_, ply_;
+};
+
+Snapshot take()
+{
+    Snapshot s;
+    std::memcpy(s.board, g_pions, sizeof(s.board));
+    s.side = g_side;
+    s.rights = castling_rights;
+    s.ep = g_enpassant;
+    s.fifty_count = fifty;
+    s.white_castled = g_blanc_a_roque;
+    s.black_castled = g_noir_a_roque;
+    s.king_black = g_king_pos[0];
+    s.king_white = g_king_pos[2];
+    s.piece[0] = score_materiel_piece[0];
+    s.piece[1] = score_materiel_piece[1];
+    s.pion[0] = score_materiel_pion[0];
+    s.pion[1] = score_materiel_pion[1];
+    s.white_minors = WhiteMinors;
+    s.black_minors = BlackMinors;
+    s.white_majors = WhiteMajors;
+    s.black_majors = BlackMajors;
+    std::memcpy(s.ranks, pawn_rank, sizeof(s.ranks));
+    s.hash = g_hash;
+    s.hply_ = hply;
+    s.ply_ = ply;
+    return s;
+}
+
+// Names every field that differs; empty when the two are equal.
+std::string diff(const Snapshot &a, const Snapshot &b)
+{
+    std::ostringstream out;
+    for (int sq = 0; sq < 64; sq++)
+        if (a.board[sq] != b.board[sq])
+            out << " board[" << sq << "] " << a.board[sq] << "->" << b.board[sq];
+    auto field = [&out](const char *name, long long x, long long y) {
+        if (x != y)
+            out << ' ' << name << ' ' << x << "->" << y;
+    };
+    field("g_side", a.side, b.side);
+    field("castling_rights", a.rights, b.rights);
+    field("g_enpassant", a.ep, b.ep);
+    field("fifty", a.fifty_count, b.fifty_count);
+    field("g_blanc_a_roque", a.white_castled, b.white_castled);
+    field("g_noir_a_roque", a.black_castled, b.black_castled);
+    field("g_king_pos[0]", a.king_black, b.king_black);
+    field("g_king_pos[2]", a.king_white, b.king_white);
+    field("score_materiel_piece[0]", a.piece[0], b.piece[0]);
+    field("score_materiel_piece[1]", a.piece[1], b.piece[1]);
+    field("score_materiel_pion[0]", a.pion[0], b.pion[0]);
+    field("score_materiel_pion[1]", a.pion[1], b.pion[1]);
+    field("WhiteMinors", a.white_minors, b.white_minors);
+    field("BlackMinors", a.black_minors, b.black_minors);
+    field("WhiteMajors", a.white_majors, b.white_majors);
+    field("BlackMajors", a.black_majors, b.black_majors);
+    for (int c = 0; c < 2; c++)
+        for (int x = 0; x < 10; x++)
+            if (a.ranks[c][x] != b.ranks[c][x])
+                out << " pawn_rank[" << c << "][" << x << "] " << a.ranks[c][x] << "->" << b.ranks[c][x];
+    if (a.hash != b.hash)
+        out << " g_hash differs";
+    field("hply", a.hply_, b.hply_);
+    field("ply", a.ply_, b.ply_);
+    return out.str();
+}
+
+// The counters as a fresh maj_materiel computes them, the globals left as found.
+std::string recount_diff()
+{
+    const Snapshot kept = take();
+    maj_materiel();
+    const Snapshot fresh = take();
+    score_materiel_piece[0] = kept.piece[0];
+    score_materiel_piece[1] = kept.piece[1];
+    score_materiel_pion[0] = kept.pion[0];
+    score_materiel_pion[1] = kept.pion[1];
+    WhiteMinors = kept.white_minors;
+    BlackMinors = kept.black_minors;
+    WhiteMajors = kept.white_majors;
+    BlackMajors = kept.black_majors;
+    std::memcpy(pawn_rank, kept.ranks, sizeof(pawn_rank));
+    return diff(kept, fresh);
+}
+
+void reset_ordering()
+{
+    for (int p = 0; p < MAX_PLY; p++) {
+        hashmv[p] = {-1, -1, 0, 0};
+        killer1[p] = killer2[p] = {0, 0, 0, 0};
+        for (int q = 0; q < MAX_PLY; q++)
+            pv[p][q] = {0, 0, 0, 0};
+    }
+    std::memset(history, 0, sizeof(history));
+    follow_pv = false;
+    pv_found = false;
+}
+
+std::string text(const move &m)
+{
+    std::string s;
+    s += static_cast<char>('a' + (m.from & 7));
+    s += static_cast<char>('0' + 8 - (m.from >> 3));
+    s += static_cast<char>('a' + (m.to & 7));
+    s += static_cast<char>('0' + 8 - (m.to >> 3));
+    if (m.promote != 0)
+        s += "?kqbnrp"[m.promote < 0 ? -m.promote : m.promote];
+    return s;
+}
+
+move find_move(int from, int to, int promote = 0)
+{
+    gen_all_moves();
+    for (int i = first_move[ply]; i < first_move[ply + 1]; i++)
+        if (gen_dat[i].from == from && gen_dat[i].to == to && gen_dat[i].promote == promote)
+            return gen_dat[i];
+    ADD_FAILURE() << "move " << from << "-" << to << " promote " << promote << " not generated";
+    return {from, to, promote, 0};
+}
+
+// Plays one move at the root, as the game commands do.
+bool play(int from, int to, int promote = 0)
+{
+    const bool ok = domove(find_move(from, to, promote));
+    if (ok)
+        ply = 0;
+    return ok;
+}
+
+void take_back()
+{
+    undomove();
+    ply = 0;
+}
+
+class BoardMakeUnmake : public testing::Test {
+protected:
+    void SetUp() override { reset_ordering(); }
+    void TearDown() override { reset_ordering(); }
+};
+
+const char *const PLAYOUT_ROOTS[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+    "r3k2r/8/8/8/3pPp2/8/8/R3K1RR b KQkq e3 0 1",
+};
+
+// Random games from each root. At every node each generated move is made
+// and taken back (the position must come back bit for bit, also after an
+// illegal move), then one legal move is played; after it the counters must
+// equal a recount and the key must equal set_hash. When a game ends or grows
+// long it is unwound move by move, each undo restoring the position that
+// stood before that move.
+TEST_F(BoardMakeUnmake, RandomPlayoutsRestoreEveryField)
+{
+    std::mt19937 rng(20240611u);
+    long long made = 0, played = 0, captures = 0, en_passant = 0, promotions = 0, castles = 0;
+    constexpr int GAMES_PER_ROOT = 3;
+    constexpr int MAX_GAME_PLIES = 90;
+
+    for (const char *root : PLAYOUT_ROOTS) {
+        for (int game = 0; game < GAMES_PER_ROOT; game++) {
+            set_fen(root);
+            std::vector<Snapshot> before;
+            std::string line;
+            for (int n = 0; n < MAX_GAME_PLIES; n++) {
+                const Snapshot here = take();
+                gen_all_moves();
+                std::vector<move> moves(gen_dat + first_move[0], gen_dat + first_move[1]);
+                std::vector<move> legal;
+                for (const move &m : moves) {
+                    const bool ok = domove(m);
+                    made++;
+                    if (ok) {
+                        legal.push_back(m);
+                        undomove();
+                    }
+                    const std::string d = diff(here, take());
+                    ASSERT_EQ(d, "") << root << " after" << line << " move " << text(m)
+                                     << (ok ? " made and taken back" : " refused");
+                }
+                if (legal.empty())
+                    break;
+                // Favour the special moves so that every kind is exercised,
+                // en passant above all since it is the rarest.
+                std::vector<move> special, ep_captures;
+                for (const move &m : legal) {
+                    const int piece = g_pions[m.from] < 0 ? -g_pions[m.from] : g_pions[m.from];
+                    if (piece == PAWN && m.to == g_enpassant)
+                        ep_captures.push_back(m);
+                    if (g_pions[m.to] != 0 || m.promote != 0 || (piece == PAWN && m.to == g_enpassant) ||
+                        (piece == KING && (m.to - m.from == 2 || m.from - m.to == 2)))
+                        special.push_back(m);
+                }
+                const unsigned roll = rng() % 4;
+                const std::vector<move> &pool = !ep_captures.empty() && roll < 3 ? ep_captures
+                                                : !special.empty() && roll < 2   ? special
+                                                                                 : legal;
+                const move m = pool[rng() % pool.size()];
+                const int piece = g_pions[m.from] < 0 ? -g_pions[m.from] : g_pions[m.from];
+                captures += g_pions[m.to] != 0;
+                en_passant += piece == PAWN && m.to == g_enpassant;
+                promotions += m.promote != 0;
+                castles += piece == KING && (m.to - m.from == 2 || m.from - m.to == 2);
+
+                const bool irreversible = piece == PAWN || g_pions[m.to] != 0;
+                const bool double_step = piece == PAWN && (m.to - m.from == 16 || m.from - m.to == 16);
+                before.push_back(here);
+                ASSERT_TRUE(domove(m));
+                ply = 0;
+                played++;
+                line += " " + text(m);
+                EXPECT_EQ(fifty, irreversible ? 0 : here.fifty_count + 1) << root << " after" << line;
+                EXPECT_EQ(g_enpassant, double_step ? (m.from + m.to) / 2 : -1) << root << " after" << line;
+                EXPECT_EQ(g_side, -here.side) << root << " after" << line;
+                EXPECT_EQ(hply, here.hply_ + 1) << root << " after" << line;
+
+                ASSERT_EQ(recount_diff(), "") << root << " after" << line;
+                ASSERT_EQ(g_hash, set_hash()) << root << " after" << line;
+                ASSERT_TRUE(position_ok()) << root << " after" << line;
+                ASSERT_EQ(g_pions[g_king_pos[2]], KING) << root << " after" << line;
+                ASSERT_EQ(g_pions[g_king_pos[0]], -KING) << root << " after" << line;
+            }
+            while (!before.empty()) {
+                take_back();
+                Snapshot expected = before.back();
+                expected.ply_ = 0;
+                before.pop_back();
+                ASSERT_EQ(diff(expected, take()), "") << root << " unwinding" << line;
+            }
+        }
+    }
+    EXPECT_GT(made, 20000);
+    EXPECT_GT(played, 1500);
+    EXPECT_GT(captures, 200);
+    EXPECT_GT(en_passant, 2);
+    EXPECT_GT(promotions, 10);
+    EXPECT_GT(castles, 5);
+}
+
+TEST_F(BoardMakeUnmake, DoubleStepHistoryEntryAndUndo)
+{
+    init_echiquier();
+    const Snapshot start = take();
+    ASSERT_TRUE(domove(find_move(52, 36)));
+    EXPECT_EQ(g_enpassant, 44);
+    EXPECT_EQ(fifty, 0);
+    EXPECT_EQ(g_side, BLACK);
+    EXPECT_EQ(hply, 1);
+    EXPECT_EQ(ply, 1);
+    const hist_rec &h = hist_dat[0];
+    EXPECT_EQ(h.m.from, 52);
+    EXPECT_EQ(h.m.to, 36);
+    EXPECT_EQ(h.m.promote, 0);
+    EXPECT_EQ(h.capture, 0);
+    EXPECT_EQ(h.castle, 15);
+    EXPECT_EQ(h.ep, -1);
+    EXPECT_EQ(h.fifty, 0);
+    EXPECT_FALSE(h.blanc_a_roque);
+    EXPECT_FALSE(h.noir_a_roque);
+    EXPECT_EQ(h.hash, start.hash);
+    undomove();
+    EXPECT_EQ(diff(start, take()), "");
+}
+
+TEST_F(BoardMakeUnmake, FiftyCounterRisesOnQuietMovesAndResets)
+{
+    set_fen("4k3/8/8/3p4/8/8/4P3/4K1N1 w - - 7 30");
+    ASSERT_TRUE(play(62, 45));   // g1f3: 8
+    EXPECT_EQ(fifty, 8);
+    ASSERT_TRUE(play(4, 3));     // e8d8: 9
+    EXPECT_EQ(fifty, 9);
+    ASSERT_TRUE(play(52, 44));   // e2e3: pawn move
+    EXPECT_EQ(fifty, 0);
+    ASSERT_TRUE(play(3, 4));     // d8e8
+    ASSERT_TRUE(play(45, 35));   // f3d4
+    EXPECT_EQ(fifty, 2);
+    take_back();
+    EXPECT_EQ(fifty, 1);
+    ASSERT_TRUE(play(45, 30));   // f3g5
+    ASSERT_TRUE(play(27, 35));   // d5d4: pawn move
+    EXPECT_EQ(fifty, 0);
+    ASSERT_TRUE(play(44, 35));   // e3xd4: capture
+    EXPECT_EQ(fifty, 0);
+}
+
+struct CastleCase {
+    const char *fen;
+    int king_from, king_to, rook_from, rook_to;
+    int rights_after;
+};
+
+TEST_F(BoardMakeUnmake, CastlingMovesTheRookAndClearsBothRightsOfTheSide)
+{
+    const CastleCase cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 60, 62, 63, 61, 12},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 60, 58, 56, 59, 12},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 4, 6, 7, 5, 3},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 4, 2, 0, 3, 3},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Kk - 0 1", 60, 62, 63, 61, 4},
+    };
+    for (const CastleCase &c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " king " + std::to_string(c.king_from) + "-" +
+                     std::to_string(c.king_to));
+        set_fen(c.fen);
+        const Snapshot start = take();
+        const int side = g_side;
+        ASSERT_TRUE(domove(find_move(c.king_from, c.king_to)));
+        EXPECT_EQ(g_pions[c.king_to], KING * side);
+        EXPECT_EQ(g_pions[c.rook_to], ROOK * side);
+        EXPECT_EQ(g_pions[c.rook_from], 0);
+        EXPECT_EQ(g_pions[c.king_from], 0);
+        EXPECT_EQ(g_king_pos[side + 1], c.king_to);
+        EXPECT_EQ(castling_rights, c.rights_after);
+        EXPECT_EQ(side == WHITE ? g_blanc_a_roque : g_noir_a_roque, true);
+        EXPECT_EQ(side == WHITE ? g_noir_a_roque : g_blanc_a_roque, false);
+        EXPECT_EQ(g_enpassant, -1);
+        undomove();
+        EXPECT_EQ(diff(start, take()), "");
+    }
+}
+
+struct RightsCase {
+    const char *fen;
+    int from, to;
+    int rights_after;
+    const char *why;
+};
+
+TEST_F(BoardMakeUnmake, RookAndKingMovesClearOnlyTheirOwnRights)
+{
+    const RightsCase cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 56, 57, 13, "rook leaves a1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 63, 55, 14, "rook leaves h1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 0, 1, 7, "rook leaves a8"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 7, 6, 11, "rook leaves h8"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 60, 52, 12, "king steps off e1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 4, 5, 3, "king steps off e8"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 7, 63, 10, "black rook h8 takes rook h1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 56, 0, 5, "white rook a1 takes rook a8"},
+        {"4k3/8/8/8/8/6n1/8/4K2R b K - 0 1", 46, 63, 1, "knight takes rook h1"},
+        {"r3k3/8/8/8/8/8/6B1/4K3 w q - 0 1", 54, 0, 8, "bishop takes rook a8"},
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 60, 61, 0, "king e1f1 with only White's rights"},
+        {"4k3/8/8/8/8/8/8/R4K1R w KQ - 0 1", 61, 62, 3, "king off its start square"},
+    };
+    for (const RightsCase &c : cases) {
+        SCOPED_TRACE(c.why);
+        set_fen(c.fen);
+        const Snapshot start = take();
+        ASSERT_TRUE(domove(find_move(c.from, c.to)));
+        EXPECT_EQ(castling_rights, c.rights_after);
+        EXPECT_EQ(g_hash, set_hash());
+        undomove();
+        EXPECT_EQ(diff(start, take()), "");
+    }
+}
+
+TEST_F(BoardMakeUnmake, EnPassantRemovesThePawnBesideAndUndoPutsItBack)
+{
+    // Black takes: e2e4 then d4xe3.
+    set_fen("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
+    ASSERT_TRUE(play(52, 36));
+    EXPECT_EQ(g_enpassant, 44);
+    const Snapshot before = take();
+    ASSERT_TRUE(domove(find_move(35, 44)));
+    EXPECT_EQ(g_pions[44], -PAWN);
+    EXPECT_EQ(g_pions[36], 0);
+    EXPECT_EQ(g_pions[35], 0);
+    EXPECT_EQ(score_materiel_pion[0], 0);
+    EXPECT_EQ(score_materiel_pion[1], 100);
+    EXPECT_EQ(pawn_rank[0][5], 0);
+    EXPECT_EQ(pawn_rank[1][4], 7);
+    EXPECT_EQ(pawn_rank[1][5], 5);
+    EXPECT_EQ(hist_dat[hply - 1].capture, 0);
+    EXPECT_EQ(fifty, 0);
+    EXPECT_EQ(g_enpassant, -1);
+    undomove();
+    EXPECT_EQ(diff(before, take()), "");
+    EXPECT_EQ(g_pions[36], PAWN);
+
+    // White takes: d7d5 then e5xd6.
+    set_fen("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
+    ASSERT_TRUE(play(11, 27));
+    EXPECT_EQ(g_enpassant, 19);
+    const Snapshot before_white = take();
+    ASSERT_TRUE(domove(find_move(28, 19)));
+    EXPECT_EQ(g_pions[19], PAWN);
+    EXPECT_EQ(g_pions[27], 0);
+    EXPECT_EQ(score_materiel_pion[1], 0);
+    EXPECT_EQ(pawn_rank[1][4], 7);
+    EXPECT_EQ(pawn_rank[0][4], 2);
+    undomove();
+    EXPECT_EQ(diff(before_white, take()), "");
+}
+
+struct PromotionCase {
+    const char *fen;
+    int from, to, promote;
+    int d_piece[2], d_pion[2];
+    int d_white_minors, d_white_majors, d_black_minors, d_black_majors;
+};
+
+TEST_F(BoardMakeUnmake, PromotionCountersAndUndo)
+{
+    const char *white = "3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1";
+    const char *black = "4k3/8/8/8/8/8/1p6/N3K3 b - - 0 1";
+    const PromotionCase cases[] = {
+        {white, 12, 4, QUEEN, {900, 0}, {-100, 0}, 0, 2, 0, 0},
+        {white, 12, 4, ROOK, {500, 0}, {-100, 0}, 0, 1, 0, 0},
+        {white, 12, 4, BISHOP, {310, 0}, {-100, 0}, 1, 0, 0, 0},
+        {white, 12, 4, KNIGHT, {300, 0}, {-100, 0}, 1, 0, 0, 0},
+        {white, 12, 3, QUEEN, {900, -500}, {-100, 0}, 0, 2, 0, -1},
+        {white, 12, 3, KNIGHT, {300, -500}, {-100, 0}, 1, 0, 0, -1},
+        {black, 49, 57, -QUEEN, {0, 900}, {0, -100}, 0, 0, 0, 2},
+        {black, 49, 57, -ROOK, {0, 500}, {0, -100}, 0, 0, 0, 1},
+        {black, 49, 56, -BISHOP, {-300, 310}, {0, -100}, -1, 0, 1, 0},
+        {black, 49, 56, -KNIGHT, {-300, 300}, {0, -100}, -1, 0, 1, 0},
+    };
+    for (const PromotionCase &c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " to " + std::to_string(c.to) + " promote " +
+                     std::to_string(c.promote));
+        set_fen(c.fen);
+        const Snapshot s = take();
+        ASSERT_TRUE(domove(find_move(c.from, c.to, c.promote)));
+        EXPECT_EQ(g_pions[c.to], c.promote);
+        EXPECT_EQ(g_pions[c.from], 0);
+        EXPECT_EQ(score_materiel_piece[0] - s.piece[0], c.d_piece[0]);
+        EXPECT_EQ(score_materiel_piece[1] - s.piece[1], c.d_piece[1]);
+        EXPECT_EQ(score_materiel_pion[0] - s.pion[0], c.d_pion[0]);
+        EXPECT_EQ(score_materiel_pion[1] - s.pion[1], c.d_pion[1]);
+        EXPECT_EQ(WhiteMinors - s.white_minors, c.d_white_minors);
+        EXPECT_EQ(WhiteMajors - s.white_majors, c.d_white_majors);
+        EXPECT_EQ(BlackMinors - s.black_minors, c.d_black_minors);
+        EXPECT_EQ(BlackMajors - s.black_majors, c.d_black_majors);
+        EXPECT_EQ(fifty, 0);
+        EXPECT_EQ(recount_diff(), "");
+        undomove();
+        EXPECT_EQ(diff(s, take()), "");
+    }
+}
+
+TEST_F(BoardMakeUnmake, MoveIntoCheckIsRefusedAndChangesNothing)
+{
+    struct Refusal {
+        const char *fen;
+        int from, to;
+        const char *why;
+    };
+    const Refusal cases[] = {
+        {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", 52, 42, "pinned knight leaves the file"},
+        {"4k3/8/8/8/1b6/8/3P4/4K3 w - - 3 9", 51, 43, "pinned pawn steps"},
+        {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", 60, 61, "king steps along the rook's rank"},
+        {"4k3/8/8/8/8/3r4/8/4K3 w - - 0 1", 60, 59, "king steps onto an attacked square"},
+        {"4k3/8/8/KPp4r/8/8/8/8 w - c6 0 1", 25, 18, "en passant uncovers the king"},
+        {"4k3/4q3/8/8/8/8/4R3/4K3 w - - 0 1", 52, 51, "pinned rook leaves the file"},
+        {"3qk3/4P3/8/8/8/8/8/4K2r w - - 0 1", 12, 3, "promotion while in check"},
+    };
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.why);
+        set_fen(c.fen);
+        const Snapshot s = take();
+        gen_all_moves();
+        bool found = false;
+        for (int i = first_move[0]; i < first_move[1]; i++) {
+            if (gen_dat[i].from != c.from || gen_dat[i].to != c.to)
+                continue;
+            found = true;
+            EXPECT_FALSE(domove(gen_dat[i]));
+            EXPECT_EQ(diff(s, take()), "");
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+// A full history stack refuses further moves instead of running past it.
+TEST_F(BoardMakeUnmake, FullHistoryRefusesTheMove)
+{
+    init_echiquier();
+    ASSERT_TRUE(play(52, 36));
+    hply = HIST_STACK_SIZE;
+    const Snapshot s = take();
+    EXPECT_FALSE(domove(find_move(12, 28)));
+    EXPECT_EQ(diff(s, take()), "");
+    hply = HIST_STACK_SIZE - 1;
+    EXPECT_TRUE(domove(find_move(12, 28)));
+    EXPECT_EQ(hply, HIST_STACK_SIZE);
+    undomove();
+    EXPECT_EQ(hply, HIST_STACK_SIZE - 1);
+    init_echiquier();
+}
+
+// Only a king move of two files from its start square is castling: taking
+// back an ordinary king move onto g1, c1, g8 or c8 moves no rook.
+TEST_F(BoardMakeUnmake, UndoOfAnOrdinaryKingMoveNeverMovesARook)
+{
+    struct KingCase {
+        const char *fen;
+        int from, to;
+    };
+    const KingCase cases[] = {
+        {"4k3/8/8/8/8/8/8/5K2 w - - 0 1", 61, 62},
+        {"4k3/8/8/8/8/8/8/5K1R w - - 0 1", 61, 62},
+        {"4k3/8/8/8/8/8/7K/8 w - - 0 1", 55, 62},
+        {"4k3/8/8/8/8/8/8/R2K4 w - - 0 1", 59, 58},
+        {"4k3/8/8/8/8/8/8/1K6 w - - 0 1", 57, 58},
+        {"5k2/8/8/8/8/8/8/4K3 b - - 0 1", 5, 6},
+        {"5k1r/8/8/8/8/8/8/4K3 b - - 0 1", 5, 6},
+        {"3k4/8/8/8/8/8/8/4K3 b - - 0 1", 3, 2},
+        {"r2k4/8/8/8/8/8/8/4K3 b - - 0 1", 3, 2},
+    };
+    for (const KingCase &c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + std::to_string(c.from) + "-" + std::to_string(c.to));
+        set_fen(c.fen);
+        const Snapshot s = take();
+        ASSERT_TRUE(play(c.from, c.to));
+        take_back();
+        EXPECT_EQ(diff(s, take()), "");
+        // Also with a move of the other side in between.
+        ASSERT_TRUE(play(c.from, c.to));
+        const Snapshot mid = take();
+        gen_all_moves();
+        bool replied = false;
+        for (int i = first_move[0]; i < first_move[1] && !replied; i++)
+            replied = domove(gen_dat[i]);
+        ASSERT_TRUE(replied);
+        ply = 0;
+        take_back();
+        EXPECT_EQ(diff(mid, take()), "");
+        take_back();
+        EXPECT_EQ(diff(s, take()), "");
+    }
+}
+
+TEST_F(BoardMakeUnmake, CapturesAdjustTheVictimsCounters)
+{
+    struct CaptureCase {
+        const char *fen;
+        int from, to;
+        int d_piece[2], d_pion[2];
+        int d_minors[2], d_majors[2];
+    };
+    const CaptureCase cases[] = {
+        {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 9 30", 36, 27, {0, -900}, {0, 0}, {0, 0}, {0, -2}},
+        {"4k3/8/8/4r3/4N3/8/8/4K3 b - - 9 30", 28, 36, {-300, 0}, {0, 0}, {-1, 0}, {0, 0}},
+        {"4k3/8/8/3b4/8/8/8/3QK3 w - - 9 30", 59, 27, {0, -310}, {0, 0}, {0, -1}, {0, 0}},
+        {"4k3/8/8/8/8/8/3p4/3RK3 w - - 9 30", 59, 51, {0, 0}, {0, -100}, {0, 0}, {0, 0}},
+        {"4k3/8/8/8/8/8/3P4/3r3K b - - 9 30", 59, 51, {0, 0}, {-100, 0}, {0, 0}, {0, 0}},
+        {"4k3/8/8/8/8/8/4p3/4K3 w - - 9 30", 60, 52, {0, 0}, {0, -100}, {0, 0}, {0, 0}},
+    };
+    for (const CaptureCase &c : cases) {
+        SCOPED_TRACE(c.fen);
+        set_fen(c.fen);
+        const Snapshot s = take();
+        ASSERT_TRUE(domove(find_move(c.from, c.to)));
+        EXPECT_EQ(score_materiel_piece[0] - s.piece[0], c.d_piece[0]);
+        EXPECT_EQ(score_materiel_piece[1] - s.piece[1], c.d_piece[1]);
+        EXPECT_EQ(score_materiel_pion[0] - s.pion[0], c.d_pion[0]);
+        EXPECT_EQ(score_materiel_pion[1] - s.pion[1], c.d_pion[1]);
+        EXPECT_EQ(WhiteMinors - s.white_minors, c.d_minors[0]);
+        EXPECT_EQ(BlackMinors - s.black_minors, c.d_minors[1]);
+        EXPECT_EQ(WhiteMajors - s.white_majors, c.d_majors[0]);
+        EXPECT_EQ(BlackMajors - s.black_majors, c.d_majors[1]);
+        EXPECT_EQ(fifty, 0);
+        EXPECT_EQ(hist_dat[hply - 1].fifty, 9);
+        EXPECT_EQ(recount_diff(), "");
+        undomove();
+        EXPECT_EQ(diff(s, take()), "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Material and pawn-file counters computed from the board.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/board.h"
+#include "board/makemove.h"
+#include "engine_fixture.h"
+#include "eval/material.h"
+
+namespace {
+
+void expect_sentinels(const std::string &what)
+{
+    EXPECT_EQ(pawn_rank[0][0], 0) << what;
+    EXPECT_EQ(pawn_rank[0][9], 0) << what;
+    EXPECT_EQ(pawn_rank[1][0], 7) << what;
+    EXPECT_EQ(pawn_rank[1][9], 7) << what;
+}
+
+TEST(BoardMaterial, PieceValues)
+{
+    const int values[7] = {0, 1000, 900, 310, 300, 500, 100};
+    for (int i = 0; i < 7; i++)
+        EXPECT_EQ(g_valeur_piece[i], values[i]) << i;
+}
+
+TEST(BoardMaterial, StartPosition)
+{
+    init_echiquier();
+    EXPECT_EQ(score_materiel_piece[0], 3120);
+    EXPECT_EQ(score_materiel_piece[1], 3120);
+    EXPECT_EQ(score_materiel_pion[0], 800);
+    EXPECT_EQ(score_materiel_pion[1], 800);
+    EXPECT_EQ(WhiteMinors, 4);
+    EXPECT_EQ(BlackMinors, 4);
+    EXPECT_EQ(WhiteMajors, 4);
+    EXPECT_EQ(BlackMajors, 4);
+    for (int x = 1; x <= 8; x++) {
+        EXPECT_EQ(pawn_rank[0][x], 6) << x;
+        EXPECT_EQ(pawn_rank[1][x], 1) << x;
+    }
+    expect_sentinels("start");
+    for (int side : {WHITE, BLACK}) {
+        EXPECT_EQ(fn_score_materiel_piece(side), 3120);
+        EXPECT_EQ(fn_score_materiel_pion(side), 800);
+        EXPECT_EQ(fn_cpt_minors(side), 4);
+        EXPECT_EQ(fn_cpt_majors(side), 4);
+    }
+    // Side 0 owns nothing.
+    EXPECT_EQ(fn_score_materiel_piece(0), 0);
+    EXPECT_EQ(fn_score_materiel_pion(0), 0);
+    EXPECT_EQ(fn_cpt_minors(0), 0);
+    EXPECT_EQ(fn_cpt_majors(0), 0);
+}
+
+TEST(BoardMaterial, CountsByPosition)
+{
+    const struct {
+        const char *fen;
+        int piece[2], pion[2], minors[2], majors[2];
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+        {"4k3/pppppppp/8/8/8/8/8/4K3 w - - 0 1", {0, 0}, {0, 800}, {0, 0}, {0, 0}},
+        {"4k3/8/8/8/8/8/8/RNBQK3 w - - 0 1", {2010, 0}, {0, 0}, {2, 0}, {3, 0}},
+        {"qqqqk3/8/8/8/8/8/8/4K3 w - - 0 1", {0, 3600}, {0, 0}, {0, 0}, {0, 8}},
+        {"4k3/8/8/8/8/8/8/BBNNK3 b - - 0 1", {1220, 0}, {0, 0}, {4, 0}, {0, 0}},
+        {"r3k2r/8/8/8/8/8/PP6/4K3 w - - 0 1", {0, 1000}, {200, 0}, {0, 0}, {0, 2}},
+    };
+    for (const auto &c : cases) {
+        set_fen(c.fen);
+        EXPECT_EQ(score_materiel_piece[0], c.piece[0]) << c.fen;
+        EXPECT_EQ(score_materiel_piece[1], c.piece[1]) << c.fen;
+        EXPECT_EQ(score_materiel_pion[0], c.pion[0]) << c.fen;
+        EXPECT_EQ(score_materiel_pion[1], c.pion[1]) << c.fen;
+        EXPECT_EQ(WhiteMinors, c.minors[0]) << c.fen;
+        EXPECT_EQ(BlackMinors, c.minors[1]) << c.fen;
+        EXPECT_EQ(WhiteMajors, c.majors[0]) << c.fen;
+        EXPECT_EQ(BlackMajors, c.majors[1]) << c.fen;
+        expect_sentinels(c.fen);
+    }
+}
+
+TEST(BoardMaterial, BareKingHasNoPawnOnAnyFile)
+{
+    set_fen("4k3/8/8/8/8/8/PPPPPPPP/4K3 w - - 0 1");
+    for (int x = 0; x < 10; x++)
+        EXPECT_EQ(pawn_rank[1][x], 7) << x;
+    EXPECT_EQ(score_materiel_piece[1], 0);
+    EXPECT_EQ(score_materiel_pion[1], 0);
+    EXPECT_EQ(BlackMinors, 0);
+    EXPECT_EQ(BlackMajors, 0);
+    set_fen("4k3/pppppppp/8/8/8/8/8/4K3 w - - 0 1");
+    for (int x = 0; x < 10; x++)
+        EXPECT_EQ(pawn_rank[0][x], 0) << x;
+    init_echiquier();
+}
+
+TEST(BoardMaterial, RearmostPawnPerFile)
+{
+    // White e2 and e4, black d7 and d5; a white pawn behind a black one on
+    // the h-file; pawns on the a- and h-files next to the sentinels.
+    set_fen("4k3/3p4/8/3p3P/4P3/P6p/4P3/4K3 w - - 0 1");
+    EXPECT_EQ(pawn_rank[0][5], 6);
+    EXPECT_EQ(pawn_rank[1][4], 1);
+    EXPECT_EQ(pawn_rank[0][1], 5);
+    EXPECT_EQ(pawn_rank[1][1], 7);
+    EXPECT_EQ(pawn_rank[0][8], 3);
+    EXPECT_EQ(pawn_rank[1][8], 5);
+    EXPECT_EQ(pawn_rank[0][4], 0);
+    EXPECT_EQ(pawn_rank[1][5], 7);
+    expect_sentinels("mixed");
+
+    // Moves keep the entries: the rearmost e-pawn steps up, then a capture
+    // moves a black pawn from the d-file to the e-file and removes a white one.
+    ASSERT_TRUE(play_moves("e2e3"));
+    EXPECT_EQ(pawn_rank[0][5], 5);
+    ASSERT_TRUE(play_moves("d5e4"));
+    EXPECT_EQ(pawn_rank[0][5], 5);
+    EXPECT_EQ(pawn_rank[1][5], 4);
+    EXPECT_EQ(pawn_rank[1][4], 1);
+    undomove();
+    ply = 0;
+    EXPECT_EQ(pawn_rank[1][5], 7);
+    EXPECT_EQ(pawn_rank[1][4], 1);
+    EXPECT_EQ(pawn_rank[0][5], 5);
+    undomove();
+    ply = 0;
+    EXPECT_EQ(pawn_rank[0][5], 6);
+    expect_sentinels("after moves");
+}
+
+TEST(BoardMaterial, FileRecountMatchesFullRecount)
+{
+    set_fen("4k3/1p1p4/3p4/1P6/3P1p2/5P2/3P1P2/4K3 w - - 0 1");
+    int full[2][10];
+    for (int c = 0; c < 2; c++)
+        for (int x = 0; x < 10; x++)
+            full[c][x] = pawn_rank[c][x];
+    for (int sq = 0; sq < 64; sq++) {
+        for (int c = 0; c < 2; c++)
+            for (int x = 0; x < 10; x++)
+                pawn_rank[c][x] = c == 0 ? 3 : 4;   // junk on every file
+        for (int f = 0; f < 8; f++)
+            update_pawn_rank_col(f);
+        update_pawn_rank_col(sq);
+        for (int x = 1; x <= 8; x++) {
+            EXPECT_EQ(pawn_rank[0][x], full[0][x]) << x;
+            EXPECT_EQ(pawn_rank[1][x], full[1][x]) << x;
+        }
+        // The per-file recount never touches the sentinel columns.
+        EXPECT_EQ(pawn_rank[0][0], 3);
+        EXPECT_EQ(pawn_rank[0][9], 3);
+        EXPECT_EQ(pawn_rank[1][0], 4);
+        EXPECT_EQ(pawn_rank[1][9], 4);
+    }
+    update_pawn_rank();
+    for (int c = 0; c < 2; c++)
+        for (int x = 0; x < 10; x++)
+            EXPECT_EQ(pawn_rank[c][x], full[c][x]) << c << " " << x;
+}
+
+}  // namespace

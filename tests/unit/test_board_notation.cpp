@@ -1,0 +1,105 @@
+// Coordinate move text and its character converters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/board.h"
+#include "engine_fixture.h"
+#include "frontend/notation.h"
+
+namespace {
+
+TEST(BoardNotation, MoveText)
+{
+    const struct {
+        const char *fen;
+        move m;
+        const char *text;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {52, 36, 0, 0}, "e2e4"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {60, 62, 0, 0}, "e1g1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", {4, 2, 0, 0}, "e8c8"},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", {12, 4, 2, 0}, "e7e8q"},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", {12, 4, 4, 0}, "e7e8n"},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", {12, 4, 3, 0}, "e7e8b"},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", {12, 4, 5, 0}, "e7e8r"},
+        {"3rk3/4P3/8/8/8/8/8/4K3 w - - 0 1", {12, 3, 4, 0}, "e7d8n"},
+        {"4k3/8/8/8/8/8/p7/4K3 b - - 0 1", {48, 56, -5, 0}, "a2a1r"},
+        {"4k3/8/8/8/8/8/p7/4K3 b - - 0 1", {48, 56, -2, 0}, "a2a1q"},
+        {"4k3/8/8/8/8/8/7p/4K3 b - - 0 1", {55, 63, -4, 0}, "h2h1n"},
+        // The letter comes from promote; an absent or odd value means queen.
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", {12, 4, 0, 0}, "e7e8q"},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", {12, 4, 6, 0}, "e7e8q"},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", {12, 4, -1, 0}, "e7e8q"},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", {12, 4, 99, 0}, "e7e8q"},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", {12, 4, -3, 0}, "e7e8b"},
+        // Only a pawn arriving on its last rank is a promotion.
+        {"4k3/8/5N2/8/8/8/8/4K3 w - - 0 1", {21, 6, 2, 0}, "f6g8"},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", {56, 0, 5, 0}, "a1a8"},
+        {"4k3/8/8/8/8/8/8/4K1n1 b - - 0 1", {62, 45, -4, 0}, "g1f3"},
+        {"4k3/8/8/8/8/5n2/8/4K3 b - - 0 1", {45, 62, -2, 0}, "f3g1"},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", {52, 44, 2, 0}, "e2e3"},
+        {"4k3/4p3/8/8/8/8/8/4K3 b - - 0 1", {12, 4, -2, 0}, "e7e8"},   // black pawn going back
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", {52, 60, 2, 0}, "e2e1"},  // white pawn on rank 1 target
+        {"8/8/8/8/8/8/8/8 w - - 0 1", {0, 0, 0, 0}, "a8a8"},
+        {"8/8/8/8/8/8/8/8 w - - 0 1", {7, 56, 0, 0}, "h8a1"},
+        {"8/8/8/8/8/8/8/8 w - - 0 1", {63, 0, 0, 0}, "h1a8"},
+    };
+    for (const auto &c : cases) {
+        set_fen(c.fen);
+        EXPECT_STREQ(move_str(c.m), c.text) << c.fen;
+    }
+    init_echiquier();
+}
+
+TEST(BoardNotation, PromotionIsJudgedOnTheBoardAtCallTime)
+{
+    set_fen("4k3/4P3/8/8/8/8/8/4K3 w - - 0 1");
+    const move m = {12, 4, 2, 0};
+    EXPECT_STREQ(move_str(m), "e7e8q");
+    g_pions[12] = QUEEN;
+    EXPECT_STREQ(move_str(m), "e7e8");
+    g_pions[12] = -PAWN;
+    EXPECT_STREQ(move_str(m), "e7e8");
+    init_echiquier();
+}
+
+TEST(BoardNotation, StaticBufferIsOverwritten)
+{
+    init_echiquier();
+    const char *first = move_str({52, 36, 0, 0});
+    const std::string kept = first;
+    const char *second = move_str({62, 45, 0, 0});
+    EXPECT_EQ(kept, "e2e4");
+    EXPECT_STREQ(second, "g1f3");
+    EXPECT_EQ(first, second);
+    // A shorter text after a promotion leaves no stale letter behind.
+    set_fen("4k3/4P3/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_STREQ(move_str({12, 4, 4, 0}), "e7e8n");
+    EXPECT_STREQ(move_str({60, 61, 0, 0}), "e1f1");
+    init_echiquier();
+}
+
+TEST(BoardNotation, SquareConverters)
+{
+    for (int sq = 0; sq < 64; sq++) {
+        EXPECT_EQ(colonne(sq), 'a' + (sq & 7)) << sq;
+        EXPECT_EQ(ligne(sq), 8 - (sq >> 3)) << sq;
+        EXPECT_EQ(convcolonne(colonne(sq)) + convligne(static_cast<char>('0' + ligne(sq))), sq) << sq;
+        EXPECT_EQ(read_square(colonne(sq), static_cast<char>('0' + ligne(sq))), sq) << sq;
+    }
+    const int rank_base[8] = {56, 48, 40, 32, 24, 16, 8, 0};
+    for (int d = 1; d <= 8; d++)
+        EXPECT_EQ(convligne(static_cast<char>('0' + d)), rank_base[d - 1]) << d;
+    for (char c : {'A', 'H', 'i', 'z', '`', '1', ' ', '\0', '\xe9'})
+        EXPECT_EQ(convcolonne(c), -1) << static_cast<int>(c);
+    for (char c : {'0', '9', 'a', '/', ' ', '\0', '\xb9'})
+        EXPECT_EQ(convligne(c), -1) << static_cast<int>(c);
+    // The sum alone would hide a bad letter: i1 adds up to h2.
+    EXPECT_EQ(read_square('i', '1'), -1);
+    EXPECT_EQ(read_square('a', '9'), -1);
+    EXPECT_EQ(read_square('A', '1'), -1);
+    EXPECT_EQ(read_square('h', '0'), -1);
+}
+
+}  // namespace
