@@ -1,0 +1,144 @@
+"""Hostile input: every case is fed to a fresh engine in its mode, and the
+engine must go on answering a following command correctly, without
+crashing or hanging. Where a case has a defined answer, it is checked too."""
+
+import re
+import unittest
+
+from engine_session import EngineSession, PROMPT, executable_from_argv
+
+EXE = None
+
+MODES = {
+    # mode: (set-up lines, probe line, the probe's answer)
+    "console": ([], "perft 1", re.compile(r"depth 1 - total moves=\d+ ")),
+    "xboard": (["xboard", "protover 2"], "ping 77", re.compile(r"^pong 77$")),
+    "uci": (["uci"], "isready", re.compile(r"^readyok$")),
+}
+
+LONG_LINE = "x" * 10000
+ILLEGAL = re.compile(r"Illegal move: ")
+UNKNOWN = re.compile(r"Error \(unknown command\): ")
+SETH_USAGE = re.compile(r"usage : seth <size Mo>$")
+
+# (name, modes, raw bytes sent, pattern one of the lines before the probe's
+# answer must match, or None)
+CASES = [
+    ("empty lines", "console xboard uci", b"\n\n\n", None),
+    ("blank and tab lines", "console xboard uci", b"   \n\t\t\n \t \n", None),
+    ("10000-character line", "console xboard uci", LONG_LINE.encode() + b"\n", UNKNOWN),
+    ("10000-character first word of a known command", "console xboard",
+     b"sd" + b"9" * 10000 + b"\n", None),
+    ("NUL inside a line", "console xboard uci", b"p\x00junk\n", None),
+    ("control bytes", "console xboard uci", b"\x01\x02\x7f\x1b[2J\n\x07\n", UNKNOWN),
+    ("high bytes", "console xboard uci", b"\xff\xfe\xfd\n", UNKNOWN),
+    ("carriage return before the line feed", "xboard", b"ping 5\r\n", re.compile(r"pong 5$")),
+    ("carriage return after a UCI word", "uci", b"isready\r\n", re.compile(r"^readyok$")),
+    ("setboard without fields", "console xboard", b"setboard\ngo\n", None),
+    ("setboard with too few fields", "console xboard", b"setboard 8/8\ngo\n", None),
+    ("setboard with too many fields", "console xboard",
+     b"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1 a b c d e f g h\nsd 2\ngo\n", re.compile(r"move ")),
+    ("setboard with a very long field", "console xboard",
+     b"setboard " + b"8/" * 600 + b" w " + b"K" * 500 + b" " + b"e" * 300 + b" " + b"9" * 400 + b"\nsd 2\ngo\n",
+     None),
+    ("setboard without kings", "console xboard",
+     b"setboard 8/pppp4/8/8/8/8/PPPP4/8 w - - 0 1\nsd 3\ngo\n", None),
+    ("setboard with pawns on the back ranks", "console xboard",
+     b"setboard P3k2p/8/8/8/8/8/8/p3K2P w - - 0 1\nperft 3\nsd 3\ngo\n", None),
+    ("setboard with more than 64 squares", "console xboard",
+     b"setboard " + b"/".join([b"pppppppp"] * 12) + b" w KQkq - 0 1\nperft 2\n", None),
+    ("setboard where the king can be taken", "console xboard",
+     b"setboard 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1\nsd 3\ngo\nperft 3\n", None),
+    ("setboard with two kings a side", "console xboard",
+     b"setboard k6k/8/8/8/8/8/8/K6K w - - 0 1\nsd 3\ngo\n", None),
+    ("setboard with a nonsense en-passant field", "console xboard",
+     b"setboard 4k3/8/8/8/8/8/8/4K3 w - zz9 0 1\nperft 2\n", None),
+    ("short usermove texts", "console xboard",
+     b"usermove\nusermove e\nusermove e2\nusermove e2e\n", ILLEGAL),
+    ("absurd usermove texts", "console xboard",
+     b"usermove z9z9\nusermove \xff\xff\xff\xff\nusermove a1a1\nusermove e2e4qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq\n",
+     ILLEGAL),
+    ("a usermove of the wrong side", "xboard", b"force\nusermove e7e5\n", ILLEGAL),
+    ("short and absurd UCI move texts", "uci",
+     b"position startpos moves e2 e2e4e5 zz9 a1a1 e7e5 e8e1\np\n", None),
+    ("position without anything", "uci", b"position\nposition fen\nposition fen moves\np\n", None),
+    ("position fen with garbage", "uci", b"position fen \x01\x02 moves \xff\xff\xff\xff\np\n", None),
+    ("perft with huge depths", "console xboard uci",
+     b"perft 11\nperft 64\nperft 2147483647\nperft 99999999999\nperft -2147483648\n",
+     re.compile(r"perft: depth .* too deep")),
+    ("sd with absurd numbers", "console xboard",
+     b"sd -5\ngo\nsd 0\ngo\nsd 99999999999\nsd 2\ngo\n", re.compile(r"move ")),
+    ("st with absurd numbers", "console xboard",
+     b"st -1\ngo\nst 0\ngo\nst 2147483647\nst 1\ngo\n", re.compile(r"move ")),
+    ("level and clocks with absurd numbers", "xboard",
+     b"level -1 -1 -1\nlevel 0 0 2147483647\nlevel 99999999999 1e40 99999999999\n"
+     b"time -99999\notim 2147483647\ntime abc\notim\nlevel 40 5 0\ntime 6000\notim 6000\nusermove e2e4\n",
+     re.compile(r"move ")),
+    ("clock values that give a zero budget", "xboard",
+     b"book off\nlevel 0 0 0\ntime 0\notim 0\nusermove e2e4\n", re.compile(r"move ")),
+    ("UCI go with absurd numbers", "uci",
+     b"go wtime -5 btime 99999999999 winc 99999999999 binc -99999999999 movestogo -3\n",
+     re.compile(r"bestmove ")),
+    ("UCI go with numbers missing", "uci", b"go wtime btime winc binc movestogo depth movetime\n",
+     re.compile(r"bestmove ")),
+    ("seth at its limits", "console xboard uci",
+     b"seth 1\nseth 1025\nseth -1\nseth 99999999999\nseth\nseth 1024\nseth 16\n", SETH_USAGE),
+    ("UCI Hash option at its limits", "uci",
+     b"setoption name Hash value 0\nsetoption name Hash value 99999999999999999999\n"
+     b"setoption name Hash\nsetoption name Hash value 1\nsetoption name Hash value 16\n", SETH_USAGE),
+    ("name and ping without words", "xboard", b"name\nping\nname " + b"n" * 5000 + b"\n", None),
+    ("commands that would act during a search", "xboard",
+     b"st 1\nusermove e2e4\nsetboard 8/8/8/8/8/8/8/K6k w - - 0 1\nperft 2\nbench\n",
+     re.compile(r"^Nodes per second")),
+]
+
+
+class HostileInput(unittest.TestCase):
+    def run_case(self, mode, name, data, expected):
+        setup, probe, answer = MODES[mode]
+        s = EngineSession(EXE, name="%s: %s" % (mode, name))
+        try:
+            s.read_text_until(PROMPT)
+            if setup:
+                s.send(*setup)
+            s.send_raw(data)
+            # Searches, bench and perft may run first: allow for them.
+            if expected is not None:
+                s.read_until(expected, timeout=30)
+            # A search polls its input, so the probe goes only after the
+            # case's own answer, and must then be answered in its turn.
+            s.send(probe)
+            s.read_until(answer, timeout=30)
+            s.close(timeout=10)
+        finally:
+            s.kill()
+
+    def test_every_case_in_every_mode(self):
+        for name, modes, data, expected in CASES:
+            for mode in modes.split():
+                with self.subTest(case=name, mode=mode):
+                    self.run_case(mode, name, data, expected)
+
+    def test_end_of_input_in_every_mode_and_during_a_search(self):
+        starts = {
+            "console": [],
+            "xboard": ["xboard", "new", "st 30", "usermove e2e4"],
+            "uci": ["uci", "position startpos", "go infinite"],
+            "console search": ["book off", "st 30", "go"],
+        }
+        for name, lines in starts.items():
+            with self.subTest(start=name):
+                s = EngineSession(EXE, name=name)
+                try:
+                    s.read_text_until(PROMPT)
+                    if lines:
+                        s.send(*lines)
+                    s.collect(0.5)
+                    s.close(timeout=10)  # exits with status 0, promptly
+                finally:
+                    s.kill()
+
+
+if __name__ == "__main__":
+    EXE = executable_from_argv()
+    unittest.main()
