@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every flavour and runs the tests: everything in the release build,
 # the unit and protocol tests under the sanitizers and in the debug build
-# (assertions on). Usage: scripts/test.sh [--quick]  (--quick skips slow tests)
+# (assertions on), the unit tests under valgrind, and a short fuzzing pass.
+# Usage: scripts/test.sh [--quick]  (--quick skips the slow label)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +28,10 @@ for flavour in debug sanitize; do
   echo "== tests, $flavour build"
   ctest --test-dir "build/$flavour" --output-on-failure -j "$jobs" -L "unit|protocol"
 done
+
+echo "== unit tests under valgrind memcheck, debug build"
+valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+    build/debug/tests/unit_tests --gtest_brief=1
 
 echo "== fuzzing, a short pass of each target"
 scripts/fuzz.sh 500
