@@ -155,34 +155,26 @@ void WB_go(char *)
         ponder();
 }
 
-void WB_undo(char *)
+// "undo" and "remove": take back count half-moves, each command with its
+// own note for the pondering it may interrupt.
+static void take_back_moves(int count, bool *note)
 {
-    revenir_dans_undo = false;
-    if (interrupt_pondering(&revenir_dans_undo))
+    *note = false;
+    if (interrupt_pondering(note))
         return;
-    if (hply == 0)
+    if (hply < count)
         return;
-    undomove();
+    for (int i = 0; i < count; i++)
+        undomove();
     ply = 0;
     g_end_game = false;
     if (protocol_mode == PROTOCOL_CONSOLE)
         DFLT_printboard(nullptr);
 }
 
-void WB_remove(char *)
-{
-    revenir_dans_remove = false;
-    if (interrupt_pondering(&revenir_dans_remove))
-        return;
-    if (hply < 2)
-        return;
-    undomove();
-    undomove();
-    ply = 0;
-    g_end_game = false;
-    if (protocol_mode == PROTOCOL_CONSOLE)
-        DFLT_printboard(nullptr);
-}
+void WB_undo(char *) { take_back_moves(1, &revenir_dans_undo); }
+
+void WB_remove(char *) { take_back_moves(2, &revenir_dans_remove); }
 
 void WB_hint(char *)
 {
