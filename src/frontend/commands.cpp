@@ -17,6 +17,7 @@
 #include "search/bench.h"
 #include "search/ponder.h"
 #include "search/search.h"
+#include "search/timecontrol.h"
 
 int protocol_mode = PROTOCOL_CONSOLE;
 int cmd_new_requested = 0;
@@ -143,12 +144,26 @@ void exec_cmd(const char *word, char *line)
     const command_entry *row = table;
     while (row->name != nullptr && std::strcmp(row->name, word) != 0)
         row++;
-    // Inside a search the board holds the search line: a command that would
-    // search or change the position waits until the search has returned.
-    if (search_active > 0 && changes_position(row->handler) &&
-        !(is_pondering && handles_pondering(row->handler))) {
-        defer(line);
-        return;
+    if (search_active > 0) {
+        // Once "new" has stopped the search, what follows it waits for the
+        // new game, or the reset would undo it ("new" then "force").
+        if (cmd_new_requested == 1) {
+            defer(line);
+            return;
+        }
+        // Under UCI every "go" gets its "bestmove": a "position" stops the
+        // search and is applied once the search has answered.
+        if (row->handler == UCI_position) {
+            stop_now();
+            defer(line);
+            return;
+        }
+        // Inside a search the board holds the search line: a command that
+        // would search or change the position waits until it has returned.
+        if (changes_position(row->handler) && !(is_pondering && handles_pondering(row->handler))) {
+            defer(line);
+            return;
+        }
     }
     row->handler(line);
 }
@@ -186,7 +201,7 @@ void dispatch_line(char *line)
     if (cmd_new_requested == 1) {
         cmd_new_requested = 0;
         if (protocol_mode == PROTOCOL_UCI)
-            UCI_position2(uci_position_line);
+            UCI_position2(line);
         else
             start_new_game();
     }

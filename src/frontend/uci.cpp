@@ -18,8 +18,6 @@
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 
-char uci_position_line[INPUT_LINE_SIZE];
-
 constexpr int OPTION_VALUE_SIZE = 64;
 constexpr int FEN_START_INDEX = 13;   // behind "position fen "
 constexpr int MOVE_TEXT_SIZE = 16;
@@ -83,11 +81,12 @@ void UCI_setoption(char *line)
     }
 }
 
-void UCI_position(char *line)
+// The command loop applies the line (UCI_position2) once this handler has
+// returned; during a search the line waits for the search's answer.
+void UCI_position(char *)
 {
     stop_now();
     cmd_new_requested = 1;
-    std::snprintf(uci_position_line, sizeof(uci_position_line), "%s", line);
 }
 
 // Plays one move text of a position command. Interfaces send legal moves;

@@ -1,12 +1,6 @@
 // UCI control commands; "go" is in ucigo.h.
 #pragma once
 
-#include "frontend/input.h"
-
-// The last "position" line, applied by the command loop once any search
-// that the line interrupted has returned.
-extern char uci_position_line[INPUT_LINE_SIZE];
-
 void UCI_uci(char *line);
 void UCI_isready(char *line);
 void UCI_setoption(char *line);

@@ -252,14 +252,23 @@ class Positions(UciCase):
         _, reply, _, _ = self.search(Position().play([best]))
         self.assert_board(Position().play([best, reply]))
 
-    def test_position_during_a_search_replaces_it_without_bestmove(self):
+    def test_position_during_a_search_stops_it_and_applies_after_bestmove(self):
+        # Every "go" is answered: interfaces send "stop", "position" and "go"
+        # in one write and count the answers.
         self.s.send("setoption name OwnBook value false", "position startpos", "go infinite")
         self.s.expect(re.compile(r"^info depth 3 "))
         self.s.send("position startpos moves d2d4 g8f6")
-        time.sleep(0.3)
-        lines = self.sync()
-        self.assertFalse([l for l in lines if l.startswith("bestmove")], lines)
+        self.s.expect(re.compile(r"^bestmove "))
         self.assert_board(Position().play("d2d4 g8f6"))
+
+    def test_stop_position_go_in_one_write_answers_both(self):
+        self.s.send("setoption name OwnBook value false", "position startpos",
+                    "go ponder wtime 60000 btime 60000")
+        self.s.expect(re.compile(r"^info depth 2 "))
+        self.s.send("stop", "position startpos moves e2e4", "go depth 2")
+        self.s.expect(re.compile(r"^bestmove "))
+        reply = self.s.expect(re.compile(r"^bestmove (\S+)")).group(1)
+        self.assertIn(reply, Position().play("e2e4").legal_moves())
 
 
 class Go(UciCase):

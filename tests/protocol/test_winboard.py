@@ -8,7 +8,7 @@ import time
 import unittest
 
 from chessrules import Position
-from engine_session import (EngineSession, PROMPT, MOVE, executable_from_argv,
+from engine_session import (EngineSession, PROMPT, MOVE, THINKING, executable_from_argv,
                             parse_thinking)
 
 EXE = None
@@ -362,6 +362,18 @@ class Interrupting(WinboardCase):
         self.s.send("st 1", "usermove d2d4")
         move, _, took = self.engine_move(Position().play("d2d4"))
         self.assertLess(took, 1.6)
+
+
+    def test_force_right_behind_new_during_a_search_survives_the_reset(self):
+        # xboard ends a game with "new" and "force" in one write, often while
+        # the engine still thinks: force mode must hold for the next game.
+        self.s.send("book off", "st 5", "force", "usermove e2e4", "go")
+        self.s.expect(THINKING)
+        self.s.send("new", "force", "ping 99")
+        lines = self.s.read_until("pong 99", 10)
+        self.assertFalse([l for l in lines if l.startswith("move ")], lines)
+        self.s.send("usermove e2e4")
+        self.assertFalse([l for l in self.sync() if l.startswith("move ")])
 
 
 class Results(WinboardCase):
