@@ -2,12 +2,17 @@
 # Builds every flavour and runs the tests: everything in the release build,
 # the unit and protocol tests under the sanitizers and in the debug build
 # (assertions on), the unit tests under valgrind, and a short fuzzing pass.
-# Usage: scripts/test.sh [--quick]  (--quick skips the slow label)
+# Usage: scripts/test.sh [--quick | --with-games]
+#   --quick       leaves out the slow label (deep perft and the games)
+#   --with-games  also plays the end-to-end games under xboard and polyglot
+#                 (label e2e, about half an hour); left out by default
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 quick=0
+games=0
 [ "${1:-}" = "--quick" ] && quick=1
+[ "${1:-}" = "--with-games" ] && games=1
 
 scripts/install-deps.sh
 jobs=$(nproc)
@@ -20,8 +25,10 @@ done
 echo "== tests, release build"
 if [ $quick -eq 1 ]; then
   ctest --test-dir build/release --output-on-failure -j "$jobs" -LE slow
-else
+elif [ $games -eq 1 ]; then
   ctest --test-dir build/release --output-on-failure -j "$jobs"
+else
+  ctest --test-dir build/release --output-on-failure -j "$jobs" -LE e2e
 fi
 
 for flavour in debug sanitize; do
