@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# Builds every flavour and runs the tests: everything in the release build,
-# the unit and protocol tests under the sanitizers and in the debug build
-# (assertions on), the unit tests under valgrind, and a short fuzzing pass.
-# Usage: scripts/test.sh [--quick | --with-games]
-#   --quick       leaves out the slow label (deep perft and the games)
-#   --with-games  also plays the end-to-end games under xboard and polyglot
-#                 (label e2e, about half an hour); left out by default
+# Builds every flavour and runs the tests: everything in the release build
+# (deep perft and the games under xboard and polyglot included), the unit
+# and protocol tests under the sanitizers and in the debug build (assertions
+# on), the unit tests under valgrind, and a short fuzzing pass.
+# Usage: scripts/test.sh [--quick | --no-games]
+#   --quick     leaves out the slow label (deep perft and the games)
+#   --no-games  leaves out only the games (label e2e, about half an hour)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 quick=0
-games=0
+games=1
 [ "${1:-}" = "--quick" ] && quick=1
-[ "${1:-}" = "--with-games" ] && games=1
+[ "${1:-}" = "--no-games" ] && games=0
 
 scripts/install-deps.sh
 jobs=$(nproc)
@@ -25,10 +25,10 @@ done
 echo "== tests, release build"
 if [ $quick -eq 1 ]; then
   ctest --test-dir build/release --output-on-failure -j "$jobs" -LE slow
-elif [ $games -eq 1 ]; then
-  ctest --test-dir build/release --output-on-failure -j "$jobs"
-else
+elif [ $games -eq 0 ]; then
   ctest --test-dir build/release --output-on-failure -j "$jobs" -LE e2e
+else
+  ctest --test-dir build/release --output-on-failure -j "$jobs"
 fi
 
 for flavour in debug sanitize; do
