@@ -464,7 +464,8 @@ ESSENTIAL_COMMANDS = {
 MOVE_RESETS = {"usermove", "go", "new", "setboard", "undo", "remove",
                "white", "black", "playother"}
 
-THINKING = re.compile(r"^\s*-?\d+\s+-?\d+\s+-?\d+\s+-?\d+(\s|$)")
+# polyglot writes its scores with a sign: "7 +166 20 262191 d5 Qb6".
+THINKING = re.compile(r"^\s*-?\d+\s+[-+]?\d+\s+-?\d+\s+-?\d+(\s|$)")
 UNKNOWN_COMMAND = re.compile(r"Error \(unknown command\): ?(\S*)")
 
 

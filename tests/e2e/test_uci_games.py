@@ -97,8 +97,12 @@ class PolyglotLog:
     def unanswered_go(self):
         """Indices of "go" commands that never got their "bestmove": UCI
         wants exactly one per "go", also for a stopped ponder search, and
-        polyglot pairs them up in order.  Counted up to the final "quit"."""
+        polyglot pairs them up in order.  At the end of the match polyglot
+        sends "stop" and "quit" together: the engine may then answer the
+        last search (the answer is logged after "quit") or quit at once, so
+        only that one search may stay unanswered."""
         waiting = []
+        quit_at = None
         self.overlaps = []
         for i, line in enumerate(self.lines):
             if re.search(r"Adapter->Engine: go\b", line):
@@ -110,7 +114,9 @@ class PolyglotLog:
             elif re.search(r"Engine->Adapter: bestmove\b", line) and waiting:
                 waiting.pop(0)
             elif re.search(r"Adapter->Engine: quit\b", line):
-                break
+                quit_at = i
+        if len(waiting) == 1 and quit_at is not None and waiting[0] < quit_at:
+            return []
         return waiting
 
     def count(self, rx):
