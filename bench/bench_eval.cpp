@@ -4,17 +4,14 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
 
+#include "bench_setup.h"
 #include "board/board.h"
-#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
-#include "eval/king.h"
 #include "eval/material.h"
-#include "search/ttable.h"
 
 namespace {
 
@@ -63,21 +60,6 @@ void put(const Snapshot &s)
     std::memcpy(pawn_rank, s.ranks, sizeof s.ranks);
 }
 
-void setboard(const char *fen)
-{
-    static bool started = false;
-    if (!started) {
-        InitDistance();
-        TTableInit();
-        TTableClear();
-        started = true;
-    }
-    std::string line = std::string("setboard ") + fen;
-    std::vector<char> buf(line.begin(), line.end());
-    buf.push_back('\0');
-    WB_setboard(buf.data());
-}
-
 // 50 positions: every other position of two random games (fixed seed), one
 // from the start position and one from a middlegame, so that openings,
 // middlegames and thinned-out endings are all represented.
@@ -92,7 +74,7 @@ const std::vector<Snapshot> &positions()
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     };
     for (const char *start : starts) {
-        setboard(start);
+        bench_setboard(start);
         for (int half_move = 0; half_move < 50; half_move++) {
             if (half_move % 2 == 0)
                 set.push_back(take());

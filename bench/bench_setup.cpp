@@ -1,0 +1,23 @@
+#include "bench_setup.h"
+
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "eval/king.h"
+#include "search/ttable.h"
+
+void bench_setboard(const char *fen)
+{
+    static bool started = false;
+    if (!started) {
+        InitDistance();
+        TTableInit();
+        TTableClear();
+        started = true;
+    }
+    std::string line = std::string("setboard ") + fen;
+    std::vector<char> buf(line.begin(), line.end());
+    buf.push_back('\0');
+    WB_setboard(buf.data());
+}
