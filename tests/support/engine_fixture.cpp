@@ -68,3 +68,15 @@ std::string run_command(const std::string &line)
     exec_cmd(word, buf.data());
     return testing::internal::GetCapturedStdout();
 }
+
+std::string move_text(const move &m)
+{
+    std::string s;
+    s += static_cast<char>('a' + (m.from & 7));
+    s += static_cast<char>('0' + 8 - (m.from >> 3));
+    s += static_cast<char>('a' + (m.to & 7));
+    s += static_cast<char>('0' + 8 - (m.to >> 3));
+    if (m.promote != 0)
+        s += "?kqbnrp"[m.promote < 0 ? -m.promote : m.promote];
+    return s;
+}

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "board/board.h"
+
 // What start-up does before the command loop, without banner or config file.
 void engine_startup();
 // Sets up a position from a FEN (through the setboard command).
@@ -12,3 +14,6 @@ bool play_moves(const std::string &moves);
 // Runs a command line through the dispatcher of the current mode and
 // returns what it printed.
 std::string run_command(const std::string &line);
+// A move in coordinate notation ("e2e4", "a7a8q"), written independently
+// of the engine's own notation code.
+std::string move_text(const move &m);

@@ -129,18 +129,6 @@ void reset_ordering()
     pv_found = false;
 }
 
-std::string text(const move &m)
-{
-    std::string s;
-    s += static_cast<char>('a' + (m.from & 7));
-    s += static_cast<char>('0' + 8 - (m.from >> 3));
-    s += static_cast<char>('a' + (m.to & 7));
-    s += static_cast<char>('0' + 8 - (m.to >> 3));
-    if (m.promote != 0)
-        s += "?kqbnrp"[m.promote < 0 ? -m.promote : m.promote];
-    return s;
-}
-
 move find_move(int from, int to, int promote = 0)
 {
     gen_all_moves();
@@ -214,7 +202,7 @@ TEST_F(BoardMakeUnmake, RandomPlayoutsRestoreEveryField)
                         undomove();
                     }
                     const std::string d = diff(here, take());
-                    ASSERT_EQ(d, "") << root << " after" << line << " move " << text(m)
+                    ASSERT_EQ(d, "") << root << " after" << line << " move " << move_text(m)
                                      << (ok ? " made and taken back" : " refused");
                 }
                 if (legal.empty())
@@ -247,7 +235,7 @@ TEST_F(BoardMakeUnmake, RandomPlayoutsRestoreEveryField)
                 ASSERT_TRUE(domove(m));
                 ply = 0;
                 played++;
-                line += " " + text(m);
+                line += " " + move_text(m);
                 EXPECT_EQ(fifty, irreversible ? 0 : here.fifty_count + 1) << root << " after" << line;
                 EXPECT_EQ(g_enpassant, double_step ? (m.from + m.to) / 2 : -1) << root << " after" << line;
                 EXPECT_EQ(g_side, -here.side) << root << " after" << line;

@@ -13,18 +13,6 @@
 
 namespace {
 
-std::string coord(const move &m)
-{
-    std::string s;
-    s += static_cast<char>('a' + (m.from & 7));
-    s += static_cast<char>('0' + 8 - (m.from >> 3));
-    s += static_cast<char>('a' + (m.to & 7));
-    s += static_cast<char>('0' + 8 - (m.to >> 3));
-    if (m.promote != 0)
-        s += "?kqbnrp"[m.promote < 0 ? -m.promote : m.promote];
-    return s;
-}
-
 int square(const char *text) { return (text[0] - 'a') + (8 - (text[1] - '0')) * 8; }
 
 move mv(const char *text) { return {square(text), square(text + 2), 0, 0}; }
@@ -45,7 +33,7 @@ std::string texts(const std::vector<move> &moves)
 {
     std::string s;
     for (const move &m : moves)
-        s += (s.empty() ? "" : " ") + coord(m);
+        s += (s.empty() ? "" : " ") + move_text(m);
     return s;
 }
 
@@ -97,8 +85,8 @@ TEST_F(BoardMoveGen, StartPositionOrderAndZeroScores)
               "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 "
               "b1a3 b1c3 g1f3 g1h3");
     for (const move &m : moves) {
-        EXPECT_EQ(m.score, 0) << coord(m);
-        EXPECT_EQ(m.promote, 0) << coord(m);
+        EXPECT_EQ(m.score, 0) << move_text(m);
+        EXPECT_EQ(m.promote, 0) << move_text(m);
     }
     EXPECT_FALSE(pv_found);
 }
@@ -141,7 +129,7 @@ TEST_F(BoardMoveGen, HashMoveAndPrincipalVariationBonus)
     hashmv[0] = mv("e2e4");
     std::vector<move> moves = all_moves();
     for (const move &m : moves)
-        EXPECT_EQ(m.score, coord(m) == "e2e4" ? 3000000 : 0) << coord(m);
+        EXPECT_EQ(m.score, move_text(m) == "e2e4" ? 3000000 : 0) << move_text(m);
     EXPECT_FALSE(pv_found);
 
     // Only from and to are compared.
@@ -167,7 +155,7 @@ TEST_F(BoardMoveGen, HashMoveAndPrincipalVariationBonus)
     follow_pv = true;
     pv[0][0] = mv("e2e5");
     for (const move &m : all_moves())
-        EXPECT_EQ(m.score, 0) << coord(m);
+        EXPECT_EQ(m.score, 0) << move_text(m);
     EXPECT_FALSE(pv_found);
     pv[0][0] = {0, 0, 0, 0};
     pv[0][1] = mv("e2e4");
@@ -292,7 +280,7 @@ TEST_F(BoardMoveGen, PromotionOrderAndScores)
     const int promote[8] = {2, 5, 3, 4, 2, 5, 3, 4};
     const int score[8] = {2000040, 2000030, 2000020, 2000010, 2000050, 2000030, 2000020, 2000010};
     for (int i = 0; i < 8; i++) {
-        EXPECT_EQ(coord(promos[i]).substr(0, 4), i < 4 ? "a7a8" : "a7b8") << i;
+        EXPECT_EQ(move_text(promos[i]).substr(0, 4), i < 4 ? "a7a8" : "a7b8") << i;
         EXPECT_EQ(promos[i].promote, promote[i]) << i;
         EXPECT_EQ(promos[i].score, score[i]) << i;
     }
@@ -403,7 +391,7 @@ TEST_F(BoardMoveGen, BlockedPawns)
         for (const move &m : all_moves()) {
             const int piece = g_pions[m.from] < 0 ? -g_pions[m.from] : g_pions[m.from];
             if (piece == PAWN)
-                pawns += (pawns.empty() ? "" : " ") + coord(m);
+                pawns += (pawns.empty() ? "" : " ") + move_text(m);
         }
         EXPECT_EQ(pawns, c.pawn_moves) << c.fen;
     }
@@ -517,7 +505,7 @@ TEST_F(BoardMoveGen, CaptureGeneratorIsTheNoisySubsetOfTheFullOne)
         const std::vector<move> q = captures();
         ASSERT_EQ(texts(q), texts(noisy)) << fen;
         for (size_t i = 0; i < q.size(); i++)
-            EXPECT_EQ(q[i].score, noisy[i].score) << fen << " " << coord(q[i]);
+            EXPECT_EQ(q[i].score, noisy[i].score) << fen << " " << move_text(q[i]);
     }
 }
 
