@@ -65,6 +65,7 @@ class EngineSession:
         self._reader = threading.Thread(target=self._read_loop, daemon=True)
         self._reader.start()
         self.transcript = []   # ("<", line) sent / (">", text) consumed
+        self._pings = 0
 
     # ----------------------------------------------------------- plumbing
     def _read_loop(self):
@@ -235,6 +236,13 @@ class EngineSession:
         text, _ = self.read_text_until_re(EVAL_END, timeout)
         return text
 
+    def ping(self, timeout=DEFAULT_TIMEOUT):
+        """WinBoard mode: send a ping and return the lines written before
+        its pong."""
+        self._pings += 1
+        self.send("ping %d" % self._pings)
+        return self.read_until("pong %d" % self._pings, timeout)[:-1]
+
     def command(self, line, timeout=DEFAULT_TIMEOUT):
         """Console mode: send a line, return the raw output up to the next
         prompt, the prompt left out."""
@@ -312,6 +320,15 @@ class EngineSession:
     def __exit__(self, *exc):
         self.kill()
         return False
+
+
+class BoardAssertions:
+    """For test cases that keep their EngineSession in self.s."""
+
+    def assert_board(self, pos, msg=None):
+        """The engine's board display ("p") shows pos."""
+        text = self.s.board()
+        self.assertEqual(text, pos.diagram_as(text), msg)
 
 
 def _line_matcher(pattern):

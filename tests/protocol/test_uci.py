@@ -6,7 +6,7 @@ import time
 import unittest
 
 from chessrules import Position
-from engine_session import EngineSession, PROMPT, MOVE, executable_from_argv
+from engine_session import BoardAssertions, EngineSession, PROMPT, MOVE, executable_from_argv
 
 EXE = None
 
@@ -25,7 +25,7 @@ SETH_USAGE = ["usage : seth <size Mo>", "With size<=1024 and not 0"]
 FIRST_MOVES = {"e2e4", "d2d4", "c2c4", "g1f3"}
 
 
-class UciCase(unittest.TestCase):
+class UciCase(BoardAssertions, unittest.TestCase):
     maxDiff = None
 
     ini = None
@@ -43,10 +43,6 @@ class UciCase(unittest.TestCase):
         """Send isready and return the lines written before readyok."""
         self.s.send("isready")
         return self.s.read_until("readyok", timeout)[:-1]
-
-    def assert_board(self, pos, msg=None):
-        text = self.s.board()
-        self.assertEqual(text, pos.diagram_as(text), msg)
 
     def search(self, pos, timeout=20, first_depth=1):
         """Read the info lines and the bestmove line of a search on pos and

@@ -8,7 +8,7 @@ import time
 import unittest
 
 from chessrules import Position
-from engine_session import (EngineSession, PROMPT, MOVE, THINKING, executable_from_argv,
+from engine_session import (BoardAssertions, EngineSession, PROMPT, MOVE, THINKING, executable_from_argv,
                             parse_thinking)
 
 EXE = None
@@ -21,7 +21,7 @@ BOOK_REPLIES_TO_E4 = {"e7e5", "c7c5", "e7e6", "c7c6", "d7d5", "d7d6"}
 MOVE_LINE = re.compile(r"^move ")
 
 
-class WinboardCase(unittest.TestCase):
+class WinboardCase(BoardAssertions, unittest.TestCase):
     maxDiff = None
     book = True     # False: the book is switched off at the start
 
@@ -31,7 +31,6 @@ class WinboardCase(unittest.TestCase):
         self.s.send("xboard", "protover 2")
         self.assertEqual(self.s.read_line(), "")
         self.assertEqual(self.s.read_line(), FEATURES)
-        self.pings = 0
         if not self.book:
             self.s.send("book off")
             self.assertEqual(self.s.read_line(), "Book is off")
@@ -40,14 +39,7 @@ class WinboardCase(unittest.TestCase):
         self.s.kill()
 
     def sync(self, timeout=10):
-        """Send a ping and return the lines written before its pong."""
-        self.pings += 1
-        self.s.send("ping %d" % self.pings)
-        return self.s.read_until("pong %d" % self.pings, timeout)[:-1]
-
-    def assert_board(self, pos, msg=None):
-        text = self.s.board()
-        self.assertEqual(text, pos.diagram_as(text), msg)
+        return self.s.ping(timeout)
 
     def read_search(self, pos, end=MOVE_LINE, timeout=20, first_depth=1):
         """Read the thinking lines and the final line of a search on pos.
@@ -362,7 +354,6 @@ class Interrupting(WinboardCase):
         self.s.send("st 1", "usermove d2d4")
         move, _, took = self.engine_move(Position().play("d2d4"))
         self.assertLess(took, 1.6)
-
 
     def test_force_right_behind_new_during_a_search_survives_the_reset(self):
         # xboard ends a game with "new" and "force" in one write, often while

@@ -9,7 +9,7 @@ import time
 import unittest
 
 from chessrules import Position
-from engine_session import (EngineSession, PROMPT, MOVE, executable_from_argv,
+from engine_session import (BoardAssertions, EngineSession, PROMPT, MOVE, executable_from_argv,
                             parse_thinking)
 
 EXE = None
@@ -20,7 +20,7 @@ MOVE_LINE = re.compile(r"^move ")
 DEPTH_1 = re.compile(r"^1 -?\d+ ")
 
 
-class PonderCase(unittest.TestCase):
+class PonderCase(BoardAssertions, unittest.TestCase):
     maxDiff = None
 
     def setUp(self):
@@ -30,19 +30,12 @@ class PonderCase(unittest.TestCase):
         self.assertEqual(self.s.read_line(), "")
         self.assertEqual(self.s.read_line(), FEATURES)
         self.assertEqual(self.s.read_line(), "Book is off")
-        self.pings = 0
 
     def tearDown(self):
         self.s.kill()
 
     def sync(self, timeout=10):
-        self.pings += 1
-        self.s.send("ping %d" % self.pings)
-        return self.s.read_until("pong %d" % self.pings, timeout)[:-1]
-
-    def assert_board(self, pos):
-        text = self.s.board()
-        self.assertEqual(text, pos.diagram_as(text))
+        return self.s.ping(timeout)
 
     def thinking_of(self, lines, pos):
         """Parse thinking lines and check that their lines of play are legal
