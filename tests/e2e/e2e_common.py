@@ -469,8 +469,8 @@ THINKING = re.compile(r"^\s*-?\d+\s+[-+]?\d+\s+-?\d+\s+-?\d+(\s|$)")
 UNKNOWN_COMMAND = re.compile(r"Error \(unknown command\): ?(\S*)")
 
 
-class DebugLog:
-    """The debug log of one xboard run, read once."""
+class LogFile:
+    """A log file read once into its lines (none when it is missing)."""
 
     def __init__(self, path):
         self.path = path
@@ -478,6 +478,13 @@ class DebugLog:
         if os.path.exists(path):
             with open(path, encoding="utf-8", errors="replace") as f:
                 self.lines = f.read().splitlines()
+
+    def tail(self, n=60):
+        return "\n".join("    " + l for l in self.lines[-n:])
+
+
+class DebugLog(LogFile):
+    """The debug log of one xboard run."""
 
     def traffic(self):
         """Yields (line index, direction, engine, text) for every message."""
@@ -590,9 +597,6 @@ class DebugLog:
         lo = max(0, index - before)
         hi = min(len(self.lines), index + after + 1)
         return "\n".join("    " + l for l in self.lines[lo:hi])
-
-    def tail(self, n=60):
-        return "\n".join("    " + l for l in self.lines[-n:])
 
 
 # ----------------------------------------------------------------- driver

@@ -77,13 +77,8 @@ GO_PONDER = r"Adapter->Engine: go\b.*\bponder\b"
 NOISE = re.compile(r"Engine->Adapter: info |Adapter->GUI: +-?\d+ ")
 
 
-class PolyglotLog:
-    def __init__(self, path):
-        self.path = path
-        self.lines = []
-        if os.path.exists(path):
-            with open(path, encoding="utf-8", errors="replace") as f:
-                self.lines = f.read().splitlines()
+class PolyglotLog(e2e.LogFile):
+    """polyglot's log of one xboard run."""
 
     def faults(self):
         found = {}
@@ -140,9 +135,6 @@ class PolyglotLog:
                 picked.append(i)
             i += 1
         return "\n".join("    " + self.lines[j] for j in picked)
-
-    def tail(self, n=60):
-        return "\n".join("    " + l for l in self.lines[-n:])
 
 
 def check_polyglot(run, plog):

@@ -13,6 +13,7 @@
 #include "eval/king.h"
 #include "frontend/commands.h"
 #include "frontend/notation.h"
+#include "search/alphabeta.h"
 #include "search/ttable.h"
 
 void engine_startup()
@@ -79,4 +80,17 @@ std::string move_text(const move &m)
     if (m.promote != 0)
         s += "?kqbnrp"[m.promote < 0 ? -m.promote : m.promote];
     return s;
+}
+
+void reset_ordering()
+{
+    for (int p = 0; p < MAX_PLY; p++) {
+        hashmv[p] = {-1, -1, 0, 0};
+        killer1[p] = killer2[p] = {0, 0, 0, 0};
+        for (int q = 0; q < MAX_PLY; q++)
+            pv[p][q] = {0, 0, 0, 0};
+    }
+    std::memset(history, 0, sizeof(history));
+    follow_pv = false;
+    pv_found = false;
 }

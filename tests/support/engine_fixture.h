@@ -14,6 +14,9 @@ bool play_moves(const std::string &moves);
 // Runs a command line through the dispatcher of the current mode and
 // returns what it printed.
 std::string run_command(const std::string &line);
+// Clears what the move generator's ordering scores read: killers, history,
+// the principal variation and the table moves.
+void reset_ordering();
 // A move in coordinate notation ("e2e4", "a7a8q"), written independently
 // of the engine's own notation code.
 std::string move_text(const move &m);

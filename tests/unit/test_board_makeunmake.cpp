@@ -116,19 +116,6 @@ std::string recount_diff()
     return diff(kept, fresh);
 }
 
-void reset_ordering()
-{
-    for (int p = 0; p < MAX_PLY; p++) {
-        hashmv[p] = {-1, -1, 0, 0};
-        killer1[p] = killer2[p] = {0, 0, 0, 0};
-        for (int q = 0; q < MAX_PLY; q++)
-            pv[p][q] = {0, 0, 0, 0};
-    }
-    std::memset(history, 0, sizeof(history));
-    follow_pv = false;
-    pv_found = false;
-}
-
 move find_move(int from, int to, int promote = 0)
 {
     gen_all_moves();

@@ -1,7 +1,6 @@
 // Move generation: which moves, in which order, with which ordering score.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,15 +62,7 @@ protected:
     void TearDown() override { reset(); }
     static void reset()
     {
-        for (int p = 0; p < MAX_PLY; p++) {
-            hashmv[p] = {-1, -1, 0, 0};
-            killer1[p] = killer2[p] = {0, 0, 0, 0};
-            for (int q = 0; q < MAX_PLY; q++)
-                pv[p][q] = {0, 0, 0, 0};
-        }
-        std::memset(history, 0, sizeof(history));
-        follow_pv = false;
-        pv_found = false;
+        reset_ordering();
         ply = 0;
     }
 };
