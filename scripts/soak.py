@@ -44,12 +44,18 @@ class MemorySampler(threading.Thread):
     """Samples VmHWM (peak resident size) and VmRSS of every running
     process whose executable is the engine."""
 
+    # Growth is measured from this many seconds after a process is first
+    # seen: by then its hash table is allocated and cleared, and a game is
+    # under way.
+    SETTLED = 30.0
+
     def __init__(self, exe, interval=1.0):
         super().__init__(daemon=True)
         self.exe = os.path.realpath(exe)
         self.interval = interval
         self.stop = threading.Event()
-        self.first_rss = {}
+        self.seen_at = {}
+        self.settled_rss = {}
         self.last_rss = {}
         self.hwm = {}
 
@@ -76,18 +82,26 @@ class MemorySampler(threading.Thread):
                     fields[key] = int(value.split()[0])
             if "VmRSS" not in fields:
                 continue
-            self.first_rss.setdefault(pid, fields["VmRSS"])
+            now = time.monotonic()
+            self.seen_at.setdefault(pid, now)
+            if now - self.seen_at[pid] >= self.SETTLED:
+                self.settled_rss.setdefault(pid, fields["VmRSS"])
             self.last_rss[pid] = fields["VmRSS"]
             self.hwm[pid] = max(self.hwm.get(pid, 0), fields.get("VmHWM", 0))
 
     def report(self):
         if not self.hwm:
             return "no engine process was sampled"
-        growth = max(self.last_rss[p] - self.first_rss[p] for p in self.hwm)
-        return ("%d engine process(es) sampled; peak resident memory %.1f MB "
-                "(VmHWM); largest growth of one process from its first "
-                "sample to its last %d kB"
-                % (len(self.hwm), max(self.hwm.values()) / 1024.0, growth))
+        text = ("%d engine process(es) sampled; peak resident memory "
+                "%.1f MB (VmHWM)" % (len(self.hwm),
+                                     max(self.hwm.values()) / 1024.0))
+        if self.settled_rss:
+            growth = max(self.last_rss[p] - rss
+                         for p, rss in self.settled_rss.items())
+            text += ("; largest growth of one process from %.0f s after its "
+                     "start to its last sample: %d kB"
+                     % (self.SETTLED, growth))
+        return text
 
 
 def setting_for(protocol, ponder, max_moves):
