@@ -58,6 +58,7 @@ class MemorySampler(threading.Thread):
         self.settled_rss = {}
         self.last_rss = {}
         self.hwm = {}
+        self.batch = {}  # pid -> name of its working directory (the batch)
 
     def run(self):
         while not self.stop.is_set():
@@ -73,6 +74,7 @@ class MemorySampler(threading.Thread):
                     continue
                 with open("/proc/%s/status" % pid) as f:
                     status = f.read()
+                cwd = os.readlink("/proc/%s/cwd" % pid)
             except OSError:
                 continue
             fields = {}
@@ -83,6 +85,7 @@ class MemorySampler(threading.Thread):
             if "VmRSS" not in fields:
                 continue
             now = time.monotonic()
+            self.batch.setdefault(pid, os.path.basename(cwd))
             self.seen_at.setdefault(pid, now)
             if now - self.seen_at[pid] >= self.SETTLED:
                 self.settled_rss.setdefault(pid, fields["VmRSS"])
@@ -90,18 +93,26 @@ class MemorySampler(threading.Thread):
             self.hwm[pid] = max(self.hwm.get(pid, 0), fields.get("VmHWM", 0))
 
     def report(self):
+        """One line per engine process (named after its batch), then the
+        peak and the largest growth over all of them."""
         if not self.hwm:
             return "no engine process was sampled"
-        text = ("%d engine process(es) sampled; peak resident memory "
-                "%.1f MB (VmHWM)" % (len(self.hwm),
-                                     max(self.hwm.values()) / 1024.0))
-        if self.settled_rss:
-            growth = max(self.last_rss[p] - rss
-                         for p, rss in self.settled_rss.items())
-            text += ("; largest growth of one process from %.0f s after its "
-                     "start to its last sample: %d kB"
-                     % (self.SETTLED, growth))
-        return text
+        lines = []
+        growth = {}
+        for pid in sorted(self.hwm, key=lambda p: self.batch[p]):
+            line = "  %-22s peak resident %.1f MB" % (
+                self.batch[pid], self.hwm[pid] / 1024.0)
+            if pid in self.settled_rss:
+                growth[pid] = self.last_rss[pid] - self.settled_rss[pid]
+                line += ", growth after the first %.0f s: %d kB" % (
+                    self.SETTLED, growth[pid])
+            lines.append(line)
+        text = "%d engine process(es); peak resident memory %.1f MB (VmHWM)" \
+            % (len(self.hwm), max(self.hwm.values()) / 1024.0)
+        if growth:
+            text += "; largest growth of one process after its first " \
+                    "%.0f s: %d kB" % (self.SETTLED, max(growth.values()))
+        return "\n".join(lines + [text])
 
 
 def setting_for(protocol, ponder, max_moves):
@@ -180,9 +191,11 @@ def main(argv):
                 first_cmd=first, first_dir=workdir,
                 fairymax=tools["fairymax"], timeout=timeout,
                 # xboard asks engines that take a "memory" command (polyglot
-                # does) for 64 MB by default; 16 MB as in quelmar.ini keeps
-                # the memory figures of both protocols comparable.
-                extra_args=["-defaultHashSize", "16"])
+                # does) for its hash size plus an endgame-table cache, 68 MB
+                # by default; 16 MB as in quelmar.ini keeps the memory
+                # figures of both protocols comparable.
+                extra_args=["-defaultHashSize", "16",
+                            "-defaultCacheSizeEGTB", "0"])
             with lock:
                 e2e.log("")
                 e2e.log("== batch %d: %s, %d game(s) in %s"
