@@ -126,7 +126,7 @@ def setting_for(protocol, ponder, max_moves):
 
 def batches(total, batch):
     """Splits the games evenly over the four combinations, in batches of at
-    most `batch` games with an even count so colours stay balanced."""
+    most `batch` games (colours alternate within a batch)."""
     jobs = []
     per_combination = total // len(COMBINATIONS)
     for protocol, ponder in COMBINATIONS:
@@ -147,11 +147,11 @@ def main(argv):
                                         "quelmar"))
     p.add_argument("--games", type=int, default=200,
                    help="games in all, split over the four combinations")
-    p.add_argument("--batch", type=int, default=25,
+    p.add_argument("--batch", type=int, default=20,
                    help="games per xboard run (one engine process)")
-    p.add_argument("--lanes", type=int, default=4,
+    p.add_argument("--lanes", type=int, default=5,
                    help="xboard runs at the same time")
-    p.add_argument("--max-moves", type=int, default=45,
+    p.add_argument("--max-moves", type=int, default=40,
                    help="longer games are called drawn")
     args = p.parse_args(argv)
     quelmar = os.path.abspath(args.quelmar)
