@@ -37,7 +37,7 @@ void read_config()
 {
     FILE *f = std::fopen("quelmar.ini", "r");
     if (f == nullptr) {
-        std::printf("Config file ./quelmar.ini not found\n");
+        std::printf("Config file ./quelmar.ini missing\n");
         std::printf("Default hash table size : %d\n", TT_DEFAULT_MB);
         return;
     }
@@ -61,7 +61,7 @@ void read_config()
     }
     std::fclose(f);
     if (!found)
-        std::printf("HASHTABLE_SIZE value not found, size set to default %d Mb\n", g_TTable_memory_Mo);
+        std::printf("HASHTABLE_SIZE value missing, size set to default %d Mb\n", g_TTable_memory_Mo);
 }
 
 void start_engine()

@@ -14,7 +14,7 @@ BANNER_HEAD = "\nQuelmar v1.64   ...\n\n2004 September 15th, "
 BANNER_RE = (re.escape(BANNER_HEAD) + r"[^\n]+\n[^\n]+\n[^\n]+\n[^\n]+\n"
              + re.escape("\nType 'help' to display commands\n\n"))
 
-NOT_FOUND = ("Config file ./quelmar.ini not found\n"
+NO_FILE = ("Config file ./quelmar.ini missing\n"
              "Default hash table size : 16\n")
 READING = "Reading from config file ./quelmar.ini...\n"
 
@@ -27,7 +27,12 @@ def wrong(n):
     return READING + "WRONG HASHTABLE_SIZE VALUE: %d, size set to default 16 Mb\n" % n
 
 
-NO_SETTING = READING + "HASHTABLE_SIZE value not found, size set to default 16 Mb\n"
+NO_SETTING = READING + "HASHTABLE_SIZE value missing, size set to default 16 Mb\n"
+
+# xboard takes an engine line holding any of these during start-up for a
+# failed start and refuses the engine.
+XBOARD_FAILURE_PHRASES = ("not found", "No such file", "Permission denied",
+                          "unknown host", "can't alloc", "No remote directory")
 
 
 class StartupText(unittest.TestCase):
@@ -49,9 +54,11 @@ class StartupText(unittest.TestCase):
         self.assertIsNotNone(m, "banner not as expected: %r" % text)
         self.assertEqual(text[m.end():], config_text + "\n" + PROMPT,
                          "start-up text for quelmar.ini %r" % (ini,))
+        for phrase in XBOARD_FAILURE_PHRASES:
+            self.assertNotIn(phrase, text)
 
     def test_without_config_file(self):
-        self.check(None, NOT_FOUND)
+        self.check(None, NO_FILE)
 
     def test_config_file_cases(self):
         cases = [
