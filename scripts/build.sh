@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour: release (default), debug or sanitize.
 # Usage: scripts/build.sh [release|debug|sanitize]
+# The tests are built when GoogleTest is there; QUELMAR_TESTS=ON in the
+# environment makes them required, QUELMAR_TESTS=OFF leaves them out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-release}
@@ -10,5 +12,6 @@ case "$flavour" in
   sanitize) args=(-DCMAKE_BUILD_TYPE=Debug -DQUELMAR_SANITIZE=ON) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
-cmake -S . -B "build/$flavour" -G Ninja -DQUELMAR_WERROR=ON "${args[@]}" >/dev/null
+cmake -S . -B "build/$flavour" -G Ninja -DQUELMAR_WERROR=ON \
+      -DQUELMAR_TESTS="${QUELMAR_TESTS:-AUTO}" "${args[@]}" >/dev/null
 cmake --build "build/$flavour"

@@ -34,7 +34,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import e2e_common as e2e  # noqa: E402
 import test_uci_games as uci  # noqa: E402
-import test_xboard_games as wb  # noqa: E402
 
 COMBINATIONS = [("winboard", False), ("winboard", True),
                 ("uci", False), ("uci", True)]
@@ -120,7 +119,7 @@ def setting_for(protocol, ponder, max_moves):
     title = "%s, 40 moves in 1 min, pondering %s" % (
         "WinBoard" if protocol == "winboard" else "UCI through polyglot",
         "on" if ponder else "off")
-    return e2e.Setting(tag, title, 1, moves_per_session=40, ponder=ponder,
+    return e2e.Setting(tag, title, 60, moves_per_session=40, ponder=ponder,
                        opponent_odds=2, max_moves=max_moves)
 
 
@@ -183,7 +182,6 @@ def main(argv):
                 uci.write_polyglot_ini(workdir, quelmar)
                 first = "%s polyglot.ini" % tools["polyglot"]
             else:
-                wb.prepare_engine_dir(workdir)
                 first = quelmar
             timeout = games * (setting.longest_game(args.max_moves) + 5) + 60
             run = e2e.run_xboard_match(
@@ -192,7 +190,7 @@ def main(argv):
                 fairymax=tools["fairymax"], timeout=timeout,
                 # xboard asks engines that take a "memory" command (polyglot
                 # does) for its hash size plus an endgame-table cache, 68 MB
-                # by default; 16 MB as in quelmar.ini keeps the memory
+                # by default; the engine's own 16 MB keeps the memory
                 # figures of both protocols comparable.
                 extra_args=["-defaultHashSize", "16",
                             "-defaultCacheSizeEGTB", "0"])

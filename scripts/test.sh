@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
 # Builds every flavour and runs the tests: everything in the release build
-# (deep perft and the games under xboard and polyglot included), the unit
-# and protocol tests under the sanitizers and in the debug build (assertions
+# (deep perft, the games under xboard and polyglot at fast clocks, the
+# README's xboard commands and the Debian package included), the unit and
+# protocol tests under the sanitizers and in the debug build (assertions
 # on), the unit tests under valgrind, and a short fuzzing pass.
-# Usage: scripts/test.sh [--quick | --no-games]
+# Usage: scripts/test.sh [--quick | --no-games | --full]
 #   --quick     leaves out the slow label (deep perft and the games)
-#   --no-games  leaves out only the games (label e2e, about half an hour)
+#   --no-games  leaves out only the games (label e2e)
+#   --full      plays the games at the clocks of a casual game
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 quick=0
 games=1
-[ "${1:-}" = "--quick" ] && quick=1
-[ "${1:-}" = "--no-games" ] && games=0
+case "${1:-}" in
+  "") ;;
+  --quick) quick=1 ;;
+  --no-games) games=0 ;;
+  --full) export QUELMAR_E2E=full ;;
+  *) echo "usage: scripts/test.sh [--quick | --no-games | --full]" >&2; exit 2 ;;
+esac
 
 scripts/install-deps.sh
 jobs=$(nproc)
 
 for flavour in release debug sanitize; do
   echo "== build $flavour"
-  scripts/build.sh "$flavour"
+  QUELMAR_TESTS=ON scripts/build.sh "$flavour"
 done
 
 echo "== tests, release build"

@@ -57,7 +57,7 @@ def require_tools(names):
     return found
 
 
-def _term_with_parent():
+def term_with_parent():
     """preexec_fn: have the kernel send SIGTERM to the child when the test
     process dies, so that nothing outlives a killed test run."""
     try:
@@ -132,7 +132,7 @@ class XServer:
                  "-screen", "0", "1024x768x24"],
                 stdin=subprocess.DEVNULL, stdout=err, stderr=err,
                 pass_fds=(wfd,), start_new_session=True,
-                preexec_fn=_term_with_parent, cwd=self.workdir)
+                preexec_fn=term_with_parent, cwd=self.workdir)
         finally:
             os.close(wfd)
             err.close()
@@ -193,20 +193,20 @@ class ScratchDir:
 class Setting:
     """One time control and pondering choice, played as a short match."""
 
-    def __init__(self, tag, title, base_minutes, moves_per_session=None,
+    def __init__(self, tag, title, base_seconds, moves_per_session=None,
                  increment=None, ponder=False, opponent_odds=1,
                  max_moves=30):
         self.opponent_odds = opponent_odds
         self.max_moves = max_moves
         self.tag = tag
         self.title = title
-        self.base_minutes = base_minutes
+        self.base_seconds = base_seconds
         self.moves_per_session = moves_per_session
         self.increment = increment
         self.ponder = ponder
 
     def xboard_args(self):
-        args = ["-timeControl", str(self.base_minutes)]
+        args = ["-timeControl", "%d:%02d" % divmod(self.base_seconds, 60)]
         if self.increment is not None:
             args += ["-timeIncrement", str(self.increment)]
         else:
@@ -219,7 +219,7 @@ class Setting:
     def longest_game(self, max_moves):
         """Upper bound in seconds of one game: both clocks used up, each
         session of a move-count control included, plus generous slack."""
-        base = 60.0 * self.base_minutes
+        base = float(self.base_seconds)
         if self.increment is not None:
             per_side = base + self.increment * max_moves
         else:
@@ -229,27 +229,48 @@ class Setting:
 
 
 # Games still running after max_moves moves are called drawn, to bound the
-# running time; under 40 moves per session the limit lies a few moves into
+# running time; under a move-count control the limit lies a few moves into
 # the second session.  Under a move-count control Quelmar shares out its own
 # clock only, so fairymax can get half the time there to shorten the run.
 # Not with an increment: there Quelmar spends more when it is ahead on the
 # clock.
-STANDARD_SETTINGS = [
-    Setting("mps-noponder", "40 moves in 1 min, pondering off", 1,
+#
+# The quick settings run by default.  They take the same paths as the long
+# ones (both kinds of clock, a second session, pondering off and on) and
+# keep the engine under time pressure: it budgets whole seconds, at least
+# one per move, so a move-count control needs a few seconds more than it
+# has moves.  The long settings (QUELMAR_E2E=full, scripts/test.sh --full)
+# are those of a casual game.
+QUICK_SETTINGS = [
+    Setting("mps-noponder", "15 moves in 20 s, pondering off", 20,
+            moves_per_session=15, ponder=False, opponent_odds=2,
+            max_moves=18),
+    Setting("inc-ponder", "10 s + 0.1 s per move, pondering on", 10,
+            increment=0.1, ponder=True, max_moves=30),
+]
+
+FULL_SETTINGS = [
+    Setting("mps-noponder", "40 moves in 1 min, pondering off", 60,
             moves_per_session=40, ponder=False, opponent_odds=2,
             max_moves=45),
-    Setting("mps-ponder", "40 moves in 1 min, pondering on", 1,
+    Setting("mps-ponder", "40 moves in 1 min, pondering on", 60,
             moves_per_session=40, ponder=True, opponent_odds=2,
             max_moves=45),
-    Setting("inc-noponder", "1 min + 1 s per move, pondering off", 1,
+    Setting("inc-noponder", "1 min + 1 s per move, pondering off", 60,
             increment=1, ponder=False, max_moves=30),
-    Setting("inc-ponder", "1 min + 1 s per move, pondering on", 1,
+    Setting("inc-ponder", "1 min + 1 s per move, pondering on", 60,
             increment=1, ponder=True, max_moves=30),
 ]
 
 
-def select_settings(names, max_moves=None):
-    chosen = [s for s in STANDARD_SETTINGS if not names or s.tag in names]
+def full_run():
+    """True when the long games were asked for."""
+    return os.environ.get("QUELMAR_E2E") == "full"
+
+
+def select_settings(names, max_moves=None, full=False):
+    table = FULL_SETTINGS if full else QUICK_SETTINGS
+    chosen = [s for s in table if not names or s.tag in names]
     if max_moves is not None:
         for s in chosen:
             s.max_moves = max_moves
@@ -257,7 +278,7 @@ def select_settings(names, max_moves=None):
     if unknown:
         raise SystemExit("unknown setting(s): %s; known: %s" % (
             ", ".join(sorted(unknown)),
-            ", ".join(s.tag for s in STANDARD_SETTINGS)))
+            ", ".join(s.tag for s in table)))
     return chosen
 
 
@@ -323,7 +344,7 @@ def run_xboard_match(xboard, display, workdir, setting, games,
         proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=outf,
                                 stderr=subprocess.STDOUT, cwd=workdir, env=env,
                                 start_new_session=True,
-                                preexec_fn=_term_with_parent)
+                                preexec_fn=term_with_parent)
         try:
             proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -612,10 +633,13 @@ def parse_common_args(argv, description):
     p.add_argument("--max-moves", type=int, default=None,
                    help="games still running after this many moves are "
                         "adjudicated drawn by xboard (0: no limit); by "
-                        "default 45 under 40 moves per session, else 30")
+                        "default a few moves into the second session "
+                        "of a move-count control, else 30")
     p.add_argument("--settings", nargs="*", default=None,
                    help="subset of: " + ", ".join(
-                       s.tag for s in STANDARD_SETTINGS))
+                       s.tag for s in QUICK_SETTINGS))
+    p.add_argument("--full", action="store_true", default=full_run(),
+                   help="the long clocks (also with QUELMAR_E2E=full)")
     p.add_argument("--budget", type=float, default=DEFAULT_BUDGET,
                    help="wall-clock seconds for the whole script")
     args = p.parse_args(argv)
@@ -732,10 +756,10 @@ def summarize_match(run, games, dbg, engine_word="Quelmar"):
 
 def run_suite(args, tools, prefix, what, prepare, extra_checks=None):
     """Plays every selected setting as a match in its own directory and
-    checks it.  prepare(workdir) returns the first engine's command and
-    directory; extra_checks(run, games, dbg) returns more failure messages.
+    checks it.  prepare(workdir, setting) returns the first engine's command
+    and directory; extra_checks(run, games, dbg) returns more failure messages.
     Returns the exit status of the test."""
-    settings = select_settings(args.settings, args.max_moves)
+    settings = select_settings(args.settings, args.max_moves, args.full)
     install_signal_handlers()
     started = time.monotonic()
     failures = []
@@ -747,7 +771,7 @@ def run_suite(args, tools, prefix, what, prepare, extra_checks=None):
         for setting in settings:
             workdir = os.path.join(scratch, setting.tag)
             os.mkdir(workdir)
-            first_cmd, first_dir = prepare(workdir)
+            first_cmd, first_dir = prepare(workdir, setting)
             timeout = match_timeout(setting, args.games, started, args.budget)
             log("")
             log("== %s%s (xboard %s; drawn after %s moves; timeout %.0f s)"

@@ -4,10 +4,8 @@
 xboard runs without a window (-noGUI) on a private Xvfb display with
 polyglot as its first engine; polyglot reads an ini file written here that
 starts Quelmar (polyglot sends it "uci" itself).  The settings are those of
-the xboard test: 40 moves in 1 minute and 1 minute + 1 second per move,
-each with pondering off and on (xboard sends "easy" or "hard", which
-polyglot turns into the Ponder option and "go ponder"/"ponderhit"),
-colours alternating.
+the xboard test (xboard sends "easy" or "hard", which polyglot turns into
+the Ponder option and "go ponder"/"ponderhit"), colours alternating.
 
 Every game must end normally (PGN result and termination comment), xboard's
 debug log and polyglot's log must show no illegal move, no time loss, no
@@ -15,7 +13,7 @@ engine crash; with pondering on polyglot must have started ponder searches,
 with it off never.
 
 Usage: test_uci_games.py <path-to-quelmar> [--games N] [--max-moves N]
-                         [--settings TAG ...]
+                         [--settings TAG ...] [--full]
 Set E2E_KEEP=1 to keep the scratch directory with the logs.
 """
 
@@ -175,7 +173,7 @@ def main(argv):
     args = e2e.parse_common_args(argv, __doc__)
     tools = e2e.require_tools(["xboard", "polyglot", "fairymax", "Xvfb"])
 
-    def prepare(workdir):
+    def prepare(workdir, _setting):
         write_polyglot_ini(workdir, args.quelmar)
         # Started in workdir (-fd), where it finds its ini.
         return "%s polyglot.ini" % tools["polyglot"], workdir
