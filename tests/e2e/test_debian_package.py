@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""The Debian package: built, installed, played and removed.
+
+CPack builds the .deb from the build directory of the engine under test.
+dpkg installs it into a scratch root (its own package database, so the
+machine is left alone), where it must hold the program in /usr/games, the
+manual page in section 6 and xboard's registration file in the form of the
+ones Debian's engines ship.  The manual page must render without warnings.
+One game under xboard (no window, Xvfb) against fairymax starts the engine
+by its installed name from a directory without quelmar.ini.  Removing the
+package must leave no file of it behind.
+
+Usage: test_debian_package.py <path-to-quelmar>
+Set E2E_KEEP=1 to keep the scratch directory with the logs.
+"""
+
+import glob
+import os
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_common as e2e  # noqa: E402
+
+FILES = ["usr/games/quelmar", "usr/share/man/man6/quelmar.6.gz",
+         "usr/share/games/plugins/xboard/quelmar.eng"]
+REGISTRATION = ["plugin spec 0.0", "quelmar", "chess"]
+MANUAL_SECTIONS = ["CONSOLE COMMANDS", "XBOARD PROTOCOL", "UCI PROTOCOL",
+                   "quelmar.ini", "OPENING BOOK", "EXIT STATUS"]
+SETTING = e2e.Setting("installed", "installed engine, 10 s + 0.1 s", 10,
+                      increment=0.1, max_moves=30)
+
+
+def run(args, **kw):
+    e2e.log("$ " + " ".join(args))
+    done = subprocess.run(args, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, **kw)
+    if done.returncode != 0:
+        raise SystemExit("failed (status %d):\n%s%s" % (
+            done.returncode, done.stdout[-3000:], done.stderr[-3000:]))
+    return done
+
+
+def files_under(top):
+    return sorted(os.path.relpath(os.path.join(d, f), top)
+                  for d, _, names in os.walk(top) for f in names)
+
+
+def main(argv):
+    if len(argv) != 1:
+        raise SystemExit(__doc__)
+    build_dir = os.path.dirname(os.path.abspath(argv[0]))
+    tools = e2e.require_tools(["xboard", "fairymax", "Xvfb", "cpack",
+                               "dpkg", "man"])
+    e2e.install_signal_handlers()
+    failures = []
+    with e2e.ScratchDir("quelmar-package-") as scratch:
+        run([tools["cpack"], "-G", "DEB", "-B", os.path.join(scratch, "deb")],
+            cwd=build_dir)
+        debs = glob.glob(os.path.join(scratch, "deb", "*.deb"))
+        if len(debs) != 1:
+            raise SystemExit("cpack made %d .deb files" % len(debs))
+        e2e.log(run(["dpkg-deb", "-c", debs[0]]).stdout)
+
+        # A scratch root with an empty package database; dpkg wants the
+        # system's tools on the path even there.
+        root = os.path.join(scratch, "root")
+        for d in ("var/lib/dpkg/info", "var/lib/dpkg/updates"):
+            os.makedirs(os.path.join(root, d))
+        for f in ("status", "available"):
+            open(os.path.join(root, "var/lib/dpkg", f), "w").close()
+        env = dict(os.environ)
+        env["PATH"] = os.pathsep.join(
+            [env.get("PATH", ""), "/usr/sbin", "/sbin"])
+        dpkg = [tools["dpkg"], "--root=" + root, "--force-not-root",
+                "--force-depends", "--log=/dev/null"]
+        run(dpkg + ["--install", debs[0]], env=env)
+
+        for f in FILES:
+            if not os.path.isfile(os.path.join(root, f)):
+                failures.append("not installed: /" + f)
+        eng = os.path.join(root, FILES[2])
+        if os.path.isfile(eng):
+            with open(eng) as f:
+                lines = f.read().splitlines()
+            if lines != REGISTRATION:
+                failures.append("registration file holds %r, not %r"
+                                % (lines, REGISTRATION))
+            shipped = os.path.join("/usr/share/games/plugins/xboard",
+                                   "fairymax.eng")
+            if os.path.isfile(shipped):
+                with open(shipped) as f:
+                    if f.readline().rstrip("\n") != REGISTRATION[0]:
+                        failures.append("fairymax's registration file has "
+                                        "another form")
+
+        manual = os.path.join(root, FILES[1])
+        if os.path.isfile(manual):
+            shown = run([tools["man"], "--warnings", "-l", manual],
+                        env=dict(env, MANWIDTH="80", MANPAGER="cat",
+                                 PAGER="cat"))
+            if shown.stderr.strip():
+                failures.append("the manual page renders with warnings:\n"
+                                + shown.stderr)
+            for section in MANUAL_SECTIONS:
+                if section not in shown.stdout:
+                    failures.append("the manual page has no %r" % section)
+
+        installed = os.path.join(root, "usr", "games")
+        workdir = os.path.join(scratch, "game")
+        os.mkdir(workdir)
+        # The game finds the engine by its name, as a user's path would.
+        os.environ["PATH"] = os.pathsep.join(
+            [installed, os.environ.get("PATH", "")])
+        with e2e.XServer(tools["Xvfb"], scratch) as xserver:
+            match = e2e.run_xboard_match(
+                tools["xboard"], xserver.display, workdir, SETTING, 1,
+                first_cmd="quelmar", first_dir=workdir,
+                fairymax=tools["fairymax"], timeout=300,
+                extra_args=["-xexit"])
+        games, dbg, problems = e2e.check_match(match, 1)
+        e2e.summarize_match(match, games, dbg)
+        failures += problems
+
+        run(dpkg + ["--remove", "quelmar"], env=env)
+        left = [f for f in files_under(os.path.join(root, "usr"))]
+        if left:
+            failures.append("files left after removal: %s" % ", ".join(left))
+
+    e2e.log("")
+    if failures:
+        e2e.log("FAILED:")
+        for f in failures:
+            e2e.log("  " + f)
+        return 1
+    e2e.log("PASSED")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
