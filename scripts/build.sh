@@ -12,6 +12,7 @@ case "$flavour" in
   sanitize) args=(-DCMAKE_BUILD_TYPE=Debug -DQUELMAR_SANITIZE=ON) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
+# Of the configuration's report, only what it leaves out is shown.
 cmake -S . -B "build/$flavour" -G Ninja -DQUELMAR_WERROR=ON \
-      -DQUELMAR_TESTS="${QUELMAR_TESTS:-AUTO}" "${args[@]}" >/dev/null
+      -DQUELMAR_TESTS="${QUELMAR_TESTS:-AUTO}" "${args[@]}" | { grep "left out" || true; }
 cmake --build "build/$flavour"

@@ -124,7 +124,7 @@ def main(argv):
         failures += problems
 
         run(dpkg + ["--remove", "quelmar"], env=env)
-        left = [f for f in files_under(os.path.join(root, "usr"))]
+        left = files_under(os.path.join(root, "usr"))
         if left:
             failures.append("files left after removal: %s" % ", ".join(left))
 
