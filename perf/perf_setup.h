@@ -3,4 +3,4 @@
 
 // Puts the engine into the position of a FEN text; the first call also does
 // the one-time start-up (distance table, transposition table).
-void bench_setboard(const char *fen);
+void perf_setboard(const char *fen);

@@ -1,4 +1,4 @@
-#include "bench_setup.h"
+#include "perf_setup.h"
 
 #include <string>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "eval/king.h"
 #include "search/ttable.h"
 
-void bench_setboard(const char *fen)
+void perf_setboard(const char *fen)
 {
     static bool started = false;
     if (!started) {
