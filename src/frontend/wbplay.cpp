@@ -49,23 +49,6 @@ static bool interrupt_pondering(bool *note)
     return false;
 }
 
-static int promotion_piece(int from, int to, char letter)
-{
-    int s;
-    if (g_pions[from] == PAWN && to >= 0 && to <= 7)
-        s = 1;
-    else if (g_pions[from] == -PAWN && to >= 56 && to <= 63)
-        s = -1;
-    else
-        return 0;
-    switch (letter) {
-    case 'n': return KNIGHT * s;
-    case 'r': return ROOK * s;
-    case 'b': return BISHOP * s;
-    default: return QUEEN * s;
-    }
-}
-
 void WB_usermove(char *line)
 {
     // The text is zero-filled, so a short one reads as bad squares.
@@ -183,7 +166,7 @@ void WB_hint(char *)
     if (interrupt_pondering(&revenir_dans_hint))
         return;
     set_deadline(HINT_BUDGET_MS);
-    init_prof = 64;
+    init_prof = FULL_DEPTH;
     if (hply == 0 && use_book)
         SearchBook();
     else

@@ -6,7 +6,6 @@
 #include "search/alphabeta.h"
 
 constexpr int TT_ENTRY_BYTES = 36;
-constexpr int MATE_BOUND = 32000;
 
 tt_entry *pt_htable = nullptr;
 int g_TTable_size = 0;
@@ -50,9 +49,9 @@ void TTableInsert(int depth, int value, int bound, move mv)
     if (stop_search)
         return;
     tt_entry &e = slot();
-    if (value > MATE_BOUND)
+    if (value > MATE_SCORE_BOUND)
         value += ply;
-    else if (value < -MATE_BOUND)
+    else if (value < -MATE_SCORE_BOUND)
         value -= ply;
     if (e.hash != g_hash || mv.from != -1)
         e.m = mv;
@@ -70,9 +69,9 @@ tt_probe_result TTableProbe(int depth, int alpha, int beta, int *value)
     tt_probe_result result = tt_probe_result::none;
     if (ply != 0 && e.depth >= depth) {
         int v = e.value;
-        if (v > MATE_BOUND)
+        if (v > MATE_SCORE_BOUND)
             v -= ply;
-        else if (v < -MATE_BOUND)
+        else if (v < -MATE_SCORE_BOUND)
             v += ply;
         switch (e.bound) {
         case TT_BOUND_EXACT:
