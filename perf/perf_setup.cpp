@@ -4,16 +4,13 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "eval/king.h"
-#include "search/ttable.h"
+#include "frontend/startup.h"
 
 void perf_setboard(const char *fen)
 {
     static bool started = false;
     if (!started) {
-        InitDistance();
-        TTableInit();
-        TTableClear();
+        init_engine();
         started = true;
     }
     std::string line = std::string("setboard ") + fen;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "engine_fixture.h"
+#include "frontend/startup.h"
 
 int main(int argc, char **argv)
 {
@@ -11,6 +11,6 @@ int main(int argc, char **argv)
     if (pipe(fds) == 0)
         dup2(fds[0], STDIN_FILENO);  // the write end stays open and unused
     testing::InitGoogleTest(&argc, argv);
-    engine_startup();
+    init_engine();
     return RUN_ALL_TESTS();
 }
