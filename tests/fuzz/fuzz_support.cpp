@@ -5,6 +5,7 @@
 
 #include "frontend/clock.h"
 #include "frontend/startup.h"
+#include "session.h"
 #include "search/ttable.h"
 
 // Every reading of the clock moves it on by 200 seconds: a search polls
@@ -27,4 +28,5 @@ void fuzz_startup()
         dup2(null_fd, STDOUT_FILENO);
     g_TTable_memory_Mo = 1;  // set-ups clear the table: keep that quick
     init_engine();
+    keep_session_defaults();
 }
