@@ -9,7 +9,6 @@
 #include "frontend/commands.h"
 #include "frontend/console.h"
 #include "frontend/gameend.h"
-#include "frontend/input.h"
 #include "frontend/notation.h"
 #include "frontend/winboard.h"
 #include "search/ponder.h"

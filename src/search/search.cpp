@@ -5,11 +5,12 @@
 
 #include "book/book.h"
 #include "eval/material.h"
+#include "frontend/clock.h"
 #include "frontend/commands.h"
-#include "frontend/input.h"
 #include "frontend/notation.h"
 #include "frontend/winboard.h"
 #include "search/alphabeta.h"
+#include "search/searchline.h"
 #include "search/timecontrol.h"
 
 constexpr int ASPIRATION = 50;

@@ -1,7 +1,7 @@
 #include "search/timecontrol.h"
 
+#include "frontend/clock.h"
 #include "frontend/commands.h"
-#include "frontend/input.h"
 
 time_control g_tc;
 int init_time = 3;

@@ -1,18 +1,15 @@
+#include "search/searchline.h"
 #include "search/ttable.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "search/alphabeta.h"
 
 constexpr int TT_ENTRY_BYTES = 36;
 
 tt_entry *pt_htable = nullptr;
 int g_TTable_size = 0;
 int g_TTable_memory_Mo = TT_DEFAULT_MB;  // 1 .. 1024
-
-// Per ply, the move the table holds for the node (from == -1: none).
-move hashmv[MAX_PLY];
 
 void TTableInit()
 {

@@ -12,8 +12,7 @@
 #include "board/movegen.h"
 #include "frontend/commands.h"
 #include "frontend/notation.h"
-#include "search/alphabeta.h"
-#include "search/ttable.h"
+#include "search/searchline.h"
 
 void set_fen(const std::string &fen)
 {

@@ -15,8 +15,6 @@
 #include "engine_fixture.h"
 #include "eval/material.h"
 #include "playout.h"
-#include "search/alphabeta.h"
-#include "search/ttable.h"
 
 namespace {
 
