@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20000}
 CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUELMAR_FUZZ=ON \
-    -DQUELMAR_TESTS=OFF -DQUELMAR_BENCH=OFF >/dev/null
+    -DQUELMAR_TESTS=OFF -DQUELMAR_PERF=OFF >/dev/null
 cmake --build build/fuzz --target fuzz_commands fuzz_fen
 for target in commands fen; do
   work=$(mktemp -d)

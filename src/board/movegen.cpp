@@ -6,8 +6,7 @@
 #include "board/board.h"
 #include "board/geometry.h"
 #include "eval/material.h"
-#include "search/alphabeta.h"
-#include "search/ttable.h"
+#include "search/searchline.h"
 
 // Ordering score bands, highest first.
 constexpr int SCORE_PV_BONUS = 10000000;

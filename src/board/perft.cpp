@@ -5,7 +5,7 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "frontend/input.h"
+#include "frontend/clock.h"
 
 // No position has more than 218 legal moves, so a count of depth d needs
 // at most 218 * d entries of gen_dat, d plies and d history entries.

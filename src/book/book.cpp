@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "board/board.h"
-#include "frontend/input.h"
 #include "search/search.h"
 
 // 22 lines from the start position as {from, to} plies; the plies not
@@ -92,10 +91,13 @@ int pif(int low, int count)
     return low + std::rand() % count;
 }
 
+// Long enough to tell "on" from every other word.
+constexpr int BOOK_WORD_SIZE = 8;
+
 void WB_book(char *line)
 {
-    char word[INPUT_WORD_SIZE] = "";
-    std::sscanf(line, "book %4095s", word);
+    char word[BOOK_WORD_SIZE] = "";
+    std::sscanf(line, "book %7s", word);
     const bool on = std::strcmp(word, "on") == 0;
     std::printf(on ? "Book is on\n" : "Book is off\n");
     option_use_book = on;

@@ -62,10 +62,34 @@ const int bonuscase_outpost[64] = {
     0, 0, 0,  0,  0, 0, 0, 0,
 };
 
+// Bonuses and penalties in centipawns, each written as a positive number;
+// the term says whether it adds or subtracts.
+constexpr int PAWN_MAJORITY = 30;          // more pawn material than the other side
+constexpr int DOUBLED_PAWN = 10;           // an own pawn behind on the same file
+constexpr int ISOLATED_PAWN = 25;          // no own pawn on either neighbouring file
+constexpr int BACKWARD_PAWN = 8;           // the neighbours' rearmost pawns are all ahead
+constexpr int UNSUPPORTED_PAWN = 5;        // advanced, no neighbour one rank behind
+constexpr int PASSED_PAWN_PER_RANK = 20;   // times the ranks advanced from the first
+constexpr int SUPPORTED_PASSER = 50;       // on the sixth or seventh, a neighbour one rank behind
+constexpr int OUTPOST_SUPPORT = 6;         // per own pawn guarding an outpost piece
+constexpr int TRAPPED_BISHOP = 200;        // on a7/h7 (a2/h2) behind a guarded enemy pawn
+constexpr int BISHOP_PAIR = 20;
+constexpr int ROOK_OPEN_FILE = 15;         // no pawn of either colour on the file
+constexpr int ROOK_HALF_OPEN_FILE = 10;    // no own pawn on the file
+constexpr int ROOK_ON_SEVENTH = 20;        // with the enemy king on the eighth or pawns on the seventh
+constexpr int SECOND_ROOK_ON_SEVENTH = 20; // added to the first bonus when both rooks are there
+constexpr int ROOK_TRAPPED_BY_KING = 30;   // in the corner behind an uncastled king
+constexpr int ROOK_HEMMED_IN = 20;         // pieces on both sides along the rank
+constexpr int QUEEN_AND_ROOK_ON_SEVENTH = 30;
+constexpr int QUEEN_OUT_EARLY = 12;        // off its square while castling is still possible
+constexpr int QUEEN_KING_CLOSENESS = 3;    // times dist to the enemy king
+constexpr int IMBALANCE_THRESHOLD = 300;   // piece material above which imbalance counts
+constexpr int IMBALANCE_LONE_QUEEN = 70;   // minors and majors equal, one side alone has a queen
+constexpr int IMBALANCE_PIECE = 140;       // a clear surplus of minors or majors
+constexpr int IMBALANCE_MAJOR_FOR_MINOR = 35;
+
 int g_nb_dame[2];
 int g_nb_fou[2];
-
-constexpr int IMBALANCE_THRESHOLD = 300;
 
 bool piece_ligne7(int code)
 {
@@ -93,18 +117,18 @@ static int white_pawn(int sq, int r, int x)
 {
     int s = bonuscase_pion[sq];
     if (W(x) > r)
-        s -= 10;
+        s -= DOUBLED_PAWN;
     const int L = W(x - 1), R = W(x + 1);
     if (L == 0 && R == 0)
-        s -= 25;
+        s -= ISOLATED_PAWN;
     else if (L < r && R < r)
-        s -= 8;
+        s -= BACKWARD_PAWN;
     else if (r <= 5 && L != r + 1 && R != r + 1)
-        s -= 5;
+        s -= UNSUPPORTED_PAWN;
     if (B(x - 1) >= r && B(x) >= r && B(x + 1) >= r) {
-        s += (7 - r) * 20;
+        s += (7 - r) * PASSED_PAWN_PER_RANK;
         if ((r == 1 || r == 2) && (L == r + 1 || R == r + 1))
-            s += 50;
+            s += SUPPORTED_PASSER;
     }
     return s;
 }
@@ -114,18 +138,18 @@ static int black_pawn(int sq, int r, int x)
 {
     int s = -bonuscase_pion[flip[sq]];
     if (B(x) < r)
-        s += 10;
+        s += DOUBLED_PAWN;
     const int L = B(x - 1), R = B(x + 1);
     if (L == 7 && R == 7)
-        s += 25;
+        s += ISOLATED_PAWN;
     else if (L > r && R > r)
-        s += 8;
+        s += BACKWARD_PAWN;
     else if (r >= 2 && L != r - 1 && R != r - 1)
-        s += 5;
+        s += UNSUPPORTED_PAWN;
     if (W(x - 1) <= r && W(x) <= r && W(x + 1) <= r) {
-        s -= r * 20;
+        s -= r * PASSED_PAWN_PER_RANK;
         if ((r == 5 || r == 6) && (L == r - 1 || R == r - 1))
-            s -= 50;
+            s -= SUPPORTED_PASSER;
     }
     return s;
 }
@@ -138,9 +162,9 @@ static int white_outpost(int sq, int r, int x)
     int s = o;
     const bool left = g_pions[sq + 7] == PAWN, right = g_pions[sq + 9] == PAWN;
     if (left || right)
-        s += 6;
+        s += OUTPOST_SUPPORT;
     if (left && right)
-        s += 6;
+        s += OUTPOST_SUPPORT;
     return s;
 }
 
@@ -152,9 +176,9 @@ static int black_outpost(int sq, int r, int x)
     int s = o;
     const bool left = g_pions[sq - 7] == -PAWN, right = g_pions[sq - 9] == -PAWN;
     if (left || right)
-        s += 6;
+        s += OUTPOST_SUPPORT;
     if (left && right)
-        s += 6;
+        s += OUTPOST_SUPPORT;
     return s;
 }
 
@@ -177,20 +201,20 @@ static int white_rook(int sq, int r, int x, int f)
 {
     int s = 0;
     if (W(x) == 0)
-        s += B(x) == 7 ? 15 : 10;
+        s += B(x) == 7 ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
     // The second rook on the seventh adds to the first bonus, not on its own.
     if (r == 1 && (g_king_pos[0] <= 7 || piece_ligne7(-PAWN))) {
-        s += 20;
+        s += ROOK_ON_SEVENTH;
         if (count_on_rank(ROOK, 8) == 2)
-            s += 20;
+            s += SECOND_ROOK_ON_SEVENTH;
     }
     const int k = g_king_pos[2];
     if ((sq == 56 || sq == 57) && (k == 57 || k == 58))
-        s -= 30;
+        s -= ROOK_TRAPPED_BY_KING;
     if ((sq == 62 || sq == 63) && (k == 61 || k == 62))
-        s -= 30;
+        s -= ROOK_TRAPPED_BY_KING;
     if (hemmed_in(sq, f))
-        s -= 20;
+        s -= ROOK_HEMMED_IN;
     return s;
 }
 
@@ -198,19 +222,19 @@ static int black_rook(int sq, int r, int x, int f)
 {
     int s = 0;
     if (B(x) == 7)
-        s -= W(x) == 0 ? 15 : 10;
+        s -= W(x) == 0 ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
     if (r == 6 && (g_king_pos[2] >= 56 || piece_ligne2(PAWN))) {
-        s -= 20;
+        s -= ROOK_ON_SEVENTH;
         if (count_on_rank(-ROOK, 48) == 2)
-            s -= 20;
+            s -= SECOND_ROOK_ON_SEVENTH;
     }
     const int k = g_king_pos[0];
     if ((sq == 0 || sq == 1) && (k == 1 || k == 2))
-        s += 30;
+        s += ROOK_TRAPPED_BY_KING;
     if ((sq == 6 || sq == 7) && (k == 5 || k == 6))
-        s += 30;
+        s += ROOK_TRAPPED_BY_KING;
     if (hemmed_in(sq, f))
-        s += 20;
+        s += ROOK_HEMMED_IN;
     return s;
 }
 
@@ -221,34 +245,34 @@ static int imbalance()
     if (wm == bm) {
         if (wM == bM) {
             if (g_nb_dame[0] > 0 && g_nb_dame[1] == 0)
-                return 70;
+                return IMBALANCE_LONE_QUEEN;
             if (g_nb_dame[1] > 0 && g_nb_dame[0] == 0)
-                return -70;
+                return -IMBALANCE_LONE_QUEEN;
             return 0;
         }
-        return wM > bM ? 140 : -140;
+        return wM > bM ? IMBALANCE_PIECE : -IMBALANCE_PIECE;
     }
     if (wM == bM)
-        return wm > bm ? 140 : -140;
+        return wm > bm ? IMBALANCE_PIECE : -IMBALANCE_PIECE;
     if (bM == wM + 1) {
         if (wm >= bm + 2)
-            return 140;
+            return IMBALANCE_PIECE;
         if (wm == bm + 1)
-            return -35;
+            return -IMBALANCE_MAJOR_FOR_MINOR;
         return 0;
     }
     if (wM == bM + 1) {
         if (bm >= wm + 2)
-            return -140;
+            return -IMBALANCE_PIECE;
         if (bm == wm + 1)
-            return 35;
+            return IMBALANCE_MAJOR_FOR_MINOR;
         return 0;
     }
     if (wM - bM == 2 || bM - wM == 2) {
         if (wm >= bm + 3)
-            return 140;
+            return IMBALANCE_PIECE;
         if (bm >= wm + 3)
-            return -140;
+            return -IMBALANCE_PIECE;
     }
     return 0;
 }
@@ -261,9 +285,9 @@ int evaluer()
     int s = score_materiel_piece[0] + score_materiel_pion[0] - score_materiel_piece[1] -
             score_materiel_pion[1];
     if (score_materiel_pion[0] > score_materiel_pion[1])
-        s += 30;
+        s += PAWN_MAJORITY;
     else if (score_materiel_pion[1] > score_materiel_pion[0])
-        s -= 30;
+        s -= PAWN_MAJORITY;
 
     for (int sq = 0; sq < 64; sq++) {
         const int code = g_pions[sq];
@@ -287,18 +311,18 @@ int evaluer()
             s += bonuscase_fou[sq];
             g_nb_fou[0]++;
             if (sq == 8 && g_pions[17] == -PAWN && is_attacked_by_black(17))
-                s -= 200;
+                s -= TRAPPED_BISHOP;
             if (sq == 15 && g_pions[22] == -PAWN && is_attacked_by_black(22))
-                s -= 200;
+                s -= TRAPPED_BISHOP;
             s += white_outpost(sq, r, x);
             break;
         case -BISHOP:
             s -= bonuscase_fou[flip[sq]];
             g_nb_fou[1]++;
             if (sq == 48 && g_pions[41] == PAWN && is_attacked_by_white(41))
-                s += 200;
+                s += TRAPPED_BISHOP;
             if (sq == 55 && g_pions[46] == PAWN && is_attacked_by_white(46))
-                s += 200;
+                s += TRAPPED_BISHOP;
             s -= black_outpost(sq, r, x);
             break;
         case ROOK:
@@ -310,18 +334,18 @@ int evaluer()
         case QUEEN:
             g_nb_dame[0]++;
             if (r == 1 && piece_ligne7(ROOK))
-                s += 30;
+                s += QUEEN_AND_ROOK_ON_SEVENTH;
             if (!g_blanc_a_roque && (castling_rights & 3) && sq != SQ_D1)
-                s -= 12;
-            s += 3 * dist[sq][g_king_pos[0]];
+                s -= QUEEN_OUT_EARLY;
+            s += QUEEN_KING_CLOSENESS * dist[sq][g_king_pos[0]];
             break;
         case -QUEEN:
             g_nb_dame[1]++;
             if (r == 6 && piece_ligne2(-ROOK))
-                s -= 30;
+                s -= QUEEN_AND_ROOK_ON_SEVENTH;
             if (!g_noir_a_roque && (castling_rights & 12) && sq != SQ_D8)
-                s += 12;
-            s -= 3 * dist[sq][g_king_pos[2]];
+                s += QUEEN_OUT_EARLY;
+            s -= QUEEN_KING_CLOSENESS * dist[sq][g_king_pos[2]];
             break;
         case KING:
             s += king_term_white(sq);
@@ -338,9 +362,9 @@ int evaluer()
         s += imbalance();
 
     if (g_nb_fou[0] == 2)
-        s += 20;
+        s += BISHOP_PAIR;
     if (g_nb_fou[1] == 2)
-        s -= 20;
+        s -= BISHOP_PAIR;
 
     return g_side == WHITE ? s : -s;
 }

@@ -9,6 +9,26 @@
 constexpr int FULL_PIECE_MATERIAL = 3120;   // queen, two rooks, two bishops, two knights
 constexpr int STRONG_OPPOSITION = 1200;     // above this the king hides
 
+// Bonuses and penalties in centipawns, each written as a positive number.
+// Shelter: the own pawn of a file near the king, by its rank.
+constexpr int SHELTER_PAWN_ON_THIRD = 30;
+constexpr int SHELTER_PAWN_FURTHER = 60;
+constexpr int SHELTER_PAWN_MISSING = 80;
+// Storm: the enemy's rearmost pawn of the file, by how near it has come.
+constexpr int STORM_FILE_OPEN = 15;        // no enemy pawn on the file
+constexpr int STORM_PAWN_ON_THIRD = 10;    // on the king's third rank
+constexpr int STORM_PAWN_ON_FOURTH = 5;
+// King in the centre, per file of it and its neighbours.
+constexpr int CENTRE_FILE_OPEN = 20;
+constexpr int CENTRE_FILE_HALF_OPEN = 9;
+constexpr int FLANK_PAWN_MOVED = 15;       // uncastled, per moved pawn of a flank it may castle to
+// Castling not done, and the rights lost.
+constexpr int NOT_CASTLED = 10;
+constexpr int NO_QUEENSIDE_RIGHT = 4;
+constexpr int NO_KINGSIDE_RIGHT = 6;
+constexpr int NO_CASTLING_RIGHT = 20;
+constexpr int KING_CLOSENESS = 6;          // times dist to the bare enemy king
+
 int dist[64][64];
 
 // King against strong opposition, White's view, 8 per rank from rank 8.
@@ -51,14 +71,14 @@ int eval_lkp(int x)
     int s = 0;
     switch (pawn_rank[0][x]) {
     case 6: break;
-    case 5: s -= 30; break;
-    case 0: s -= 80; break;
-    default: s -= 60; break;
+    case 5: s -= SHELTER_PAWN_ON_THIRD; break;
+    case 0: s -= SHELTER_PAWN_MISSING; break;
+    default: s -= SHELTER_PAWN_FURTHER; break;
     }
     switch (pawn_rank[1][x]) {
-    case 7: s -= 15; break;
-    case 5: s -= 10; break;
-    case 4: s -= 5; break;
+    case 7: s -= STORM_FILE_OPEN; break;
+    case 5: s -= STORM_PAWN_ON_THIRD; break;
+    case 4: s -= STORM_PAWN_ON_FOURTH; break;
     default: break;
     }
     return s;
@@ -69,21 +89,21 @@ int eval_dkp(int x)
     int s = 0;
     switch (pawn_rank[1][x]) {
     case 1: break;
-    case 2: s -= 30; break;
-    case 7: s -= 80; break;
-    default: s -= 60; break;
+    case 2: s -= SHELTER_PAWN_ON_THIRD; break;
+    case 7: s -= SHELTER_PAWN_MISSING; break;
+    default: s -= SHELTER_PAWN_FURTHER; break;
     }
     switch (pawn_rank[0][x]) {
-    case 0: s -= 15; break;
-    case 2: s -= 10; break;
-    case 3: s -= 5; break;
+    case 0: s -= STORM_FILE_OPEN; break;
+    case 2: s -= STORM_PAWN_ON_THIRD; break;
+    case 3: s -= STORM_PAWN_ON_FOURTH; break;
     default: break;
     }
     return s;
 }
 
-// Centre king: 0 for a file closed by both colours, -20 open, -9 half open,
-// over the king's file and its two neighbours (columns f .. f + 2).
+// Centre king: 0 for a file closed by both colours, less for an open or half
+// open one, over the king's file and its two neighbours (columns f .. f + 2).
 static int centre_files(int f)
 {
     int s = 0;
@@ -91,9 +111,9 @@ static int centre_files(int f)
         bool white = pawn_rank[0][x] != 0;
         bool black = pawn_rank[1][x] != 7;
         if (!white && !black)
-            s -= 20;
+            s -= CENTRE_FILE_OPEN;
         else if (white != black)
-            s -= 9;
+            s -= CENTRE_FILE_HALF_OPEN;
     }
     return s;
 }
@@ -114,19 +134,19 @@ int evaluer_roi_blanc()
         if (!g_blanc_a_roque && (castling_rights & 3)) {
             for (int x : flank_columns) {
                 if (pawn_rank[0][x] != 6)
-                    s -= 15;
+                    s -= FLANK_PAWN_MOVED;
             }
         }
     }
     s = s * score_materiel_piece[1] / FULL_PIECE_MATERIAL;
     if (!g_blanc_a_roque) {
-        s -= 10;
+        s -= NOT_CASTLED;
         if (!(castling_rights & 2))
-            s -= 4;
+            s -= NO_QUEENSIDE_RIGHT;
         if (!(castling_rights & 1))
-            s -= 6;
+            s -= NO_KINGSIDE_RIGHT;
         if (!(castling_rights & 3))
-            s -= 20;
+            s -= NO_CASTLING_RIGHT;
     }
     return s;
 }
@@ -145,19 +165,19 @@ int evaluer_roi_noir()
         if (!g_noir_a_roque && (castling_rights & 12)) {
             for (int x : flank_columns) {
                 if (pawn_rank[1][x] != 1)
-                    s -= 15;
+                    s -= FLANK_PAWN_MOVED;
             }
         }
     }
     s = s * score_materiel_piece[0] / FULL_PIECE_MATERIAL;
     if (!g_noir_a_roque) {
-        s -= 10;
+        s -= NOT_CASTLED;
         if (!(castling_rights & 8))
-            s -= 4;
+            s -= NO_QUEENSIDE_RIGHT;
         if (!(castling_rights & 4))
-            s -= 6;
+            s -= NO_KINGSIDE_RIGHT;
         if (!(castling_rights & 12))
-            s -= 20;
+            s -= NO_CASTLING_RIGHT;
     }
     return s;
 }
@@ -168,7 +188,7 @@ int king_term_white(int k)
     if (score_materiel_piece[1] > STRONG_OPPOSITION)
         return evaluer_roi_blanc();
     if (score_materiel_piece[1] == 0 && score_materiel_piece[0] > 0)
-        return 6 * dist[k][b];
+        return KING_CLOSENESS * dist[k][b];
     return bonuscase_roi_engame[k];
 }
 
@@ -178,6 +198,6 @@ int king_term_black(int k)
     if (score_materiel_piece[0] > STRONG_OPPOSITION)
         return evaluer_roi_noir();
     if (score_materiel_piece[0] == 0 && score_materiel_piece[1] > 0)
-        return 6 * dist[k][w];
+        return KING_CLOSENESS * dist[k][w];
     return bonuscase_roi_engame[flip[k]];
 }

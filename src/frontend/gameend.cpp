@@ -51,14 +51,13 @@ void print_result()
 
 bool draw_materiel(int white_pieces, int black_pieces, int white_pawns, int black_pawns)
 {
-    constexpr int BISHOP_VALUE = 310;
     if (white_pawns != 0 || black_pawns != 0)
         return false;
     if (white_pieces == 0 && black_pieces == 0)
         return true;
-    if (black_pieces == 0 && white_pieces <= BISHOP_VALUE)
+    if (black_pieces == 0 && white_pieces <= g_valeur_piece[BISHOP])
         return true;
-    if (white_pieces == 0 && black_pieces <= BISHOP_VALUE)
+    if (white_pieces == 0 && black_pieces <= g_valeur_piece[BISHOP])
         return true;
     return false;
 }

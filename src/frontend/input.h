@@ -1,8 +1,6 @@
 // The one input-line reader and its non-blocking poll.
 #pragma once
 
-#include "frontend/clock.h"
-
 constexpr int INPUT_LINE_SIZE = 4096;  // a line holds at most 4095 characters, line feed included
 constexpr int INPUT_WORD_SIZE = INPUT_LINE_SIZE;
 

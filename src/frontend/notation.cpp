@@ -14,6 +14,23 @@ int read_square(char file, char rank)
     return f == -1 || r == -1 ? -1 : f + r;
 }
 
+int promotion_piece(int from, int to, char letter)
+{
+    int s;
+    if (g_pions[from] == PAWN && to >= 0 && to <= 7)
+        s = 1;
+    else if (g_pions[from] == -PAWN && to >= 56 && to <= 63)
+        s = -1;
+    else
+        return 0;
+    switch (letter) {
+    case 'n': return KNIGHT * s;
+    case 'r': return ROOK * s;
+    case 'b': return BISHOP * s;
+    default: return QUEEN * s;
+    }
+}
+
 const char *move_str(move m)
 {
     static char text[6];

@@ -9,6 +9,10 @@ int convcolonne(char c);
 int convligne(char c);
 // Reads a square from a file letter and a rank digit; -1 if either is bad.
 int read_square(char file, char rank);
+// The promotion piece of a move from -> to with the letter behind its
+// squares: 0 unless a pawn on from reaches its last rank, then the knight,
+// rook or bishop the letter names, and a queen for any other letter.
+int promotion_piece(int from, int to, char letter);
 // The text of m, judged a promotion by the pawn on its origin square.
 // The result lives in a static buffer that the next call overwrites.
 const char *move_str(move m);

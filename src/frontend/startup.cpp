@@ -73,6 +73,11 @@ void start_engine()
     message_accueil();
     read_config();
     std::printf("\n");
+    init_engine();
+}
+
+void init_engine()
+{
     InitDistance();
     TTableInit();
     std::atexit(TTableCleanup);

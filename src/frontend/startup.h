@@ -1,4 +1,5 @@
-// Program start: banner, configuration file, console colour hook.
+// Program start: banner, configuration file, the engine's initial state,
+// console colour hook.
 #pragma once
 
 extern const char numversion[];
@@ -13,4 +14,10 @@ void message_accueil();
 void read_config();
 // Console colour hook; plain text on this platform.
 void setcolor(int attribute);
+// Unbuffered standard streams, the banner, the configuration file, then
+// init_engine.
 void start_engine();
+// The engine's initial state, printing nothing: distance table, the
+// transposition table at g_TTable_memory_Mo (freed at exit), cleared, the
+// start position and an empty input buffer. Run once per process.
+void init_engine();

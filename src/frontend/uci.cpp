@@ -101,17 +101,7 @@ static void apply_move_text(const char *text)
     const int to = read_square(text[2], text[3]);
     if (from == -1 || to == -1 || g_pions[to] == KING || g_pions[to] == -KING)
         return;
-    int promote = 0;
-    const int s = g_pions[from] == PAWN && to <= 7 ? 1 : g_pions[from] == -PAWN && to >= 56 ? -1 : 0;
-    if (s != 0) {
-        switch (text[4]) {
-        case 'n': promote = KNIGHT * s; break;
-        case 'b': promote = BISHOP * s; break;
-        case 'r': promote = ROOK * s; break;
-        default: promote = QUEEN * s; break;
-        }
-    }
-    const move m = {from, to, promote, 0};
+    const move m = {from, to, promotion_piece(from, to, text[4]), 0};
     if (!is_generated_move(m))
         return;
     make_room_in_history();

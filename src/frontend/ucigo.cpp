@@ -15,7 +15,6 @@
 #include "search/search.h"
 #include "search/timecontrol.h"
 
-constexpr int PONDER_BUDGET_MS = 3600000;
 constexpr int VALUE_SIZE = 32;
 
 // Reads the number that follows `name` and a blank into *target; a missing
@@ -57,14 +56,14 @@ static void read_parameters(const char *line)
     }
     parameter(line, "movestogo", &g_tc.moves_to_go);
     if (parameter(line, "depth", &init_prof))
-        init_time = 3600;
+        init_time = ONE_HOUR_S;
     if (parameter(line, "movetime", &init_time)) {
         init_time /= 1000;
-        init_prof = 64;
+        init_prof = FULL_DEPTH;
     }
     if (find_at(line, "infinite") > 0) {
-        init_time = 3600;
-        init_prof = 64;
+        init_time = ONE_HOUR_S;
+        init_prof = FULL_DEPTH;
     }
     if (find_at(line, "ponder") > 0)
         is_pondering = true;

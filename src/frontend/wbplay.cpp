@@ -9,7 +9,6 @@
 #include "frontend/commands.h"
 #include "frontend/console.h"
 #include "frontend/gameend.h"
-#include "frontend/input.h"
 #include "frontend/notation.h"
 #include "frontend/winboard.h"
 #include "search/ponder.h"
@@ -47,23 +46,6 @@ static bool interrupt_pondering(bool *note)
     }
     take_back_guess();
     return false;
-}
-
-static int promotion_piece(int from, int to, char letter)
-{
-    int s;
-    if (g_pions[from] == PAWN && to >= 0 && to <= 7)
-        s = 1;
-    else if (g_pions[from] == -PAWN && to >= 56 && to <= 63)
-        s = -1;
-    else
-        return 0;
-    switch (letter) {
-    case 'n': return KNIGHT * s;
-    case 'r': return ROOK * s;
-    case 'b': return BISHOP * s;
-    default: return QUEEN * s;
-    }
 }
 
 void WB_usermove(char *line)
@@ -183,7 +165,7 @@ void WB_hint(char *)
     if (interrupt_pondering(&revenir_dans_hint))
         return;
     set_deadline(HINT_BUDGET_MS);
-    init_prof = 64;
+    init_prof = FULL_DEPTH;
     if (hply == 0 && use_book)
         SearchBook();
     else

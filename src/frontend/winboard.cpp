@@ -96,14 +96,14 @@ void WB_level(char *line)
 void WB_sd(char *line)
 {
     scan_number(line, "sd %lld", &init_prof);
-    init_time = 3600;
+    init_time = ONE_HOUR_S;
     ajuster_temps = false;
 }
 
 void WB_st(char *line)
 {
     scan_number(line, "st %lld", &init_time);
-    init_prof = 64;
+    init_prof = FULL_DEPTH;
     ajuster_temps = false;
 }
 

@@ -1,6 +1,5 @@
 #include "search/alphabeta.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "board/attacks.h"
@@ -9,64 +8,15 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
-#include "frontend/commands.h"
 #include "frontend/gameend.h"
-#include "frontend/input.h"
+#include "search/poll.h"
 #include "search/quiesce.h"
 #include "search/repetition.h"
+#include "search/searchline.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 
-constexpr int POLL_MASK = 1023;          // poll when the low ten bits of nodes are 0
-constexpr int POLL_WORD_LEN = 512;
-
-int nodes;                      // counted nodes of the current search
-bool stop_search;               // the clock ran out: unwind and discard
-move pv[MAX_PLY][MAX_PLY];      // row p: best line from ply p, columns p .. pv_length[p] - 1
-int pv_length[MAX_PLY];
-move killer1[MAX_PLY];          // per ply, the newest quiet move that raised alpha
-move killer2[MAX_PLY];          // and the one before it
-int history[64][64];            // [from][to] credit of quiet moves that raised alpha
-bool follow_pv;                 // still walking down the previous iteration's line
-bool pv_found;                  // the generator met the line's move at this ply
 int root_depth;                 // current iteration in plies; caps extensions
-
-bool poll_input_and_clock()
-{
-    char *line = stdin_read(0);
-    if (line != nullptr) {
-        char word[POLL_WORD_LEN];
-        if (std::sscanf(line, "%511s", word) == 1)
-            exec_cmd(word, line);
-    }
-    // Once input has ended nobody can stop the search: answer now.
-    if (input_closed())
-        stop_now();
-    return TimeOut();
-}
-
-void update_pv(move m)
-{
-    const int p = ply;
-    pv[p][p] = m;
-    for (int j = p + 1; j < pv_length[p + 1]; j++)
-        pv[p][j] = pv[p + 1][j];
-    pv_length[p] = pv_length[p + 1];
-}
-
-void sort(int first, int last)
-{
-    int best = -1, chosen = first;
-    for (int i = first; i < last; i++) {
-        if (gen_dat[i].score > best) {
-            best = gen_dat[i].score;
-            chosen = i;
-        }
-    }
-    move tmp = gen_dat[first];
-    gen_dat[first] = gen_dat[chosen];
-    gen_dat[chosen] = tmp;
-}
 
 static inline bool is_quiet(const move &mv)
 {

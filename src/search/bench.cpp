@@ -6,10 +6,10 @@
 #include "board/board.h"
 #include "board/hash.h"
 #include "book/book.h"
-#include "frontend/input.h"
+#include "frontend/clock.h"
 #include "frontend/winboard.h"
-#include "search/alphabeta.h"
 #include "search/search.h"
+#include "search/searchline.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 

@@ -9,7 +9,6 @@
 #include "search/search.h"
 #include "search/timecontrol.h"
 
-constexpr int PONDER_BUDGET_MS = 3600000;
 
 bool option_use_pondering = false;
 bool is_pondering = false;

@@ -4,7 +4,7 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
-#include "search/alphabeta.h"
+#include "search/searchline.h"
 
 constexpr int LAZY_MARGIN = 300;
 

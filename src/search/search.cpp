@@ -5,15 +5,15 @@
 
 #include "book/book.h"
 #include "eval/material.h"
+#include "frontend/clock.h"
 #include "frontend/commands.h"
-#include "frontend/input.h"
 #include "frontend/notation.h"
 #include "frontend/winboard.h"
 #include "search/alphabeta.h"
+#include "search/searchline.h"
 #include "search/timecontrol.h"
 
 constexpr int ASPIRATION = 50;
-constexpr int BOOK_PLIES = 36;
 
 move best_coup;
 move ponder_coup;
@@ -27,7 +27,7 @@ void PrintThinking(int depth, int score)
     if (protocol_mode == PROTOCOL_UCI) {
         std::printf("info depth %d", depth / 10);
         if (score > MATE_SCORE_BOUND)
-            std::printf(" score mate %d", (32768 - score) / 2);
+            std::printf(" score mate %d", (INFINITE_SCORE + 1 - score) / 2);
         else if (score < -MATE_SCORE_BOUND)
             std::printf(" score mate -%d", (score + INFINITE_SCORE) / 2);
         else
@@ -47,7 +47,7 @@ void PrintThinking(int depth, int score)
 
 void search()
 {
-    if (use_book && hply <= BOOK_PLIES && SearchBook())
+    if (use_book && hply <= BOOK_LINE_PLIES && SearchBook())
         return;
 
     search_active++;

@@ -1,16 +1,15 @@
 #include "search/timecontrol.h"
 
+#include "frontend/clock.h"
 #include "frontend/commands.h"
-#include "frontend/input.h"
 
 time_control g_tc;
 int init_time = 3;
-int init_prof = 64;
+int init_prof = FULL_DEPTH;
 bool ajuster_temps = true;
 uint32_t start_time;
 uint32_t stop_time;
 
-constexpr int FULL_DEPTH = 64;
 constexpr long long MAX_BUDGET_MS = 2000000000;  // keeps the deadline inside the clock's range
 
 void ajuster_temps_recherche()

@@ -11,6 +11,13 @@ struct time_control {
     int moves_per_control;  // moves_to_go starts again from this
 };
 
+// A depth limit that never binds: the search stops at MAX_PLY - 1 anyway.
+constexpr int FULL_DEPTH = 64;
+// A budget long enough never to end a search by itself: fixed-depth and
+// infinite searches, and thinking on the opponent's time.
+constexpr int ONE_HOUR_S = 3600;
+constexpr int PONDER_BUDGET_MS = ONE_HOUR_S * 1000;
+
 extern time_control g_tc;
 extern int init_time;       // seconds for the next move
 extern int init_prof;       // depth limit of the next search, plies

@@ -1,19 +1,15 @@
+#include "search/searchline.h"
 #include "search/ttable.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "search/alphabeta.h"
 
 constexpr int TT_ENTRY_BYTES = 36;
-constexpr int MATE_BOUND = 32000;
 
 tt_entry *pt_htable = nullptr;
 int g_TTable_size = 0;
 int g_TTable_memory_Mo = TT_DEFAULT_MB;  // 1 .. 1024
-
-// Per ply, the move the table holds for the node (from == -1: none).
-move hashmv[MAX_PLY];
 
 void TTableInit()
 {
@@ -50,9 +46,9 @@ void TTableInsert(int depth, int value, int bound, move mv)
     if (stop_search)
         return;
     tt_entry &e = slot();
-    if (value > MATE_BOUND)
+    if (value > MATE_SCORE_BOUND)
         value += ply;
-    else if (value < -MATE_BOUND)
+    else if (value < -MATE_SCORE_BOUND)
         value -= ply;
     if (e.hash != g_hash || mv.from != -1)
         e.m = mv;
@@ -70,9 +66,9 @@ tt_probe_result TTableProbe(int depth, int alpha, int beta, int *value)
     tt_probe_result result = tt_probe_result::none;
     if (ply != 0 && e.depth >= depth) {
         int v = e.value;
-        if (v > MATE_BOUND)
+        if (v > MATE_SCORE_BOUND)
             v -= ply;
-        else if (v < -MATE_BOUND)
+        else if (v < -MATE_SCORE_BOUND)
             v += ply;
         switch (e.bound) {
         case TT_BOUND_EXACT:

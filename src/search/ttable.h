@@ -28,7 +28,6 @@ static_assert(sizeof(tt_entry) == 36, "tt_entry must be 36 bytes");
 extern tt_entry *pt_htable;
 extern int g_TTable_size;
 extern int g_TTable_memory_Mo;
-extern move hashmv[MAX_PLY];
 
 void TTableInit();
 void TTableClear();

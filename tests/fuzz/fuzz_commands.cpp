@@ -5,36 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/board.h"
-#include "book/book.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
-#include "frontend/winboard.h"
 #include "fuzz_support.h"
-#include "search/ponder.h"
-#include "search/timecontrol.h"
+#include "session.h"
 
 namespace {
-
-void reset_session(int mode)
-{
-    while (next_deferred_line() != nullptr) {
-    }
-    protocol_mode = mode;
-    cmd_new_requested = 0;
-    opt_outpost = 1;
-    analyze_mode = false;
-    force_mode = 0;
-    g_computer_side = BLACK;
-    option_use_pondering = false;
-    option_use_book = true;
-    use_book = true;
-    init_time = 3;
-    init_prof = 64;
-    ajuster_temps = true;
-    g_tc = {};
-    init_echiquier();
-}
 
 // Lines the harness keeps away from the engine: ending the process, a
 // table of up to a gigabyte per input, and perft counts that take minutes.

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "board/board.h"
-#include "eval/king.h"
 #include "frontend/clock.h"
+#include "frontend/startup.h"
+#include "session.h"
 #include "search/ttable.h"
 
 // Every reading of the clock moves it on by 200 seconds: a search polls
@@ -26,9 +26,7 @@ void fuzz_startup()
     int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0)
         dup2(null_fd, STDOUT_FILENO);
-    InitDistance();
     g_TTable_memory_Mo = 1;  // set-ups clear the table: keep that quick
-    TTableInit();
-    TTableClear();
-    init_echiquier();
+    init_engine();
+    keep_session_defaults();
 }

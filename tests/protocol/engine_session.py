@@ -22,6 +22,10 @@ import threading
 import time
 
 PROMPT = "Quelmar> "
+# the reply to a table size out of range ("seth", the UCI option Hash)
+SETH_USAGE = ["usage : seth <size Mo>", "With size<=1024 and not 0"]
+# the moves the book can play first from the start position
+FIRST_MOVES = {"e2e4", "d2d4", "c2c4", "g1f3"}
 DEFAULT_TIMEOUT = 10.0
 # the last line of the board display: "Eval : %.2f" and an empty line
 EVAL_END = re.compile(r"Eval : (-?\d+\.\d\d)\n\n")

@@ -7,7 +7,7 @@ import time
 import unittest
 
 from chessrules import Position
-from engine_session import (EngineSession, PROMPT, EVAL_END, MOVE,
+from engine_session import (EngineSession, FIRST_MOVES, PROMPT, EVAL_END, MOVE, SETH_USAGE,
                             executable_from_argv, parse_thinking)
 
 EXE = None
@@ -38,8 +38,7 @@ HELP_LINES = [
     "clearh...........Clear the hash table",
 ]
 
-SETH_USAGE = "usage : seth <size Mo>\nWith size<=1024 and not 0\n"
-FIRST_MOVES = {"e2e4", "d2d4", "c2c4", "g1f3"}
+SETH_REPLY = "\n".join(SETH_USAGE) + "\n"
 BENCH_FEN = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1"
 
 
@@ -208,7 +207,7 @@ class TableAndBookCommands(ConsoleCase):
     def test_seth(self):
         for line in ["seth 0", "seth 1025", "seth", "seth -4", "seth many"]:
             with self.subTest(line=line):
-                self.assertEqual(self.run_cmd(line), SETH_USAGE)
+                self.assertEqual(self.run_cmd(line), SETH_REPLY)
         for line in ["seth 1", "seth 32", "seth 16"]:
             with self.subTest(line=line):
                 self.assertEqual(self.run_cmd(line), "")

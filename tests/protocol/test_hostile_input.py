@@ -5,7 +5,7 @@ crashing or hanging. Where a case has a defined answer, it is checked too."""
 import re
 import unittest
 
-from engine_session import EngineSession, PROMPT, executable_from_argv
+from engine_session import EngineSession, PROMPT, SETH_USAGE, executable_from_argv
 
 EXE = None
 
@@ -19,7 +19,7 @@ MODES = {
 LONG_LINE = "x" * 10000
 ILLEGAL = re.compile(r"Illegal move: ")
 UNKNOWN = re.compile(r"Error \(unknown command\): ")
-SETH_USAGE = re.compile(r"usage : seth <size Mo>$")
+SETH_USAGE_LINE = re.compile(re.escape(SETH_USAGE[0]) + "$")
 
 # (name, modes, raw bytes sent, pattern one of the lines before the probe's
 # answer must match, or None)
@@ -82,10 +82,10 @@ CASES = [
     ("UCI go with numbers missing", "uci", b"go wtime btime winc binc movestogo depth movetime\n",
      re.compile(r"bestmove ")),
     ("seth at its limits", "console xboard uci",
-     b"seth 1\nseth 1025\nseth -1\nseth 99999999999\nseth\nseth 1024\nseth 16\n", SETH_USAGE),
+     b"seth 1\nseth 1025\nseth -1\nseth 99999999999\nseth\nseth 1024\nseth 16\n", SETH_USAGE_LINE),
     ("UCI Hash option at its limits", "uci",
      b"setoption name Hash value 0\nsetoption name Hash value 99999999999999999999\n"
-     b"setoption name Hash\nsetoption name Hash value 1\nsetoption name Hash value 16\n", SETH_USAGE),
+     b"setoption name Hash\nsetoption name Hash value 1\nsetoption name Hash value 16\n", SETH_USAGE_LINE),
     ("name and ping without words", "xboard", b"name\nping\nname " + b"n" * 5000 + b"\n", None),
     ("commands that would act during a search", "xboard",
      b"st 1\nusermove e2e4\nsetboard 8/8/8/8/8/8/8/K6k w - - 0 1\nperft 2\nbench\n",

@@ -6,7 +6,8 @@ import time
 import unittest
 
 from chessrules import Position
-from engine_session import BoardAssertions, EngineSession, PROMPT, MOVE, executable_from_argv
+from engine_session import (BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE, SETH_USAGE,
+                            executable_from_argv)
 
 EXE = None
 
@@ -21,8 +22,6 @@ INFO_RE = re.compile(r"^info depth (\d+) score (cp|mate) (-?\d+) time (\d+) node
                      r"(?: nps (\d+))? pv((?: %s)+)$" % MOVE)
 BESTMOVE_RE = re.compile(r"^bestmove (%s)(?: ponder (%s))?$" % (MOVE, MOVE))
 BESTMOVE = re.compile(r"^bestmove ")
-SETH_USAGE = ["usage : seth <size Mo>", "With size<=1024 and not 0"]
-FIRST_MOVES = {"e2e4", "d2d4", "c2c4", "g1f3"}
 
 
 class UciCase(BoardAssertions, unittest.TestCase):

@@ -8,15 +8,13 @@ import time
 import unittest
 
 from chessrules import Position
-from engine_session import (BoardAssertions, EngineSession, PROMPT, MOVE, THINKING, executable_from_argv,
-                            parse_thinking)
+from engine_session import (BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE, SETH_USAGE, THINKING,
+                            executable_from_argv, parse_thinking)
 
 EXE = None
 
 FEATURES = ('feature done=0 myname="Quelmar v1.64" variants="normal" setboard=1 '
             'ping=1 time=1 usermove=1 draw=0 reuse=1 analyze=0 colors=0 analyze=1 done=1')
-SETH_USAGE = ["usage : seth <size Mo>", "With size<=1024 and not 0"]
-FIRST_MOVES = {"e2e4", "d2d4", "c2c4", "g1f3"}
 BOOK_REPLIES_TO_E4 = {"e7e5", "c7c5", "e7e6", "c7c6", "d7d5", "d7d6"}
 MOVE_LINE = re.compile(r"^move ")
 

@@ -1,17 +1,9 @@
 // The deeper perft counts, kept out of the quick subset.
 #include <gtest/gtest.h>
 
-#include "board/board.h"
-#include "board/perft.h"
-#include "engine_fixture.h"
+#include "perft_check.h"
 
 namespace {
-
-struct PerftCase {
-    const char *fen;
-    int depth;
-    long long nodes;
-};
 
 const PerftCase DEEP_CASES[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609},
@@ -24,10 +16,8 @@ const PerftCase DEEP_CASES[] = {
 
 TEST(PerftDeep, StandardPositions)
 {
-    for (const PerftCase &c : DEEP_CASES) {
-        set_fen(c.fen);
-        EXPECT_EQ(perftoption(0, c.depth - 1), c.nodes) << c.fen << " depth " << c.depth;
-    }
+    for (const PerftCase &c : DEEP_CASES)
+        expect_perft(c);
 }
 
 }  // namespace

@@ -10,19 +10,9 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/king.h"
 #include "frontend/commands.h"
 #include "frontend/notation.h"
-#include "search/alphabeta.h"
-#include "search/ttable.h"
-
-void engine_startup()
-{
-    InitDistance();
-    TTableInit();
-    TTableClear();
-    init_echiquier();
-}
+#include "search/searchline.h"
 
 void set_fen(const std::string &fen)
 {

@@ -5,8 +5,6 @@
 
 #include "board/board.h"
 
-// What start-up does before the command loop, without banner or config file.
-void engine_startup();
 // Sets up a position from a FEN (through the setboard command).
 void set_fen(const std::string &fen);
 // Plays moves given in coordinate notation ("e2e4 e7e5"); false if one is not legal.

@@ -1,9 +1,20 @@
-// Test entry: the engine's start-up state, and a standard input that stays
-// open and silent so that searches polling it run to their own end.
+// Test entry: the engine's start-up state, a standard input that stays open
+// and silent so that searches polling it run to their own end, and every
+// test beginning from the session settings the program starts with.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "engine_fixture.h"
+#include "frontend/commands.h"
+#include "frontend/startup.h"
+#include "session.h"
+
+namespace {
+
+class SessionReset : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo &) override { reset_session(PROTOCOL_CONSOLE); }
+};
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -11,6 +22,8 @@ int main(int argc, char **argv)
     if (pipe(fds) == 0)
         dup2(fds[0], STDIN_FILENO);  // the write end stays open and unused
     testing::InitGoogleTest(&argc, argv);
-    engine_startup();
+    init_engine();
+    keep_session_defaults();
+    testing::UnitTest::GetInstance()->listeners().Append(new SessionReset);
     return RUN_ALL_TESTS();
 }

@@ -13,7 +13,7 @@
 #include "engine_fixture.h"
 #include "eval/material.h"
 #include "frontend/winboard.h"
-#include "search/alphabeta.h"
+#include "search/searchline.h"
 #include "search/ttable.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,8 +14,7 @@
 #include "board/movegen.h"
 #include "engine_fixture.h"
 #include "eval/material.h"
-#include "search/alphabeta.h"
-#include "search/ttable.h"
+#include "playout.h"
 
 namespace {
 
@@ -166,36 +164,34 @@ const char *const PLAYOUT_ROOTS[] = {
 // stood before that move.
 TEST_F(BoardMakeUnmake, RandomPlayoutsRestoreEveryField)
 {
-    std::mt19937 rng(20240611u);
+    Rng rng{777};
     long long made = 0, played = 0, captures = 0, en_passant = 0, promotions = 0, castles = 0;
     constexpr int GAMES_PER_ROOT = 3;
     constexpr int MAX_GAME_PLIES = 90;
 
     for (const char *root : PLAYOUT_ROOTS) {
         for (int game = 0; game < GAMES_PER_ROOT; game++) {
-            set_fen(root);
             std::vector<Snapshot> before;
             std::string line;
-            for (int n = 0; n < MAX_GAME_PLIES; n++) {
-                const Snapshot here = take();
+            Snapshot here{};
+            bool irreversible = false, double_step = false;
+            const auto make_and_take_back_all = [&] {
+                here = take();
                 gen_all_moves();
-                std::vector<move> moves(gen_dat + first_move[0], gen_dat + first_move[1]);
-                std::vector<move> legal;
+                const std::vector<move> moves(gen_dat + first_move[0], gen_dat + first_move[1]);
                 for (const move &m : moves) {
                     const bool ok = domove(m);
                     made++;
-                    if (ok) {
-                        legal.push_back(m);
+                    if (ok)
                         undomove();
-                    }
                     const std::string d = diff(here, take());
                     ASSERT_EQ(d, "") << root << " after" << line << " move " << move_text(m)
                                      << (ok ? " made and taken back" : " refused");
                 }
-                if (legal.empty())
-                    break;
-                // Favour the special moves so that every kind is exercised,
-                // en passant above all since it is the rarest.
+            };
+            // Favour the special moves so that every kind is exercised, en
+            // passant above all since it is the rarest.
+            const auto pick = [&](const std::vector<move> &legal) {
                 std::vector<move> special, ep_captures;
                 for (const move &m : legal) {
                     const int piece = g_pions[m.from] < 0 ? -g_pions[m.from] : g_pions[m.from];
@@ -205,35 +201,37 @@ TEST_F(BoardMakeUnmake, RandomPlayoutsRestoreEveryField)
                         (piece == KING && (m.to - m.from == 2 || m.from - m.to == 2)))
                         special.push_back(m);
                 }
-                const unsigned roll = rng() % 4;
+                const unsigned roll = rng.next() % 4;
                 const std::vector<move> &pool = !ep_captures.empty() && roll < 3 ? ep_captures
                                                 : !special.empty() && roll < 2   ? special
                                                                                  : legal;
-                const move m = pool[rng() % pool.size()];
+                const move m = pool[rng.next() % pool.size()];
                 const int piece = g_pions[m.from] < 0 ? -g_pions[m.from] : g_pions[m.from];
                 captures += g_pions[m.to] != 0;
                 en_passant += piece == PAWN && m.to == g_enpassant;
                 promotions += m.promote != 0;
                 castles += piece == KING && (m.to - m.from == 2 || m.from - m.to == 2);
-
-                const bool irreversible = piece == PAWN || g_pions[m.to] != 0;
-                const bool double_step = piece == PAWN && (m.to - m.from == 16 || m.from - m.to == 16);
+                irreversible = piece == PAWN || g_pions[m.to] != 0;
+                double_step = piece == PAWN && (m.to - m.from == 16 || m.from - m.to == 16);
                 before.push_back(here);
-                ASSERT_TRUE(domove(m));
-                ply = 0;
+                return m;
+            };
+            // After the move the counters must equal a recount and the key
+            // must equal set_hash.
+            const auto check_played = [&](const move &m) {
                 played++;
                 line += " " + move_text(m);
                 EXPECT_EQ(fifty, irreversible ? 0 : here.fifty_count + 1) << root << " after" << line;
                 EXPECT_EQ(g_enpassant, double_step ? (m.from + m.to) / 2 : -1) << root << " after" << line;
                 EXPECT_EQ(g_side, -here.side) << root << " after" << line;
                 EXPECT_EQ(hply, here.hply_ + 1) << root << " after" << line;
-
                 ASSERT_EQ(recount_diff(), "") << root << " after" << line;
                 ASSERT_EQ(g_hash, set_hash()) << root << " after" << line;
                 ASSERT_TRUE(position_ok()) << root << " after" << line;
                 ASSERT_EQ(g_pions[g_king_pos[2]], KING) << root << " after" << line;
                 ASSERT_EQ(g_pions[g_king_pos[0]], -KING) << root << " after" << line;
-            }
+            };
+            ASSERT_NO_FATAL_FAILURE(playout(root, MAX_GAME_PLIES, make_and_take_back_all, pick, check_played));
             while (!before.empty()) {
                 take_back();
                 Snapshot expected = before.back();

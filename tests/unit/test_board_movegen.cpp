@@ -7,8 +7,7 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "engine_fixture.h"
-#include "search/alphabeta.h"
-#include "search/ttable.h"
+#include "search/searchline.h"
 
 namespace {
 

@@ -80,6 +80,39 @@ TEST(BoardNotation, StaticBufferIsOverwritten)
     init_echiquier();
 }
 
+// The piece read from the letter behind a move's squares, as the WinBoard
+// and UCI move readers both take it.
+TEST(BoardNotation, PromotionPieceFromLetter)
+{
+    const struct {
+        const char *fen;
+        int from, to;
+        char letter;
+        int piece;
+    } cases[] = {
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", 12, 4, 'q', QUEEN},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", 12, 4, 'n', KNIGHT},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", 12, 4, 'b', BISHOP},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", 12, 4, 'r', ROOK},
+        // No letter, an upper-case one or a king: a queen.
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", 12, 4, '\0', QUEEN},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", 12, 4, 'N', QUEEN},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", 12, 4, 'k', QUEEN},
+        {"4k3/8/8/8/8/8/p7/4K3 b - - 0 1", 48, 56, 'n', -KNIGHT},
+        {"4k3/8/8/8/8/8/p7/4K3 b - - 0 1", 48, 56, 'x', -QUEEN},
+        // Not a pawn reaching its last rank: no promotion, whatever the letter.
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 52, 44, 'q', 0},
+        {"4k3/8/5N2/8/8/8/8/4K3 w - - 0 1", 21, 6, 'n', 0},
+        {"4k3/4p3/8/8/8/8/8/4K3 b - - 0 1", 12, 4, 'q', 0},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 52, 60, 'q', 0},
+    };
+    for (const auto &c : cases) {
+        set_fen(c.fen);
+        EXPECT_EQ(promotion_piece(c.from, c.to, c.letter), c.piece) << c.fen << " " << c.letter;
+    }
+    init_echiquier();
+}
+
 TEST(BoardNotation, SquareConverters)
 {
     for (int sq = 0; sq < 64; sq++) {

@@ -17,6 +17,7 @@
 #include "board/movegen.h"
 #include "engine_fixture.h"
 #include "eval/evaluate.h"
+#include "playout.h"
 
 namespace {
 
@@ -742,35 +743,6 @@ std::string board_fen()
     return s;
 }
 
-// A small fixed generator, so that the playouts are the same everywhere.
-struct Rng {
-    uint64_t state;
-    uint32_t next()
-    {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<uint32_t>(state >> 33);
-    }
-};
-
-// The legal moves of the side to move, captures first in a second list.
-void legal_moves(std::vector<move> &all, std::vector<move> &captures)
-{
-    all.clear();
-    captures.clear();
-    gen_all_moves();
-    const int begin = first_move[ply], end = first_move[ply + 1];
-    for (int i = begin; i < end; i++) {
-        const move m = gen_dat[i];
-        const bool capture = g_pions[m.to] != 0;
-        if (domove(m)) {
-            undomove();
-            all.push_back(m);
-            if (capture)
-                captures.push_back(m);
-        }
-    }
-}
-
 const char *const PLAYOUT_STARTS[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -823,32 +795,30 @@ TEST(EvalReference, RandomPlayoutsAgreeWithReference)
 {
     Rng rng{20240611};
     Coverage coverage;
-    std::vector<move> all, captures;
     int positions = 0, mismatches = 0;
     std::ostringstream report;
-    for (const char *start : PLAYOUT_STARTS) {
-        for (int game = 0; game < 6; game++) {
-            set_fen(start);
-            for (int half_move = 0; half_move < 70; half_move++) {
-                const int engine = evaluer();
-                const Reference ref(capture_engine_position(), &coverage);
-                const int expected = ref.score();
-                positions++;
-                if (engine != expected && ++mismatches <= 12)
-                    report << board_fen() << ": evaluer " << engine << ", reference " << expected << " ("
-                           << ref.terms().describe() << ")\n";
-                legal_moves(all, captures);
-                if (all.empty())
-                    break;
-                // Captures are preferred half of the time, so that games
-                // thin out into endings and unequal material.
-                const std::vector<move> &pool = (!captures.empty() && rng.next() % 2 == 0) ? captures : all;
-                const move m = pool[rng.next() % pool.size()];
-                ASSERT_TRUE(domove(m));
-                ply = 0;
-            }
-        }
-    }
+    const auto compare = [&] {
+        const int engine = evaluer();
+        const Reference ref(capture_engine_position(), &coverage);
+        const int expected = ref.score();
+        positions++;
+        if (engine != expected && ++mismatches <= 12)
+            report << board_fen() << ": evaluer " << engine << ", reference " << expected << " ("
+                   << ref.terms().describe() << ")\n";
+    };
+    // Captures are preferred half of the time, so that games thin out into
+    // endings and unequal material.
+    const auto pick = [&](const std::vector<move> &all) {
+        std::vector<move> captures;
+        for (const move &m : all)
+            if (g_pions[m.to] != 0)
+                captures.push_back(m);
+        const std::vector<move> &pool = (!captures.empty() && rng.next() % 2 == 0) ? captures : all;
+        return pool[rng.next() % pool.size()];
+    };
+    for (const char *start : PLAYOUT_STARTS)
+        for (int game = 0; game < 6; game++)
+            ASSERT_NO_FATAL_FAILURE(playout(start, 70, compare, pick));
     EXPECT_GT(positions, 3000);
     // The positions must reach the rules, or agreement proves little.
     // Trapped bishops and two rooks on the seventh are left to the worked

@@ -16,17 +16,9 @@
 #include "engine_fixture.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
+#include "playout.h"
 
 namespace {
-
-struct Rng {
-    uint64_t state;
-    uint32_t next()
-    {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<uint32_t>(state >> 33);
-    }
-};
 
 // Everything the mirroring below overwrites.
 struct Saved {
@@ -116,41 +108,28 @@ TEST(EvalSymmetry, SideToMoveAndColourMirror)
     Rng rng{777};
     int positions = 0, side_failures = 0, mirror_failures = 0;
     std::ostringstream report;
-    for (const char *start : STARTS) {
-        for (int game = 0; game < 8; game++) {
-            set_fen(start);
-            for (int half_move = 0; half_move < 60; half_move++) {
-                const Saved here = save();
-                const int score = evaluer();
-                positions++;
+    const auto check = [&] {
+        const Saved here = save();
+        const int score = evaluer();
+        positions++;
 
-                g_side = -g_side;
-                const int turned = evaluer();
-                g_side = -g_side;
-                if (turned != -score && ++side_failures <= 6)
-                    report << placement() << ": " << score << ", other side to move " << turned << "\n";
+        g_side = -g_side;
+        const int turned = evaluer();
+        g_side = -g_side;
+        if (turned != -score && ++side_failures <= 6)
+            report << placement() << ": " << score << ", other side to move " << turned << "\n";
 
-                set_mirror(here);
-                const int mirrored = evaluer();
-                if (mirrored != score && ++mirror_failures <= 6)
-                    report << placement() << " (mirror): " << mirrored << ", original " << score << "\n";
-                restore(here);
-                ASSERT_TRUE(position_ok());
-
-                gen_all_moves();
-                std::vector<move> legal;
-                for (int i = first_move[ply]; i < first_move[ply + 1]; i++)
-                    if (domove(gen_dat[i])) {
-                        undomove();
-                        legal.push_back(gen_dat[i]);
-                    }
-                if (legal.empty())
-                    break;
-                ASSERT_TRUE(domove(legal[rng.next() % legal.size()]));
-                ply = 0;
-            }
-        }
-    }
+        set_mirror(here);
+        const int mirrored = evaluer();
+        if (mirrored != score && ++mirror_failures <= 6)
+            report << placement() << " (mirror): " << mirrored << ", original " << score << "\n";
+        restore(here);
+        ASSERT_TRUE(position_ok());
+    };
+    const auto pick = [&](const std::vector<move> &legal) { return legal[rng.next() % legal.size()]; };
+    for (const char *start : STARTS)
+        for (int game = 0; game < 8; game++)
+            ASSERT_NO_FATAL_FAILURE(playout(start, 60, check, pick));
     EXPECT_GT(positions, 3000);
     EXPECT_EQ(side_failures, 0) << report.str();
     EXPECT_EQ(mirror_failures, 0) << report.str();

@@ -6,14 +6,9 @@
 #include "board/board.h"
 #include "board/perft.h"
 #include "engine_fixture.h"
+#include "perft_check.h"
 
 namespace {
-
-struct PerftCase {
-    const char *fen;
-    int depth;
-    long long nodes;
-};
 
 const char *const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char *const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
@@ -36,8 +31,7 @@ const PerftCase QUICK_CASES[] = {
 TEST(Perft, StandardPositionsAtShallowDepth)
 {
     for (const PerftCase &c : QUICK_CASES) {
-        set_fen(c.fen);
-        EXPECT_EQ(perftoption(0, c.depth - 1), c.nodes) << c.fen << " depth " << c.depth;
+        expect_perft(c);
         EXPECT_EQ(hply, 0);
         EXPECT_EQ(ply, 0);
     }

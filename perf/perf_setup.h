@@ -2,5 +2,5 @@
 #pragma once
 
 // Puts the engine into the position of a FEN text; the first call also does
-// the one-time start-up (distance table, transposition table).
-void bench_setboard(const char *fen);
+// the engine's one-time start-up.
+void perf_setboard(const char *fen);

@@ -1,19 +1,16 @@
-#include "bench_setup.h"
+#include "perf_setup.h"
 
 #include <string>
 #include <vector>
 
 #include "board/fen.h"
-#include "eval/king.h"
-#include "search/ttable.h"
+#include "frontend/startup.h"
 
-void bench_setboard(const char *fen)
+void perf_setboard(const char *fen)
 {
     static bool started = false;
     if (!started) {
-        InitDistance();
-        TTableInit();
-        TTableClear();
+        init_engine();
         started = true;
     }
     std::string line = std::string("setboard ") + fen;

@@ -1,14 +1,14 @@
 // Perft timings: the move generator and make/unmake at full speed.
 #include <benchmark/benchmark.h>
 
-#include "bench_setup.h"
+#include "perf_setup.h"
 #include "board/perft.h"
 
 namespace {
 
 void run_perft(benchmark::State &state, const char *fen, int depth)
 {
-    bench_setboard(fen);
+    perf_setboard(fen);
     long long leaves = 0;
     for (auto _ : state)
         leaves = perftoption(0, depth - 1);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bench_setup.h"
+#include "perf_setup.h"
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -74,7 +74,7 @@ const std::vector<Snapshot> &positions()
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     };
     for (const char *start : starts) {
-        bench_setboard(start);
+        perf_setboard(start);
         for (int half_move = 0; half_move < 50; half_move++) {
             if (half_move % 2 == 0)
                 set.push_back(take());

@@ -1,0 +1,35 @@
+#include "search/searchline.h"
+
+int nodes;                      // counted nodes of the current search
+bool stop_search;               // the clock ran out: unwind and discard
+move pv[MAX_PLY][MAX_PLY];      // row p: best line from ply p, columns p .. pv_length[p] - 1
+int pv_length[MAX_PLY];
+move killer1[MAX_PLY];          // per ply, the newest quiet move that raised alpha
+move killer2[MAX_PLY];          // and the one before it
+int history[64][64];            // [from][to] credit of quiet moves that raised alpha
+bool follow_pv;                 // still walking down the previous iteration's line
+bool pv_found;                  // the generator met the line's move at this ply
+move hashmv[MAX_PLY];           // per ply, the move the table holds for the node (from == -1: none)
+
+void update_pv(move m)
+{
+    const int p = ply;
+    pv[p][p] = m;
+    for (int j = p + 1; j < pv_length[p + 1]; j++)
+        pv[p][j] = pv[p + 1][j];
+    pv_length[p] = pv_length[p + 1];
+}
+
+void sort(int first, int last)
+{
+    int best = -1, chosen = first;
+    for (int i = first; i < last; i++) {
+        if (gen_dat[i].score > best) {
+            best = gen_dat[i].score;
+            chosen = i;
+        }
+    }
+    move tmp = gen_dat[first];
+    gen_dat[first] = gen_dat[chosen];
+    gen_dat[chosen] = tmp;
+}

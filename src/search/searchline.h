@@ -1,0 +1,25 @@
+// What the search keeps along the line it is searching and what the move
+// generator reads back for ordering: node count, stop flag, principal
+// variation, killers, history, table moves.
+#pragma once
+
+#include "board/board.h"
+
+constexpr int INFINITE_SCORE = 32767;
+constexpr int MATE_SCORE_BOUND = 32000;  // beyond +-32000 a score is a mate score
+
+extern int nodes;
+extern bool stop_search;
+extern move pv[MAX_PLY][MAX_PLY];
+extern int pv_length[MAX_PLY];
+extern move killer1[MAX_PLY];
+extern move killer2[MAX_PLY];
+extern int history[64][64];
+extern bool follow_pv;
+extern bool pv_found;
+extern move hashmv[MAX_PLY];
+
+// Makes the move at ply the head of pv[ply], followed by pv[ply + 1].
+void update_pv(move m);
+// Brings the best-scored move of gen_dat[first .. last - 1] to first.
+void sort(int first, int last);

@@ -1,0 +1,34 @@
+#include "perft_check.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "board/board.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/perft.h"
+#include "engine_fixture.h"
+
+// The leaf count under each legal root move, one "e2e4: 20" line each.
+static std::string divide(int depth)
+{
+    std::ostringstream out;
+    gen_all_moves();
+    for (int i = first_move[0]; i < first_move[1]; i++) {
+        const move m = gen_dat[i];
+        if (!domove(m))
+            continue;
+        out << move_text(m) << ": " << (depth == 1 ? 1 : perftoption(1, depth - 1)) << "\n";
+        undomove();
+    }
+    return out.str();
+}
+
+void expect_perft(const PerftCase &c)
+{
+    set_fen(c.fen);
+    const long long nodes = perftoption(0, c.depth - 1);
+    EXPECT_EQ(nodes, c.nodes) << c.fen << " depth " << c.depth << "\n"
+                              << (nodes == c.nodes ? "" : divide(c.depth));
+}
