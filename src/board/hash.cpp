@@ -1,6 +1,7 @@
 #include "board/hash.h"
 
 #include "board/board.h"
+#include "board/squareset.h"
 
 // Fixed pseudo-random keys, identical in every run so that searches are
 // reproducible node for node. All 837 keys are pairwise distinct.
@@ -252,9 +253,9 @@ const uint64_t Castlehash0 = 0x30482224EF3D16DFULL;
 uint64_t set_hash()
 {
     uint64_t key = 0;
-    for (int sq = 0; sq < 64; sq++) {
-        if (g_pions[sq] != 0)
-            key ^= hash_piece[hash_set(g_pions[sq])][sq];
+    for (uint64_t set = occupied_squares(); set != 0;) {
+        const int sq = pop_square(set);
+        key ^= hash_piece[hash_set(g_pions[sq])][sq];
     }
     if (g_side == BLACK)
         key ^= hash_side;

@@ -5,6 +5,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/geometry.h"
+#include "board/squareset.h"
 #include "eval/material.h"
 #include "search/alphabeta.h"
 #include "search/ttable.h"
@@ -159,11 +160,9 @@ static void gen_castling(int king)
 static void generate(bool quiet)
 {
     first_move[ply + 1] = first_move[ply];
-    for (int sq = 0; sq < 64; sq++) {
-        int code = g_pions[sq] * g_side;
-        if (code <= 0)
-            continue;
-        switch (code) {
+    for (uint64_t own = squares_of_side(g_side); own != 0;) {
+        const int sq = pop_square(own);
+        switch (g_pions[sq] * g_side) {
         case PAWN:
             gen_pawn(sq, quiet);
             break;

@@ -2,6 +2,7 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "board/squareset.h"
 #include "eval/king.h"
 #include "eval/material.h"
 
@@ -265,10 +266,9 @@ int evaluer()
     else if (score_materiel_pion[1] > score_materiel_pion[0])
         s -= 30;
 
-    for (int sq = 0; sq < 64; sq++) {
+    for (uint64_t pieces = occupied_squares(); pieces != 0;) {
+        const int sq = pop_square(pieces);
         const int code = g_pions[sq];
-        if (code == 0)
-            continue;
         const int r = sq >> 3, f = sq & 7, x = f + 1;
         switch (code) {
         case PAWN:
