@@ -1,5 +1,7 @@
 #include "board/hash.h"
 
+#include <array>
+
 #include "board/board.h"
 #include "board/squareset.h"
 
@@ -250,12 +252,25 @@ const uint64_t Castlehash56 = 0x2677672F8846F72BULL;
 const uint64_t Castlehash7 = 0x8FF529BE388A3FE4ULL;
 const uint64_t Castlehash0 = 0x30482224EF3D16DFULL;
 
+// hash_piece by piece code + 6 instead of key set, so that the square loop
+// of set_hash reads its key without working out the set.
+static const auto keys_by_code = [] {
+    std::array<std::array<uint64_t, 64>, 13> keys{};
+    for (int code = -6; code <= 6; code++) {
+        if (code != 0) {
+            for (int sq = 0; sq < 64; sq++)
+                keys[code + 6][sq] = hash_piece[hash_set(code)][sq];
+        }
+    }
+    return keys;
+}();
+
 uint64_t set_hash()
 {
     uint64_t key = 0;
     for (uint64_t set = occupied_squares(); set != 0;) {
         const int sq = pop_square(set);
-        key ^= hash_piece[hash_set(g_pions[sq])][sq];
+        key ^= keys_by_code[g_pions[sq] + 6][sq];
     }
     if (g_side == BLACK)
         key ^= hash_side;

@@ -17,6 +17,10 @@ int WhiteMajors, BlackMajors; // 2 per queen plus 1 per rook
 // Columns 0 and 9 are sentinel files without pawns.
 int pawn_rank[2][10];
 
+// Bit s of piece_squares[code + 6] is set when square s holds code; kept by
+// domove and undomove, recounted with the other counters.
+uint64_t piece_squares[13];
+
 static inline bool owns(int side, int code) { return side * code > 0; }
 
 int fn_score_materiel_piece(int side)
@@ -98,6 +102,14 @@ void update_pawn_rank_col(int sq)
         note_pawn(r * 8 + f);
 }
 
+void update_piece_squares()
+{
+    for (uint64_t &set : piece_squares)
+        set = 0;
+    for (int sq = 0; sq < 64; sq++)
+        squares_of_code(g_pions[sq]) |= uint64_t{1} << sq;
+}
+
 void maj_materiel()
 {
     score_materiel_piece[0] = fn_score_materiel_piece(WHITE);
@@ -109,4 +121,5 @@ void maj_materiel()
     WhiteMajors = fn_cpt_majors(WHITE);
     BlackMajors = fn_cpt_majors(BLACK);
     update_pawn_rank();
+    update_piece_squares();
 }
