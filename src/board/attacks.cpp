@@ -3,15 +3,11 @@
 #include "board/board.h"
 #include "board/geometry.h"
 
-// Walks one ray from sq (mailbox step mstep, square step sstep) and returns
-// the code of the first piece met, or 0 at the board edge.
-static inline int first_piece_on_ray(int sq, int mstep, int sstep)
+// The code of the first piece on ray d from sq, or 0 at the board edge.
+static inline int first_piece_on_ray(int sq, int d)
 {
-    int m = tab64[sq];
-    for (int k = 1; k <= 7; k++) {
-        if (tab120[m + k * mstep] == -1)
-            return 0;
-        int code = g_pions[sq + k * sstep];
+    for (const signed char *t = rays.sq[sq][d]; *t >= 0; t++) {
+        const int code = g_pions[*t];
         if (code != 0)
             return code;
     }
@@ -35,16 +31,14 @@ static inline bool is_attacked_by(int sq, int s, int pawn_m1, int pawn_s1, int p
             return true;
     }
 
-    static const int ortho[4][2] = {{-10, -8}, {10, 8}, {-1, -1}, {1, 1}};
-    for (const auto &d : ortho) {
-        int code = first_piece_on_ray(sq, d[0], d[1]) * s;
+    // Up, down, left, right, then up-right, down-right, down-left, up-left.
+    for (int d = 0; d < RAY_UP_RIGHT; d++) {
+        const int code = first_piece_on_ray(sq, d) * s;
         if (code == QUEEN || code == ROOK)
             return true;
     }
-
-    static const int diag[4][2] = {{-9, -7}, {11, 9}, {9, 7}, {-11, -9}};
-    for (const auto &d : diag) {
-        int code = first_piece_on_ray(sq, d[0], d[1]) * s;
+    for (int d = RAY_UP_RIGHT; d < 8; d++) {
+        const int code = first_piece_on_ray(sq, d) * s;
         if (code == QUEEN || code == BISHOP)
             return true;
     }

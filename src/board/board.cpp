@@ -116,13 +116,16 @@ bool position_ok()
     const int majors[2] = {WhiteMajors, BlackMajors};
     int ranks[2][10];
     std::memcpy(ranks, pawn_rank, sizeof(ranks));
+    uint64_t sets[13];
+    std::memcpy(sets, piece_squares, sizeof(sets));
 
     maj_materiel();
     bool ok = piece[0] == score_materiel_piece[0] && piece[1] == score_materiel_piece[1] &&
               pion[0] == score_materiel_pion[0] && pion[1] == score_materiel_pion[1] &&
               minors[0] == WhiteMinors && minors[1] == BlackMinors &&
               majors[0] == WhiteMajors && majors[1] == BlackMajors &&
-              (back_rank_pawn || std::memcmp(ranks, pawn_rank, sizeof(ranks)) == 0);
+              (back_rank_pawn || std::memcmp(ranks, pawn_rank, sizeof(ranks)) == 0) &&
+              std::memcmp(sets, piece_squares, sizeof(sets)) == 0;
 
     // Put back what the caller had, so the check changes nothing.
     score_materiel_piece[0] = piece[0];
@@ -134,5 +137,6 @@ bool position_ok()
     WhiteMajors = majors[0];
     BlackMajors = majors[1];
     std::memcpy(pawn_rank, ranks, sizeof(ranks));
+    std::memcpy(piece_squares, sets, sizeof(sets));
     return ok;
 }

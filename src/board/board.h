@@ -72,5 +72,6 @@ extern const int init_piece[64];
 void init_echiquier();
 
 // Debug-build consistency check: king squares agree with the board, the
-// material counters and pawn_rank equal a recount, g_hash equals set_hash.
+// material counters, pawn_rank and the piece square sets equal a recount,
+// g_hash equals set_hash.
 bool position_ok();

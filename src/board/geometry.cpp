@@ -185,3 +185,27 @@ const int castling_right_masks[64] = {
     -1, -1, -1, -1,  -1, -1, -1, -1,
     -3, -1, -1, -1,  -4, -1, -1, -2,
 };
+
+// Built from the mailbox steps of moves_tour and moves_fou: a step of m is
+// a row step of -1, 0 or 1 (m at most -9, between, at least 9) and a file
+// step of m minus ten times that.
+static constexpr ray_table make_rays()
+{
+    ray_table t{};
+    for (int s = 0; s < 64; s++) {
+        for (int d = 0; d < 8; d++) {
+            const int m = d < RAY_UP_RIGHT ? moves_tour[d] : moves_fou[d - RAY_UP_RIGHT];
+            const int dr = m <= -9 ? -1 : (m >= 9 ? 1 : 0);
+            const int df = m - 10 * dr;
+            int n = 0;
+            for (int r = (s >> 3) + dr, f = (s & 7) + df; r >= 0 && r < 8 && f >= 0 && f < 8;
+                 r += dr, f += df)
+                t.sq[s][d][n++] = static_cast<signed char>(r * 8 + f);
+            for (; n < 8; n++)
+                t.sq[s][d][n] = -1;
+        }
+    }
+    return t;
+}
+
+constexpr ray_table rays = make_rays();

@@ -1,6 +1,8 @@
 #include "board/hash.h"
 
 #include "board/board.h"
+#include "board/squareset.h"
+#include "eval/material.h"
 
 // Fixed pseudo-random keys, identical in every run so that searches are
 // reproducible node for node. All 837 keys are pairwise distinct.
@@ -249,12 +251,18 @@ const uint64_t Castlehash56 = 0x2677672F8846F72BULL;
 const uint64_t Castlehash7 = 0x8FF529BE388A3FE4ULL;
 const uint64_t Castlehash0 = 0x30482224EF3D16DFULL;
 
+// Walks the square sets of the twelve piece codes, which domove and
+// undomove keep with the board (and every set-up recounts), so that empty
+// squares cost nothing.
 uint64_t set_hash()
 {
     uint64_t key = 0;
-    for (int sq = 0; sq < 64; sq++) {
-        if (g_pions[sq] != 0)
-            key ^= hash_piece[hash_set(g_pions[sq])][sq];
+    for (int code = -PAWN; code <= PAWN; code++) {
+        if (code == 0)
+            continue;
+        const uint64_t *keys = hash_piece[hash_set(code)];
+        for (uint64_t set = squares_of_code(code); set != 0;)
+            key ^= keys[pop_square(set)];
     }
     if (g_side == BLACK)
         key ^= hash_side;

@@ -64,8 +64,8 @@ bool domove(move m)
         }
     }
 
-    g_pions[to] = g_pions[from];
-    g_pions[from] = 0;
+    put_piece(to, g_pions[from]);
+    put_piece(from, 0);
 
     switch (g_pions[to]) {
     case KING:
@@ -73,12 +73,12 @@ bool domove(move m)
         if (from == SQ_E1) {
             castling_rights = old_rights & castling_right_masks[SQ_E1] & castling_right_masks[to];
             if (to == SQ_C1) {
-                g_pions[SQ_A1] = 0;
-                g_pions[SQ_D1] = ROOK;
+                put_piece(SQ_A1, 0);
+                put_piece(SQ_D1, ROOK);
                 g_blanc_a_roque = true;
             } else if (to == SQ_G1) {
-                g_pions[SQ_H1] = 0;
-                g_pions[SQ_F1] = ROOK;
+                put_piece(SQ_H1, 0);
+                put_piece(SQ_F1, ROOK);
                 g_blanc_a_roque = true;
             }
         }
@@ -89,12 +89,12 @@ bool domove(move m)
         if (from == SQ_E8) {
             castling_rights = old_rights & castling_right_masks[SQ_E8] & castling_right_masks[to];
             if (to == SQ_C8) {
-                g_pions[SQ_A8] = 0;
-                g_pions[SQ_D8] = -ROOK;
+                put_piece(SQ_A8, 0);
+                put_piece(SQ_D8, -ROOK);
                 g_noir_a_roque = true;
             } else if (to == SQ_G8) {
-                g_pions[SQ_H8] = 0;
-                g_pions[SQ_F8] = -ROOK;
+                put_piece(SQ_H8, 0);
+                put_piece(SQ_F8, -ROOK);
                 g_noir_a_roque = true;
             }
         }
@@ -111,10 +111,10 @@ bool domove(move m)
         const int behind = s == 0 ? 8 : -8;          // square of a pawn taken en passant
         g_enpassant = -1;
         if (to == old_ep) {
-            g_pions[to + behind] = 0;
+            put_piece(to + behind, 0);
             score_materiel_pion[1 - s] -= g_valeur_piece[PAWN];
         } else if (m.promote != 0) {
-            g_pions[to] = m.promote;
+            put_piece(to, m.promote);
             score_materiel_pion[s] -= g_valeur_piece[PAWN];
             count_piece(m.promote, +1);
         } else if (s == 0 && (from >> 3) == 6 && (to >> 3) == 4) {
@@ -131,9 +131,11 @@ bool domove(move m)
         break;
     }
 
+    // A push stays on its file: one rescan serves both squares.
     if (pawns_changed) {
         update_pawn_rank_col(from);
-        update_pawn_rank_col(to);
+        if (((from ^ to) & 7) != 0)
+            update_pawn_rank_col(to);
     }
 
     if (in_check(g_side)) {
@@ -162,16 +164,16 @@ void undomove()
     fifty = r.fifty;
     g_enpassant = r.ep;
 
-    g_pions[from] = g_pions[to];
+    put_piece(from, g_pions[to]);
 
     if (promote != 0) {
-        g_pions[from] = PAWN * g_side;
+        put_piece(from, PAWN * g_side);
         score_materiel_pion[g_side == WHITE ? 0 : 1] += g_valeur_piece[PAWN];
         count_piece(promote, -1);
     }
 
     const int captured = r.capture;
-    g_pions[to] = captured;
+    put_piece(to, captured);
     if (captured == PAWN) {
         score_materiel_pion[0] += g_valeur_piece[PAWN];
         int &entry = pawn_rank[0][(to & 7) + 1];
@@ -192,38 +194,40 @@ void undomove()
     case -KING:
         g_king_pos[0] = from;
         if (from == SQ_E8 && to == SQ_C8) {
-            g_pions[SQ_A8] = -ROOK;
-            g_pions[SQ_D8] = 0;
+            put_piece(SQ_A8, -ROOK);
+            put_piece(SQ_D8, 0);
         } else if (from == SQ_E8 && to == SQ_G8) {
-            g_pions[SQ_H8] = -ROOK;
-            g_pions[SQ_F8] = 0;
+            put_piece(SQ_H8, -ROOK);
+            put_piece(SQ_F8, 0);
         }
         break;
     case KING:
         g_king_pos[2] = from;
         if (from == SQ_E1 && to == SQ_C1) {
-            g_pions[SQ_A1] = ROOK;
-            g_pions[SQ_D1] = 0;
+            put_piece(SQ_A1, ROOK);
+            put_piece(SQ_D1, 0);
         } else if (from == SQ_E1 && to == SQ_G1) {
-            g_pions[SQ_H1] = ROOK;
-            g_pions[SQ_F1] = 0;
+            put_piece(SQ_H1, ROOK);
+            put_piece(SQ_F1, 0);
         }
         break;
     case PAWN:
         if (g_enpassant == to) {
-            g_pions[to + 8] = -PAWN;
+            put_piece(to + 8, -PAWN);
             score_materiel_pion[1] += g_valeur_piece[PAWN];
         }
         update_pawn_rank_col(from);
-        update_pawn_rank_col(to);
+        if (((from ^ to) & 7) != 0)
+            update_pawn_rank_col(to);
         break;
     case -PAWN:
         if (g_enpassant == to) {
-            g_pions[to - 8] = PAWN;
+            put_piece(to - 8, PAWN);
             score_materiel_pion[0] += g_valeur_piece[PAWN];
         }
         update_pawn_rank_col(from);
-        update_pawn_rank_col(to);
+        if (((from ^ to) & 7) != 0)
+            update_pawn_rank_col(to);
         break;
     default:
         break;

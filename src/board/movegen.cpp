@@ -5,6 +5,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/geometry.h"
+#include "board/squareset.h"
 #include "eval/material.h"
 #include "search/searchline.h"
 
@@ -114,20 +115,17 @@ static void gen_targets(int sq, const int (*table)[8], bool quiet)
     }
 }
 
-static void gen_ray(int sq, int dir, bool quiet)
+static void gen_ray(int sq, int d, bool quiet)
 {
-    const int m = tab64[sq];
-    for (int k = 1;; k++) {
-        int t = tab120[m + k * dir];
-        if (t == -1)
-            return;
-        if (g_pions[t] == 0) {
+    for (const signed char *t = rays.sq[sq][d]; *t >= 0; t++) {
+        const int code = g_pions[*t];
+        if (code == 0) {
             if (quiet)
-                gen_push(sq, t);
+                gen_push(sq, *t);
             continue;
         }
-        if (is_enemy(g_pions[t]))
-            gen_push(sq, t);
+        if (is_enemy(code))
+            gen_push(sq, *t);
         return;
     }
 }
@@ -158,11 +156,9 @@ static void gen_castling(int king)
 static void generate(bool quiet)
 {
     first_move[ply + 1] = first_move[ply];
-    for (int sq = 0; sq < 64; sq++) {
-        int code = g_pions[sq] * g_side;
-        if (code <= 0)
-            continue;
-        switch (code) {
+    for (uint64_t own = squares_of_side(g_side); own != 0;) {
+        const int sq = pop_square(own);
+        switch (g_pions[sq] * g_side) {
         case PAWN:
             gen_pawn(sq, quiet);
             break;
@@ -170,17 +166,15 @@ static void generate(bool quiet)
             gen_targets(sq, TblCav, quiet);
             break;
         case BISHOP:
-            for (int d : moves_fou)
+            for (int d = RAY_UP_RIGHT; d < 8; d++)
                 gen_ray(sq, d, quiet);
             break;
         case ROOK:
-            for (int d : moves_tour)
+            for (int d = 0; d < RAY_UP_RIGHT; d++)
                 gen_ray(sq, d, quiet);
             break;
         case QUEEN:
-            for (int d : moves_tour)
-                gen_ray(sq, d, quiet);
-            for (int d : moves_fou)
+            for (int d = 0; d < 8; d++)
                 gen_ray(sq, d, quiet);
             break;
         case KING:

@@ -2,6 +2,7 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "board/squareset.h"
 #include "eval/king.h"
 #include "eval/material.h"
 
@@ -289,74 +290,73 @@ int evaluer()
     else if (score_materiel_pion[1] > score_materiel_pion[0])
         s -= PAWN_MAJORITY;
 
-    for (int sq = 0; sq < 64; sq++) {
-        const int code = g_pions[sq];
-        if (code == 0)
-            continue;
-        const int r = sq >> 3, f = sq & 7, x = f + 1;
-        switch (code) {
-        case PAWN:
-            s += white_pawn(sq, r, x);
-            break;
-        case -PAWN:
-            s += black_pawn(sq, r, x);
-            break;
-        case KNIGHT:
-            s += bonuscase_cavalier[sq] + white_outpost(sq, r, x);
-            break;
-        case -KNIGHT:
-            s -= bonuscase_cavalier[flip[sq]] + black_outpost(sq, r, x);
-            break;
-        case BISHOP:
-            s += bonuscase_fou[sq];
-            g_nb_fou[0]++;
-            if (sq == 8 && g_pions[17] == -PAWN && is_attacked_by_black(17))
-                s -= TRAPPED_BISHOP;
-            if (sq == 15 && g_pions[22] == -PAWN && is_attacked_by_black(22))
-                s -= TRAPPED_BISHOP;
-            s += white_outpost(sq, r, x);
-            break;
-        case -BISHOP:
-            s -= bonuscase_fou[flip[sq]];
-            g_nb_fou[1]++;
-            if (sq == 48 && g_pions[41] == PAWN && is_attacked_by_white(41))
-                s += TRAPPED_BISHOP;
-            if (sq == 55 && g_pions[46] == PAWN && is_attacked_by_white(46))
-                s += TRAPPED_BISHOP;
-            s -= black_outpost(sq, r, x);
-            break;
-        case ROOK:
-            s += white_rook(sq, r, x, f);
-            break;
-        case -ROOK:
-            s += black_rook(sq, r, x, f);
-            break;
-        case QUEEN:
-            g_nb_dame[0]++;
-            if (r == 1 && piece_ligne7(ROOK))
-                s += QUEEN_AND_ROOK_ON_SEVENTH;
-            if (!g_blanc_a_roque && (castling_rights & 3) && sq != SQ_D1)
-                s -= QUEEN_OUT_EARLY;
-            s += QUEEN_KING_CLOSENESS * dist[sq][g_king_pos[0]];
-            break;
-        case -QUEEN:
-            g_nb_dame[1]++;
-            if (r == 6 && piece_ligne2(-ROOK))
-                s -= QUEEN_AND_ROOK_ON_SEVENTH;
-            if (!g_noir_a_roque && (castling_rights & 12) && sq != SQ_D8)
-                s += QUEEN_OUT_EARLY;
-            s -= QUEEN_KING_CLOSENESS * dist[sq][g_king_pos[2]];
-            break;
-        case KING:
-            s += king_term_white(sq);
-            break;
-        case -KING:
-            s -= king_term_black(sq);
-            break;
-        default:
-            break;
-        }
+    // Piece by piece, one kind at a time; the order does not change the sum.
+    for (uint64_t set = squares_of_code(PAWN); set != 0;) {
+        const int sq = pop_square(set);
+        s += white_pawn(sq, sq >> 3, (sq & 7) + 1);
     }
+    for (uint64_t set = squares_of_code(-PAWN); set != 0;) {
+        const int sq = pop_square(set);
+        s += black_pawn(sq, sq >> 3, (sq & 7) + 1);
+    }
+    for (uint64_t set = squares_of_code(KNIGHT); set != 0;) {
+        const int sq = pop_square(set);
+        s += bonuscase_cavalier[sq] + white_outpost(sq, sq >> 3, (sq & 7) + 1);
+    }
+    for (uint64_t set = squares_of_code(-KNIGHT); set != 0;) {
+        const int sq = pop_square(set);
+        s -= bonuscase_cavalier[flip[sq]] + black_outpost(sq, sq >> 3, (sq & 7) + 1);
+    }
+    for (uint64_t set = squares_of_code(BISHOP); set != 0;) {
+        const int sq = pop_square(set);
+        s += bonuscase_fou[sq];
+        g_nb_fou[0]++;
+        if (sq == 8 && g_pions[17] == -PAWN && is_attacked_by_black(17))
+            s -= TRAPPED_BISHOP;
+        if (sq == 15 && g_pions[22] == -PAWN && is_attacked_by_black(22))
+            s -= TRAPPED_BISHOP;
+        s += white_outpost(sq, sq >> 3, (sq & 7) + 1);
+    }
+    for (uint64_t set = squares_of_code(-BISHOP); set != 0;) {
+        const int sq = pop_square(set);
+        s -= bonuscase_fou[flip[sq]];
+        g_nb_fou[1]++;
+        if (sq == 48 && g_pions[41] == PAWN && is_attacked_by_white(41))
+            s += TRAPPED_BISHOP;
+        if (sq == 55 && g_pions[46] == PAWN && is_attacked_by_white(46))
+            s += TRAPPED_BISHOP;
+        s -= black_outpost(sq, sq >> 3, (sq & 7) + 1);
+    }
+    for (uint64_t set = squares_of_code(ROOK); set != 0;) {
+        const int sq = pop_square(set);
+        s += white_rook(sq, sq >> 3, (sq & 7) + 1, sq & 7);
+    }
+    for (uint64_t set = squares_of_code(-ROOK); set != 0;) {
+        const int sq = pop_square(set);
+        s += black_rook(sq, sq >> 3, (sq & 7) + 1, sq & 7);
+    }
+    for (uint64_t set = squares_of_code(QUEEN); set != 0;) {
+        const int sq = pop_square(set);
+        g_nb_dame[0]++;
+        if ((sq >> 3) == 1 && piece_ligne7(ROOK))
+            s += QUEEN_AND_ROOK_ON_SEVENTH;
+        if (!g_blanc_a_roque && (castling_rights & 3) && sq != SQ_D1)
+            s -= QUEEN_OUT_EARLY;
+        s += QUEEN_KING_CLOSENESS * dist[sq][g_king_pos[0]];
+    }
+    for (uint64_t set = squares_of_code(-QUEEN); set != 0;) {
+        const int sq = pop_square(set);
+        g_nb_dame[1]++;
+        if ((sq >> 3) == 6 && piece_ligne2(-ROOK))
+            s -= QUEEN_AND_ROOK_ON_SEVENTH;
+        if (!g_noir_a_roque && (castling_rights & 12) && sq != SQ_D8)
+            s += QUEEN_OUT_EARLY;
+        s -= QUEEN_KING_CLOSENESS * dist[sq][g_king_pos[2]];
+    }
+    for (uint64_t set = squares_of_code(KING); set != 0;)
+        s += king_term_white(pop_square(set));
+    for (uint64_t set = squares_of_code(-KING); set != 0;)
+        s -= king_term_black(pop_square(set));
 
     if (score_materiel_piece[0] > IMBALANCE_THRESHOLD || score_materiel_piece[1] > IMBALANCE_THRESHOLD)
         s += imbalance();

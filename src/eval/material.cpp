@@ -17,6 +17,10 @@ int WhiteMajors, BlackMajors; // 2 per queen plus 1 per rook
 // Columns 0 and 9 are sentinel files without pawns.
 int pawn_rank[2][10];
 
+// Bit s of piece_squares[code + 6] is set when square s holds code; kept by
+// domove and undomove, recounted with the other counters.
+uint64_t piece_squares[13];
+
 static inline bool owns(int side, int code) { return side * code > 0; }
 
 int fn_score_materiel_piece(int side)
@@ -89,13 +93,28 @@ void update_pawn_rank()
         note_pawn(sq);
 }
 
+// Rows 1 to 6 of file a, where pawns stand; shifted by the file for the others.
+constexpr uint64_t PAWN_ROWS_OF_FILE_A = 0x0001010101010100ULL;
+
+// The rescan of one file, read off the pawns' square sets: the rearmost
+// white pawn is the highest square of the file, the rearmost black pawn
+// the lowest.
 void update_pawn_rank_col(int sq)
 {
-    int f = sq & 7;
-    pawn_rank[0][f + 1] = 0;
-    pawn_rank[1][f + 1] = 7;
-    for (int r = 1; r <= 6; r++)
-        note_pawn(r * 8 + f);
+    const int f = sq & 7;
+    const uint64_t file = PAWN_ROWS_OF_FILE_A << f;
+    const uint64_t white = squares_of_code(PAWN) & file;
+    const uint64_t black = squares_of_code(-PAWN) & file;
+    pawn_rank[0][f + 1] = white != 0 ? (63 - __builtin_clzll(white)) >> 3 : 0;
+    pawn_rank[1][f + 1] = black != 0 ? __builtin_ctzll(black) >> 3 : 7;
+}
+
+void update_piece_squares()
+{
+    for (uint64_t &set : piece_squares)
+        set = 0;
+    for (int sq = 0; sq < 64; sq++)
+        squares_of_code(g_pions[sq]) |= uint64_t{1} << sq;
 }
 
 void maj_materiel()
@@ -109,4 +128,5 @@ void maj_materiel()
     WhiteMajors = fn_cpt_majors(WHITE);
     BlackMajors = fn_cpt_majors(BLACK);
     update_pawn_rank();
+    update_piece_squares();
 }

@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/hash.h"
 #include "book/book.h"
+#include "eval/material.h"
 #include "frontend/clock.h"
 #include "frontend/winboard.h"
 #include "search/search.h"
@@ -46,6 +47,7 @@ void WB_bench(char *)
     g_blanc_a_roque = true;
     g_noir_a_roque = true;
     castling_rights = 0;
+    update_piece_squares();
     g_hash = set_hash();
     std::printf("setboard 1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1\n");
 

@@ -11,9 +11,25 @@ tt_entry *pt_htable = nullptr;
 int g_TTable_size = 0;
 int g_TTable_memory_Mo = TT_DEFAULT_MB;  // 1 .. 1024
 
+// g_hash modulo the entry count is worked out by multiplication with this
+// 128-bit inverse (floor((2^128 - 1) / count) + 1, wrapping to 0 for a
+// count of 1), exact for every 64-bit key: a division per node costs
+// more than the rest of the probe.
+static unsigned __int128 slot_inverse;
+
+uint64_t TTableSlot(uint64_t key)
+{
+    const unsigned __int128 fraction = slot_inverse * key;
+    const uint64_t count = static_cast<uint64_t>(g_TTable_size);
+    const unsigned __int128 low = (fraction & ~uint64_t{0}) * static_cast<unsigned __int128>(count);
+    const unsigned __int128 high = (fraction >> 64) * static_cast<unsigned __int128>(count);
+    return static_cast<uint64_t>((high + (low >> 64)) >> 64);
+}
+
 void TTableInit()
 {
     g_TTable_size = static_cast<int>(g_TTable_memory_Mo * 1000000.0 / TT_ENTRY_BYTES);
+    slot_inverse = ~static_cast<unsigned __int128>(0) / static_cast<uint64_t>(g_TTable_size) + 1;
     pt_htable = static_cast<tt_entry *>(std::malloc(static_cast<size_t>(g_TTable_size) * sizeof(tt_entry)));
     if (pt_htable == nullptr) {
         std::printf("Transposition table memory allocation failed\n");
@@ -38,7 +54,7 @@ void TTableCleanup()
 
 static inline tt_entry &slot()
 {
-    return pt_htable[g_hash % static_cast<uint64_t>(g_TTable_size)];
+    return pt_htable[TTableSlot(g_hash)];
 }
 
 void TTableInsert(int depth, int value, int bound, move mv)

@@ -33,6 +33,8 @@ void TTableInit();
 void TTableClear();
 void TTableCleanup();
 void TTableInsert(int depth, int value, int bound, move mv);
+// The entry of a key: key modulo g_TTable_size.
+uint64_t TTableSlot(uint64_t key);
 
 // Outcome of a probe at a node of alphabeta.
 enum class tt_probe_result { none, cut, no_null };

@@ -10,9 +10,15 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "book/book.h"
+#include "eval/king.h"
 #include "frontend/commands.h"
 #include "frontend/notation.h"
+#include "frontend/winboard.h"
+#include "search/search.h"
 #include "search/searchline.h"
+#include "search/timecontrol.h"
+#include "search/ttable.h"
 
 void set_fen(const std::string &fen)
 {
@@ -83,4 +89,38 @@ void reset_ordering()
     std::memset(history, 0, sizeof(history));
     follow_pv = false;
     pv_found = false;
+}
+
+void expect_search_tree(const TreeCase &c)
+{
+    const int saved_mode = protocol_mode;
+    const int saved_post = opt_outpost;
+    const bool saved_book = use_book;
+    const int saved_prof = init_prof;
+    set_fen(c.fen);
+    protocol_mode = PROTOCOL_CONSOLE;
+    opt_outpost = 1;
+    use_book = false;
+    init_prof = c.depth;
+    set_deadline(3600000);
+    testing::internal::CaptureStdout();
+    search();
+    const std::string out = testing::internal::GetCapturedStdout();
+    protocol_mode = saved_mode;
+    opt_outpost = saved_post;
+    use_book = saved_book;
+    init_prof = saved_prof;
+
+    // The last line reads "depth score time nodes line...".
+    std::istringstream lines(out);
+    std::string line, last;
+    while (std::getline(lines, line))
+        last = line;
+    std::istringstream fields(last);
+    std::string depth, score, time, rest;
+    fields >> depth >> score >> time;
+    std::getline(fields, rest);
+    EXPECT_EQ(depth, std::to_string(c.depth)) << c.fen << "\n" << out;
+    EXPECT_EQ(score + rest, c.last) << c.fen << " depth " << c.depth;
+    EXPECT_EQ(move_text(best_coup), c.best) << c.fen << " depth " << c.depth;
 }

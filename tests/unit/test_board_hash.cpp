@@ -9,6 +9,7 @@
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "engine_fixture.h"
+#include "eval/material.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ TEST(BoardZobrist, KeyIsTheXorOfItsParts)
     // One piece at a time on the empty board: exactly that piece's key.
     for (int code : {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6}) {
         for (int sq : {0, 7, 36, 56, 63}) {
-            g_pions[sq] = code;
+            put_piece(sq, code);
             EXPECT_EQ(set_hash(), hash_piece[hash_set(code)][sq]) << "code " << code << " sq " << sq;
-            g_pions[sq] = 0;
+            put_piece(sq, 0);
         }
     }
     g_side = BLACK;
