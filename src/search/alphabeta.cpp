@@ -17,7 +17,6 @@
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 
-constexpr int POLL_MASK = 1023;          // poll when the low ten bits of nodes are 0
 constexpr int POLL_WORD_LEN = 512;
 
 int nodes;                      // counted nodes of the current search
@@ -42,7 +41,9 @@ bool poll_input_and_clock()
     // Once input has ended nobody can stop the search: answer now.
     if (input_closed())
         stop_now();
-    return TimeOut();
+    // A stopped search returns before counting a node, so the count stays
+    // on its poll point and every call on the way back out returns here.
+    return stop_search || TimeOut();
 }
 
 void update_pv(move m)
