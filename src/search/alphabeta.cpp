@@ -12,6 +12,7 @@
 #include "frontend/commands.h"
 #include "frontend/gameend.h"
 #include "frontend/input.h"
+#include "search/ponder.h"
 #include "search/quiesce.h"
 #include "search/repetition.h"
 #include "search/timecontrol.h"
@@ -30,6 +31,16 @@ bool follow_pv;                 // still walking down the previous iteration's l
 bool pv_found;                  // the generator met the line's move at this ply
 int root_depth;                 // current iteration in plies; caps extensions
 
+// Whether something besides the input can end the running search: a depth
+// limit or a deadline of its own. Pondering waits for the opponent, and
+// "go infinite" and the other searches of an hour or more wait for a stop.
+static bool search_ends_by_itself()
+{
+    if (is_pondering && protocol_mode != PROTOCOL_UCI)
+        return false;
+    return init_prof < FULL_DEPTH || static_cast<uint32_t>(stop_time - start_time) < UNBOUNDED_BUDGET_MS;
+}
+
 bool poll_input_and_clock()
 {
     char *line = stdin_read(0);
@@ -38,8 +49,9 @@ bool poll_input_and_clock()
         if (std::sscanf(line, "%511s", word) == 1)
             exec_cmd(word, line);
     }
-    // Once input has ended nobody can stop the search: answer now.
-    if (input_closed())
+    // Once input has ended nobody can stop the search any more: a search
+    // with an end of its own goes on to it, any other answers now.
+    if (input_closed() && !search_ends_by_itself())
         stop_now();
     // A stopped search returns before counting a node, so the count stays
     // on its poll point and every call on the way back out returns here.

@@ -10,7 +10,6 @@ bool ajuster_temps = true;
 uint32_t start_time;
 uint32_t stop_time;
 
-constexpr int FULL_DEPTH = 64;
 constexpr long long MAX_BUDGET_MS = 2000000000;  // keeps the deadline inside the clock's range
 
 void ajuster_temps_recherche()

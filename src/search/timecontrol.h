@@ -11,6 +11,9 @@ struct time_control {
     int moves_per_control;  // moves_to_go starts again from this
 };
 
+constexpr int FULL_DEPTH = 64;                   // depth limit of a search without one
+constexpr uint32_t UNBOUNDED_BUDGET_MS = 3600000;  // an hour or more stands for no deadline
+
 extern time_control g_tc;
 extern int init_time;       // seconds for the next move
 extern int init_prof;       // depth limit of the next search, plies

@@ -3,6 +3,7 @@ engine must go on answering a following command correctly, without
 crashing or hanging. Where a case has a defined answer, it is checked too."""
 
 import re
+import time
 import unittest
 
 from engine_session import EngineSession, PROMPT, executable_from_argv
@@ -120,21 +121,50 @@ class HostileInput(unittest.TestCase):
                     self.run_case(mode, name, data, expected)
 
     def test_end_of_input_in_every_mode_and_during_a_search(self):
-        starts = {
-            "console": [],
-            "xboard": ["xboard", "new", "st 30", "usermove e2e4"],
-            "uci": ["uci", "position startpos", "go infinite"],
-            "console search": ["book off", "st 30", "go"],
-        }
-        for name, lines in starts.items():
+        # A search with an end of its own (a depth limit, a deadline) goes on
+        # to it and answers; one that only a command could end answers at
+        # once. Then the engine exits with status 0.
+        bench_fen = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1"
+        thinking = re.compile(r"^(?:%s)*(\d+) -?\d+ \d+ \d+ " % re.escape(PROMPT), re.M)
+        move = re.compile(r"^(?:%s)*move " % re.escape(PROMPT), re.M)
+        # (name, lines, the least and the most seconds from the end of input
+        # to the exit, a pattern the output must match, the depths of the
+        # thinking lines shown or None)
+        cases = [
+            ("console, idle", [], (0, 3), None, None),
+            ("console, sd 5 on the bench position", ["setboard " + bench_fen, "sd 5", "go"],
+             (0, 30), re.compile(r"^(%s)*move g2e4$" % re.escape(PROMPT), re.M), [1, 2, 3, 4, 5]),
+            ("console, bench", ["bench"], (0, 60), re.compile(r"^Nodes: 215771$", re.M), None),
+            ("console, st 2", ["book off", "st 2", "go"], (1.5, 8), move, None),
+            ("xboard, st 2", ["xboard", "book off", "st 2", "usermove e2e4"], (1.5, 8), move, None),
+            ("xboard, sd 3 then pondering", ["xboard", "book off", "hard", "sd 3", "usermove e2e4"],
+             (0, 8), move, [1, 2, 3]),
+            ("xboard, sd 64", ["xboard", "book off", "sd 64", "usermove e2e4"], (0, 3), move, None),
+            ("uci, go depth 4", ["uci", "setoption name OwnBook value false",
+                                 "position startpos", "go depth 4"], (0, 8),
+             re.compile(r"^info depth 4 (.|\n)*^bestmove ", re.M), None),
+            ("uci, go infinite", ["uci", "position startpos", "go infinite"], (0, 3),
+             re.compile(r"^bestmove ", re.M), None),
+            ("uci, go ponder", ["uci", "setoption name OwnBook value false", "position startpos",
+                                "go ponder wtime 60000 btime 60000"], (0, 3),
+             re.compile(r"^bestmove ", re.M), None),
+        ]
+        for name, lines, (least, most), expected, depths in cases:
             with self.subTest(start=name):
                 s = EngineSession(EXE, name=name)
                 try:
                     s.read_text_until(PROMPT)
                     if lines:
                         s.send(*lines)
-                    s.collect(0.5)
-                    s.close(timeout=10)  # exits with status 0, promptly
+                    begun = time.monotonic()
+                    out = s.close(timeout=most + 10)
+                    took = time.monotonic() - begun
+                    self.assertGreaterEqual(took, least, out[-2000:])
+                    self.assertLess(took, most, out[-2000:])
+                    if expected is not None:
+                        self.assertRegex(out, expected)
+                    if depths is not None:
+                        self.assertEqual([int(d) for d in thinking.findall(out)], depths, out)
                 finally:
                     s.kill()
 

@@ -116,15 +116,19 @@ class Handshake(WinboardCase):
         self.s.quit()
 
     def test_end_of_input_during_a_search_plays_and_exits(self):
-        self.s.send("book off", "st 30", "usermove e2e4")
+        # the search has a deadline of its own: it goes on to it, plays its
+        # answer, and the engine exits
+        self.s.send("book off", "st 2", "usermove e2e4")
         self.s.expect(re.compile(r"^1 "))
-        time.sleep(0.3)
         begun = time.monotonic()
-        rest = self.s.close(timeout=5)
-        self.assertLess(time.monotonic() - begun, 2.0)
+        rest = self.s.close(timeout=10)
+        self.assertGreater(time.monotonic() - begun, 1.0)
         moves = re.findall(r"^move (%s)$" % MOVE, rest, re.M)
         self.assertEqual(len(moves), 1, rest)
         self.assertIn(moves[0], Position().play("e2e4").legal_moves())
+        thinking = [parse_thinking(l) for l in rest.split("\n") if parse_thinking(l)]
+        self.assertTrue(thinking, rest)
+        self.assertEqual(thinking[-1][4][0], moves[0])
 
     def test_quit_during_a_search(self):
         self.s.send("book off", "st 30", "usermove e2e4")
