@@ -359,6 +359,32 @@ class Interrupting(WinboardCase):
         move, _, took = self.engine_move(Position().play("d2d4"))
         self.assertLess(took, 1.6)
 
+    def test_new_drops_what_was_kept_before_it(self):
+        # Commands that would search or change the position wait for the
+        # running search; a "new" behind them ends the game they were for.
+        ruy = "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4"
+        kept_lines = [
+            ["go"],
+            ["setboard 8/8/8/4k3/8/8/8/4K2R w K - 0 1"],
+            ["usermove b5a4"],
+            ["undo", "hint"],
+            ["go", "setboard 8/8/8/4k3/8/8/8/4K2R w K - 0 1", "go"],
+        ]
+        for kept in kept_lines:
+            with self.subTest(kept=kept):
+                self.s.send("setboard " + ruy, "st 2", "go")
+                self.s.expect(THINKING)
+                time.sleep(0.3)
+                self.s.send(*(kept + ["new"]))
+                time.sleep(2.5)
+                lines = self.sync()
+                self.assertFalse([l for l in lines if l.startswith(("move", "Hint"))], lines)
+                self.assert_board(Position())
+                # the engine plays Black in the new game
+                self.s.send("st 1", "usermove d2d4")
+                self.engine_move(Position().play("d2d4"))
+                self.sync()
+
     def test_force_right_behind_new_during_a_search_survives_the_reset(self):
         # xboard ends a game with "new" and "force" in one write, often while
         # the engine still thinks: force mode must hold for the next game.
