@@ -169,6 +169,98 @@ class HostileInput(unittest.TestCase):
                     s.kill()
 
 
+
+# Numbers beyond the range of a command, among them values that a 32-bit
+# read would wrap into a small one (4294967298 = 2^32 + 2): the command's
+# usage or error text, never another value.
+SETH_USAGE_LINES = ["usage : seth <size Mo>", "With size<=1024 and not 0"]
+# (mode, line, the reply's lines)
+NUMBER_CASES = [
+    ("console", "perft 4294967298", ["perft: depth 4294967298 is too deep, at most 10 here"]),
+    ("console", "perft 100000000000", ["perft: depth 100000000000 is too deep, at most 10 here"]),
+    ("console", "perft 99999999999999999999999",
+     ["perft: depth 99999999999999999999999 is too deep, at most 10 here"]),
+    ("console", "perft 11", ["perft: depth 11 is too deep, at most 10 here"]),
+    ("console", "perft -4294967295", []),
+    ("console", "perft -99999999999999999999999", []),
+    ("console", "seth 4294967312", SETH_USAGE_LINES),
+    ("console", "seth 4294967297", SETH_USAGE_LINES),
+    ("console", "seth 18446744073709551632", SETH_USAGE_LINES),
+    ("console", "seth -4294967280", SETH_USAGE_LINES),
+    ("xboard", "ping 4294967297", ["Error (number out of range): ping 4294967297"]),
+    ("xboard", "ping 2147483648", ["Error (number out of range): ping 2147483648"]),
+    ("xboard", "ping -2147483649", ["Error (number out of range): ping -2147483649"]),
+    ("xboard", "ping 99999999999999999999999",
+     ["Error (number out of range): ping 99999999999999999999999"]),
+    ("xboard", "ping 2147483647", ["pong 2147483647"]),
+    ("xboard", "ping -2147483648", ["pong -2147483648"]),
+    ("xboard", "seth 4294967312", SETH_USAGE_LINES),
+    ("uci", "setoption name Hash value 4294967312", SETH_USAGE_LINES),
+    ("uci", "setoption name Hash value 99999999999999999999999", SETH_USAGE_LINES),
+]
+
+# Limits of a search: a depth or a time that a 32-bit read would wrap into
+# 2 plies or 1 second is taken at the bound of the clock commands
+# (100000000), so the search is still going after a few plies or seconds.
+# (mode, lines that start the search, what shows it is still going, the
+# line that stops it, its answer)
+SEARCH_LIMIT_CASES = [
+    ("xboard", ["sd 4294967298", "go"], re.compile(r"^4 "), "?", re.compile(r"^move ")),
+    ("xboard", ["st 4294967297", "go"], 2.5, "?", re.compile(r"^move ")),
+    ("uci", ["go depth 4294967298"], re.compile(r"^info depth 4 "), "stop", re.compile(r"^bestmove ")),
+    ("uci", ["go movetime 4294968296"], 2.5, "stop", re.compile(r"^bestmove ")),
+]
+
+
+class NumbersNeverWrap(unittest.TestCase):
+    def start(self, mode):
+        s = EngineSession(EXE, name=mode)
+        s.read_text_until(PROMPT)
+        setup, _, _ = MODES[mode]
+        if setup:
+            s.send(*setup)
+        if mode == "uci":
+            s.expect("uciok")
+            s.send("setoption name OwnBook value false")
+        elif mode == "xboard":
+            s.expect(re.compile(r"^feature "))
+            s.send("book off")
+            s.expect("Book is off")
+        return s
+
+    def test_out_of_range_numbers_get_the_command_s_text(self):
+        for mode, line, reply in NUMBER_CASES:
+            with self.subTest(mode=mode, line=line):
+                s = self.start(mode)
+                try:
+                    _, probe, answer = MODES[mode]
+                    if mode == "console":
+                        s.command("p")
+                        self.assertEqual(s.command(line), "".join(l + "\n" for l in reply))
+                    else:
+                        s.send(line, probe)
+                        self.assertEqual(s.read_until(answer)[:-1], reply)
+                    s.close()
+                finally:
+                    s.kill()
+
+    def test_search_limits_are_not_wrapped(self):
+        for mode, lines, going, stop, answer in SEARCH_LIMIT_CASES:
+            with self.subTest(mode=mode, lines=lines):
+                s = self.start(mode)
+                try:
+                    s.send(*lines)
+                    if isinstance(going, float):
+                        lines_seen = s.collect(going)
+                        self.assertFalse([l for l in lines_seen if answer.search(l)], lines_seen)
+                    else:
+                        s.read_until(going, timeout=30)
+                    s.send(stop)
+                    s.read_until(answer, timeout=10)
+                    s.close()
+                finally:
+                    s.kill()
+
 if __name__ == "__main__":
     EXE = executable_from_argv()
     unittest.main()
