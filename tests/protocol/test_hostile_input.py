@@ -129,7 +129,7 @@ class HostileInput(unittest.TestCase):
         move = re.compile(r"^(?:%s)*move " % re.escape(PROMPT), re.M)
         # (name, lines, the least and the most seconds from the end of input
         # to the exit, a pattern the output must match, the depths of the
-        # thinking lines shown or None)
+        # thinking lines shown before the move or None)
         cases = [
             ("console, idle", [], (0, 3), None, None),
             ("console, sd 5 on the bench position", ["setboard " + bench_fen, "sd 5", "go"],
@@ -164,7 +164,9 @@ class HostileInput(unittest.TestCase):
                     if expected is not None:
                         self.assertRegex(out, expected)
                     if depths is not None:
-                        self.assertEqual([int(d) for d in thinking.findall(out)], depths, out)
+                        # the search's own lines (pondering may follow before the end of input)
+                        searched = out[:move.search(out).start()]
+                        self.assertEqual([int(d) for d in thinking.findall(searched)], depths, out)
                 finally:
                     s.kill()
 

@@ -366,16 +366,17 @@ class Interrupting(WinboardCase):
         kept_lines = [
             ["go"],
             ["setboard 8/8/8/4k3/8/8/8/4K2R w K - 0 1"],
-            ["usermove b5a4"],
+            ["usermove e2e4"],
             ["undo", "hint"],
             ["go", "setboard 8/8/8/4k3/8/8/8/4K2R w K - 0 1", "go"],
         ]
         for kept in kept_lines:
             with self.subTest(kept=kept):
-                self.s.send("setboard " + ruy, "st 2", "go")
+                self.s.send("setboard " + ruy, "st 30", "go")
                 self.s.expect(THINKING)
                 time.sleep(0.3)
-                self.s.send(*(kept + ["new"]))
+                # "st 1" acts at once: a kept search would answer within 2 s
+                self.s.send(*(kept + ["st 1", "new"]))
                 time.sleep(2.5)
                 lines = self.sync()
                 self.assertFalse([l for l in lines if l.startswith(("move", "Hint"))], lines)
