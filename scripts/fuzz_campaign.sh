@@ -43,9 +43,10 @@ else
 fi
 tail -n 15 "$out/log"
 
-# Only the inputs that add coverage to the kept corpus join it.
+# Only the inputs that reach code the kept corpus does not join it (edges,
+# not hit counts: that keeps the corpus small).
 echo "== merging what adds coverage into tests/fuzz/corpus/$target"
-"$exe" -merge=1 -max_len=4096 -timeout=60 tests/fuzz/corpus/$target "$out/corpus" \
+"$exe" -merge=1 -use_counters=0 -max_len=4096 -timeout=60 tests/fuzz/corpus/$target "$out/corpus" \
     >"$out/merge.log" 2>&1
 echo "$(ls tests/fuzz/corpus/$target | wc -l) inputs, $(du -sk tests/fuzz/corpus/$target | cut -f1) KB"
 ls "$out" | grep -E '^(crash|leak|timeout|oom|slow-unit)-' || echo "no findings"
