@@ -130,8 +130,12 @@ static void gen_ray(int sq, int d, bool quiet)
     }
 }
 
+// Castling starts from the king's own square: a set-up position can give
+// castling rights to a king standing elsewhere, or to a second king.
 static void gen_castling(int king)
 {
+    if (king != (g_side == WHITE ? SQ_E1 : SQ_E8))
+        return;
     if (g_side == WHITE) {
         if ((castling_rights & 1) && g_pions[SQ_H1] == ROOK && g_pions[SQ_F1] == 0 &&
             g_pions[SQ_G1] == 0 && !is_attacked_by_black(SQ_F1) && !is_attacked_by_black(SQ_G1) &&

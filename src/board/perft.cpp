@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "frontend/arguments.h"
 #include "frontend/clock.h"
 
 // No position has more than 218 legal moves, so a count of depth d needs
@@ -37,14 +38,17 @@ long long perftoption(int level, int last)
 
 void WB_perft(char *line)
 {
-    int n = 0;
-    std::sscanf(line, "perft %d", &n);
+    long long n = 0;
+    const char *typed = "";
+    int typed_len = 0;
+    number_after_word(line, "perft", &n, &typed, &typed_len);
     if (n == 0) {
         std::printf("Usage : perft <depth>\n");
         return;
     }
+    // The depth as typed: a number beyond long long reads as its bound.
     if (n > max_perft_depth()) {
-        std::printf("perft: depth %d is too deep, at most %d here\n", n, max_perft_depth());
+        std::printf("perft: depth %.*s is too deep, at most %d here\n", typed_len, typed, max_perft_depth());
         return;
     }
     for (int depth = 1; depth <= n; depth++) {

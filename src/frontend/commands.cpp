@@ -151,6 +151,9 @@ void exec_cmd(const char *word, char *line)
             defer(line);
             return;
         }
+        // "new" ends the game that the lines kept so far were meant for.
+        if (row->handler == WB_new)
+            deferred_count = 0;
         // Under UCI every "go" gets its "bestmove": a "position" stops the
         // search and is applied once the search has answered.
         if (row->handler == UCI_position) {

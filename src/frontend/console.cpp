@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "eval/evaluate.h"
+#include "frontend/arguments.h"
 #include "frontend/startup.h"
 #include "search/ttable.h"
 
@@ -36,10 +37,10 @@ void DFLT_help(char *)
 
 void DFLT_seth(char *line)
 {
-    int size = 0;
-    if (std::sscanf(line, "seth %d", &size) == 1 && size >= 1 && size <= TT_MAX_MB) {
+    long long size = 0;
+    if (number_after_word(line, "seth", &size) && size >= 1 && size <= TT_MAX_MB) {
         TTableCleanup();
-        g_TTable_memory_Mo = size;
+        g_TTable_memory_Mo = static_cast<int>(size);
         TTableInit();
         TTableClear();
         return;

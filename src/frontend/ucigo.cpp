@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/gameend.h"
 #include "frontend/notation.h"
@@ -26,7 +27,7 @@ static bool parameter(const char *line, const char *name, int *target)
     char value[VALUE_SIZE];
     word_behind(line, name, static_cast<int>(std::strlen(name)) + 1, value, sizeof(value));
     long long v;
-    if (std::sscanf(value, "%lld", &v) == 1)
+    if (read_integer(value, &v))
         *target = clamp_clock_value(v);
     return true;
 }

@@ -1,8 +1,10 @@
 #include "frontend/winboard.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
+#include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/startup.h"
 #include "search/ponder.h"
@@ -25,12 +27,12 @@ int clamp_clock_value(long long v)
     return static_cast<int>(v);
 }
 
-// Reads one number with the pattern; the target keeps its value when the
-// number is missing.
-static void scan_number(const char *line, const char *pattern, int *target)
+// Reads the number behind the command word; the target keeps its value
+// when the number is missing.
+static void scan_number(const char *line, const char *word, int *target)
 {
     long long v;
-    if (std::sscanf(line, pattern, &v) == 1)
+    if (number_after_word(line, word, &v))
         *target = clamp_clock_value(v);
 }
 
@@ -52,9 +54,12 @@ void WB_accepted(char *) {}
 
 void WB_ping(char *line)
 {
-    int n = 0;
-    std::sscanf(line, "ping %d", &n);
-    std::printf("pong %d\n", n);
+    long long n = 0;
+    if (number_after_word(line, "ping", &n) && (n < INT_MIN || n > INT_MAX)) {
+        std::printf("Error (number out of range): %s\n", line);
+        return;
+    }
+    std::printf("pong %lld\n", n);
 }
 
 void WB_name(char *line)
@@ -69,40 +74,43 @@ void WB_name(char *line)
 
 void WB_time(char *line)
 {
-    scan_number(line, "time %lld", &g_tc.time_left);
+    scan_number(line, "time", &g_tc.time_left);
     g_tc.time_left /= 100;
 }
 
 void WB_otim(char *line)
 {
-    scan_number(line, "otim %lld", &g_tc.opp_time_left);
+    scan_number(line, "otim", &g_tc.opp_time_left);
     g_tc.opp_time_left /= 100;
     ajuster_temps_recherche();
 }
 
 void WB_level(char *line)
 {
-    long long per_control, increment;
-    float base;
-    int read = std::sscanf(line, "level %lld %f %lld", &per_control, &base, &increment);
-    if (read >= 1)
-        g_tc.moves_per_control = clamp_clock_value(per_control);
-    if (read >= 3)
-        g_tc.increment = clamp_clock_value(increment);
+    // "level %d %f %d": the base time is read and not kept.
+    const char *p = after_word(line, "level");
+    long long v;
+    if (p != nullptr && read_integer(p, &v, &p)) {
+        g_tc.moves_per_control = clamp_clock_value(v);
+        char *behind_base;
+        std::strtof(p, &behind_base);
+        if (behind_base != p && read_integer(behind_base, &v))
+            g_tc.increment = clamp_clock_value(v);
+    }
     g_tc.moves_to_go = g_tc.moves_per_control;
     ajuster_temps = true;
 }
 
 void WB_sd(char *line)
 {
-    scan_number(line, "sd %lld", &init_prof);
+    scan_number(line, "sd", &init_prof);
     init_time = ONE_HOUR_S;
     ajuster_temps = false;
 }
 
 void WB_st(char *line)
 {
-    scan_number(line, "st %lld", &init_time);
+    scan_number(line, "st", &init_time);
     init_prof = FULL_DEPTH;
     ajuster_temps = false;
 }

@@ -1,12 +1,25 @@
 #include "search/poll.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "frontend/commands.h"
 #include "frontend/input.h"
+#include "search/ponder.h"
+#include "search/searchline.h"
 #include "search/timecontrol.h"
 
 constexpr int POLL_WORD_LEN = 512;
+
+// Whether something besides the input can end the running search: a depth
+// limit or a deadline of its own. Pondering waits for the opponent, and
+// "go infinite" and the other searches of an hour or more wait for a stop.
+static bool search_ends_by_itself()
+{
+    if (is_pondering && protocol_mode != PROTOCOL_UCI)
+        return false;
+    return init_prof < FULL_DEPTH || static_cast<uint32_t>(stop_time - start_time) < UNBOUNDED_BUDGET_MS;
+}
 
 bool poll_input_and_clock()
 {
@@ -16,8 +29,11 @@ bool poll_input_and_clock()
         if (std::sscanf(line, "%511s", word) == 1)
             exec_cmd(word, line);
     }
-    // Once input has ended nobody can stop the search: answer now.
-    if (input_closed())
+    // Once input has ended nobody can stop the search any more: a search
+    // with an end of its own goes on to it, any other answers now.
+    if (input_closed() && !search_ends_by_itself())
         stop_now();
-    return TimeOut();
+    // A stopped search returns before counting a node, so the count stays
+    // on its poll point and every call on the way back out returns here.
+    return stop_search || TimeOut();
 }

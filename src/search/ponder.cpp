@@ -50,8 +50,14 @@ void ponder()
     search();
     ponder_ended = true;
 
+    // "new" ends the game: a command that interrupted the pondering before
+    // it must not act in the next game.
     if (cmd_new_requested) {
         is_pondering = false;
+        revenir_dans_go = false;
+        revenir_dans_hint = false;
+        revenir_dans_undo = false;
+        revenir_dans_remove = false;
         ply = 0;
         return;
     }

@@ -4,12 +4,19 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
+#include "search/poll.h"
 #include "search/searchline.h"
 
 constexpr int LAZY_MARGIN = 300;
 
 int quiesce(int alpha, int beta)
 {
+    // A long run of captures must not keep the clock and the input waiting.
+    if ((nodes & POLL_MASK) == 0 && poll_input_and_clock()) {
+        stop_search = true;
+        return 0;
+    }
+
     nodes++;
     pv_length[ply] = ply;
 

@@ -17,6 +17,8 @@ constexpr int FULL_DEPTH = 64;
 // infinite searches, and thinking on the opponent's time.
 constexpr int ONE_HOUR_S = 3600;
 constexpr int PONDER_BUDGET_MS = ONE_HOUR_S * 1000;
+// An hour or more stands for no deadline.
+constexpr uint32_t UNBOUNDED_BUDGET_MS = ONE_HOUR_S * 1000;
 
 extern time_control g_tc;
 extern int init_time;       // seconds for the next move

@@ -8,13 +8,13 @@
 #include "session.h"
 #include "search/ttable.h"
 
-// Every reading of the clock moves it on by 200 seconds: a search polls
-// the clock every 1024 nodes, so even a one-hour deadline passes within
-// a few thousand nodes and every input runs to its end quickly.
+// Every reading of the clock moves it on by 20 minutes: a search polls the
+// clock every 1024 nodes, so even a one-hour deadline passes within 2048
+// nodes (a shorter one at the first poll) and every input runs quickly.
 uint32_t GetTickCount()
 {
     static uint32_t now = 0;
-    now += 200000;
+    now += 1200000;
     return now;
 }
 

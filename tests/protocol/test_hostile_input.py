@@ -3,6 +3,7 @@ engine must go on answering a following command correctly, without
 crashing or hanging. Where a case has a defined answer, it is checked too."""
 
 import re
+import time
 import unittest
 
 from engine_session import EngineSession, PROMPT, SETH_USAGE, executable_from_argv
@@ -120,24 +121,147 @@ class HostileInput(unittest.TestCase):
                     self.run_case(mode, name, data, expected)
 
     def test_end_of_input_in_every_mode_and_during_a_search(self):
-        starts = {
-            "console": [],
-            "xboard": ["xboard", "new", "st 30", "usermove e2e4"],
-            "uci": ["uci", "position startpos", "go infinite"],
-            "console search": ["book off", "st 30", "go"],
-        }
-        for name, lines in starts.items():
+        # A search with an end of its own (a depth limit, a deadline) goes on
+        # to it and answers; one that only a command could end answers at
+        # once. Then the engine exits with status 0.
+        bench_fen = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1"
+        thinking = re.compile(r"^(?:%s)*(\d+) -?\d+ \d+ \d+ " % re.escape(PROMPT), re.M)
+        move = re.compile(r"^(?:%s)*move " % re.escape(PROMPT), re.M)
+        # (name, lines, the least and the most seconds from the end of input
+        # to the exit, a pattern the output must match, the depths of the
+        # thinking lines shown before the move or None)
+        cases = [
+            ("console, idle", [], (0, 3), None, None),
+            ("console, sd 5 on the bench position", ["setboard " + bench_fen, "sd 5", "go"],
+             (0, 30), re.compile(r"^(%s)*move g2e4$" % re.escape(PROMPT), re.M), [1, 2, 3, 4, 5]),
+            ("console, bench", ["bench"], (0, 60), re.compile(r"^Nodes: 215771$", re.M), None),
+            ("console, st 2", ["book off", "st 2", "go"], (1.5, 8), move, None),
+            ("xboard, st 2", ["xboard", "book off", "st 2", "usermove e2e4"], (1.5, 8), move, None),
+            ("xboard, sd 3 then pondering", ["xboard", "book off", "hard", "sd 3", "usermove e2e4"],
+             (0, 8), move, [1, 2, 3]),
+            ("xboard, sd 64", ["xboard", "book off", "sd 64", "usermove e2e4"], (0, 3), move, None),
+            ("uci, go depth 4", ["uci", "setoption name OwnBook value false",
+                                 "position startpos", "go depth 4"], (0, 8),
+             re.compile(r"^info depth 4 (.|\n)*^bestmove ", re.M), None),
+            ("uci, go infinite", ["uci", "position startpos", "go infinite"], (0, 3),
+             re.compile(r"^bestmove ", re.M), None),
+            ("uci, go ponder", ["uci", "setoption name OwnBook value false", "position startpos",
+                                "go ponder wtime 60000 btime 60000"], (0, 3),
+             re.compile(r"^bestmove ", re.M), None),
+        ]
+        for name, lines, (least, most), expected, depths in cases:
             with self.subTest(start=name):
                 s = EngineSession(EXE, name=name)
                 try:
                     s.read_text_until(PROMPT)
                     if lines:
                         s.send(*lines)
-                    s.collect(0.5)
-                    s.close(timeout=10)  # exits with status 0, promptly
+                    begun = time.monotonic()
+                    out = s.close(timeout=most + 10)
+                    took = time.monotonic() - begun
+                    self.assertGreaterEqual(took, least, out[-2000:])
+                    self.assertLess(took, most, out[-2000:])
+                    if expected is not None:
+                        self.assertRegex(out, expected)
+                    if depths is not None:
+                        # the search's own lines (pondering may follow before the end of input)
+                        searched = out[:move.search(out).start()]
+                        self.assertEqual([int(d) for d in thinking.findall(searched)], depths, out)
                 finally:
                     s.kill()
 
+
+
+# Numbers beyond the range of a command, among them values that a 32-bit
+# read would wrap into a small one (4294967298 = 2^32 + 2): the command's
+# usage or error text, never another value.
+SETH_USAGE_LINES = ["usage : seth <size Mo>", "With size<=1024 and not 0"]
+# (mode, line, the reply's lines)
+NUMBER_CASES = [
+    ("console", "perft 4294967298", ["perft: depth 4294967298 is too deep, at most 10 here"]),
+    ("console", "perft 100000000000", ["perft: depth 100000000000 is too deep, at most 10 here"]),
+    ("console", "perft 99999999999999999999999",
+     ["perft: depth 99999999999999999999999 is too deep, at most 10 here"]),
+    ("console", "perft 11", ["perft: depth 11 is too deep, at most 10 here"]),
+    ("console", "perft -4294967295", []),
+    ("console", "perft -99999999999999999999999", []),
+    ("console", "seth 4294967312", SETH_USAGE_LINES),
+    ("console", "seth 4294967297", SETH_USAGE_LINES),
+    ("console", "seth 18446744073709551632", SETH_USAGE_LINES),
+    ("console", "seth -4294967280", SETH_USAGE_LINES),
+    ("xboard", "ping 4294967297", ["Error (number out of range): ping 4294967297"]),
+    ("xboard", "ping 2147483648", ["Error (number out of range): ping 2147483648"]),
+    ("xboard", "ping -2147483649", ["Error (number out of range): ping -2147483649"]),
+    ("xboard", "ping 99999999999999999999999",
+     ["Error (number out of range): ping 99999999999999999999999"]),
+    ("xboard", "ping 2147483647", ["pong 2147483647"]),
+    ("xboard", "ping -2147483648", ["pong -2147483648"]),
+    ("xboard", "seth 4294967312", SETH_USAGE_LINES),
+    ("uci", "setoption name Hash value 4294967312", SETH_USAGE_LINES),
+    ("uci", "setoption name Hash value 99999999999999999999999", SETH_USAGE_LINES),
+]
+
+# Limits of a search: a depth or a time that a 32-bit read would wrap into
+# 2 plies or 1 second is taken at the bound of the clock commands
+# (100000000), so the search is still going after a few plies or seconds.
+# (mode, lines that start the search, what shows it is still going, the
+# line that stops it, its answer)
+SEARCH_LIMIT_CASES = [
+    ("xboard", ["sd 4294967298", "go"], re.compile(r"^4 "), "?", re.compile(r"^move ")),
+    ("xboard", ["st 4294967297", "go"], 2.5, "?", re.compile(r"^move ")),
+    ("uci", ["go depth 4294967298"], re.compile(r"^info depth 4 "), "stop", re.compile(r"^bestmove ")),
+    ("uci", ["go movetime 4294968296"], 2.5, "stop", re.compile(r"^bestmove ")),
+]
+
+
+class NumbersNeverWrap(unittest.TestCase):
+    def start(self, mode):
+        s = EngineSession(EXE, name=mode)
+        s.read_text_until(PROMPT)
+        setup, _, _ = MODES[mode]
+        if setup:
+            s.send(*setup)
+        if mode == "uci":
+            s.expect("uciok")
+            s.send("setoption name OwnBook value false")
+        elif mode == "xboard":
+            s.expect(re.compile(r"^feature "))
+            s.send("book off")
+            s.expect("Book is off")
+        return s
+
+    def test_out_of_range_numbers_get_the_command_s_text(self):
+        for mode, line, reply in NUMBER_CASES:
+            with self.subTest(mode=mode, line=line):
+                s = self.start(mode)
+                try:
+                    _, probe, answer = MODES[mode]
+                    if mode == "console":
+                        s.command("p")
+                        self.assertEqual(s.command(line), "".join(l + "\n" for l in reply))
+                    else:
+                        s.send(line, probe)
+                        self.assertEqual(s.read_until(answer)[:-1], reply)
+                    s.close()
+                finally:
+                    s.kill()
+
+    def test_search_limits_are_not_wrapped(self):
+        for mode, lines, going, stop, answer in SEARCH_LIMIT_CASES:
+            with self.subTest(mode=mode, lines=lines):
+                s = self.start(mode)
+                try:
+                    s.send(*lines)
+                    if isinstance(going, float):
+                        lines_seen = s.collect(going)
+                        self.assertFalse([l for l in lines_seen if answer.search(l)], lines_seen)
+                    else:
+                        s.read_until(going, timeout=30)
+                    s.send(stop)
+                    s.read_until(answer, timeout=10)
+                    s.close()
+                finally:
+                    s.kill()
 
 if __name__ == "__main__":
     EXE = executable_from_argv()

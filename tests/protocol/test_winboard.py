@@ -114,15 +114,19 @@ class Handshake(WinboardCase):
         self.s.quit()
 
     def test_end_of_input_during_a_search_plays_and_exits(self):
-        self.s.send("book off", "st 30", "usermove e2e4")
+        # the search has a deadline of its own: it goes on to it, plays its
+        # answer, and the engine exits
+        self.s.send("book off", "st 2", "usermove e2e4")
         self.s.expect(re.compile(r"^1 "))
-        time.sleep(0.3)
         begun = time.monotonic()
-        rest = self.s.close(timeout=5)
-        self.assertLess(time.monotonic() - begun, 2.0)
+        rest = self.s.close(timeout=10)
+        self.assertGreater(time.monotonic() - begun, 1.0)
         moves = re.findall(r"^move (%s)$" % MOVE, rest, re.M)
         self.assertEqual(len(moves), 1, rest)
         self.assertIn(moves[0], Position().play("e2e4").legal_moves())
+        thinking = [parse_thinking(l) for l in rest.split("\n") if parse_thinking(l)]
+        self.assertTrue(thinking, rest)
+        self.assertEqual(thinking[-1][4][0], moves[0])
 
     def test_quit_during_a_search(self):
         self.s.send("book off", "st 30", "usermove e2e4")
@@ -352,6 +356,33 @@ class Interrupting(WinboardCase):
         self.s.send("st 1", "usermove d2d4")
         move, _, took = self.engine_move(Position().play("d2d4"))
         self.assertLess(took, 1.6)
+
+    def test_new_drops_what_was_kept_before_it(self):
+        # Commands that would search or change the position wait for the
+        # running search; a "new" behind them ends the game they were for.
+        ruy = "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4"
+        kept_lines = [
+            ["go"],
+            ["setboard 8/8/8/4k3/8/8/8/4K2R w K - 0 1"],
+            ["usermove e2e4"],
+            ["undo", "hint"],
+            ["go", "setboard 8/8/8/4k3/8/8/8/4K2R w K - 0 1", "go"],
+        ]
+        for kept in kept_lines:
+            with self.subTest(kept=kept):
+                self.s.send("setboard " + ruy, "st 30", "go")
+                self.s.expect(THINKING)
+                time.sleep(0.3)
+                # "st 1" acts at once: a kept search would answer within 2 s
+                self.s.send(*(kept + ["st 1", "new"]))
+                time.sleep(2.5)
+                lines = self.sync()
+                self.assertFalse([l for l in lines if l.startswith(("move", "Hint"))], lines)
+                self.assert_board(Position())
+                # the engine plays Black in the new game
+                self.s.send("st 1", "usermove d2d4")
+                self.engine_move(Position().play("d2d4"))
+                self.sync()
 
     def test_force_right_behind_new_during_a_search_survives_the_reset(self):
         # xboard ends a game with "new" and "force" in one write, often while

@@ -227,6 +227,36 @@ class CommandsDuringPondering(PonderCase):
         self.s.send("usermove e2e4")
         reply, _, _ = self.engine_move(Position().play("e2e4"))
 
+    def test_commands_that_interrupted_pondering_do_not_outlive_new(self):
+        # "hint", "undo", "remove" or "go" stop the ponder search and leave a
+        # note; a "new" right behind ends the game, and a wrong guess in the
+        # next game must still be answered as the opponent's move.
+        for command in ("hint", "undo", "remove", "go"):
+            with self.subTest(command=command):
+                self.tearDown()
+                self.setUp()
+                self.start_pondering(st=1)
+                self.s.collect(0.3)
+                self.s.send(command, "new")
+                time.sleep(0.3)
+                lines = self.sync()
+                self.assertFalse([l for l in lines if not parse_thinking(l)], lines)
+                self.assert_board(Position())
+                self.s.send("usermove e2e4")
+                pos = Position().play("e2e4")
+                reply, thinking, _ = self.engine_move(pos)
+                pv = thinking[-1][1][4]
+                pos.push(reply)
+                if len(pv) < 2:
+                    self.skipTest("the line shows no reply to ponder on: %s" % pv)
+                other = [m for m in pos.legal_moves() if m != pv[1]][0]
+                self.s.collect(0.3)
+                self.s.send("usermove " + other)
+                pos.push(other)
+                lines = self.s.read_timed_until(MOVE_LINE, 10)
+                self.thinking_of(lines[:-1], pos)
+                self.assertIn(lines[-1][1][5:], pos.legal_moves())
+
     def test_no_pondering_after_a_mating_move(self):
         self.s.send("hard", "st 1", "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go")
         move, _, _ = self.engine_move(Position("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"))

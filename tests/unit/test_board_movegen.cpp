@@ -1,6 +1,7 @@
 // Move generation: which moves, in which order, with which ordering score.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,31 @@ TEST_F(BoardMoveGen, CastlingConditions)
     for (const auto &c : cases) {
         set_fen(c.fen);
         EXPECT_EQ(has(all_moves(), c.castle), c.generated) << c.why << ": " << c.fen;
+    }
+
+    // A set-up position may grant rights to a king off its square, or to a
+    // second king: only the king on e1 (e8) castles, and no move leaves the
+    // board (a king on g1 or h1 two files on would).
+    const struct {
+        const char *fen;
+        const char *castles;
+    } set_ups[] = {
+        {"4k3/8/8/8/8/8/8/3K3R w K - 0 1", ""},
+        {"4k3/8/8/8/8/8/8/R4K2 w Q - 0 1", ""},
+        {"4k3/8/8/8/8/8/8/K3K2R w K - 0 1", "e1g1"},
+        {"4k2r/8/8/8/8/8/8/K5k1 b k - 0 1", "e8g8"},
+        {"4k2r/8/8/8/8/8/8/K6k b k - 0 1", "e8g8"},
+    };
+    for (const auto &c : set_ups) {
+        set_fen(c.fen);
+        std::string castles;
+        for (const move &m : all_moves()) {
+            EXPECT_TRUE(m.to >= 0 && m.to < 64) << c.fen;
+            const int files = m.to % 8 - m.from % 8;
+            if (std::abs(g_pions[m.from]) == KING && (files == 2 || files == -2))
+                castles += move_text(m);
+        }
+        EXPECT_EQ(castles, c.castles) << c.fen;
     }
 
     // King side before queen side, after the ordinary king moves, scored like quiet moves.
