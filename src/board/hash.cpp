@@ -251,18 +251,33 @@ const uint64_t Castlehash56 = 0x2677672F8846F72BULL;
 const uint64_t Castlehash7 = 0x8FF529BE388A3FE4ULL;
 const uint64_t Castlehash0 = 0x30482224EF3D16DFULL;
 
-// Walks the square sets of the twelve piece codes, which domove and
-// undomove keep with the board (and every set-up recounts), so that empty
-// squares cost nothing.
+// The keys again, by square then by piece code + 6 (0 for the empty
+// square), so that one walk over the occupied squares finds each key.
+struct square_keys {
+    uint64_t key[64][13];
+};
+
+static square_keys make_square_keys()
+{
+    square_keys t{};
+    for (int sq = 0; sq < 64; sq++)
+        for (int code = -PAWN; code <= PAWN; code++)
+            if (code != 0)
+                t.key[sq][code + 6] = hash_piece[hash_set(code)][sq];
+    return t;
+}
+
+// Built at start-up from hash_piece, which is a constant.
+static const square_keys square_key_table = make_square_keys();
+
+// Walks the occupied squares, which domove and undomove keep with the
+// board (and every set-up recounts), so that empty squares cost nothing.
 uint64_t set_hash()
 {
     uint64_t key = 0;
-    for (int code = -PAWN; code <= PAWN; code++) {
-        if (code == 0)
-            continue;
-        const uint64_t *keys = hash_piece[hash_set(code)];
-        for (uint64_t set = squares_of_code(code); set != 0;)
-            key ^= keys[pop_square(set)];
+    for (uint64_t set = ~squares_of_code(0); set != 0;) {
+        const int sq = pop_square(set);
+        key ^= square_key_table.key[sq][g_pions[sq] + 6];
     }
     if (g_side == BLACK)
         key ^= hash_side;
