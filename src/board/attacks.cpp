@@ -1,20 +1,11 @@
 #include "board/attacks.h"
 
+#include <cassert>
 #include <cstdint>
 
 #include "board/board.h"
 #include "board/geometry.h"
 #include "eval/material.h"
-
-// Which squares a piece on a square could reach on an empty board, so that
-// an attack test looks only where an attacker of the right kind stands.
-struct attack_masks {
-    uint64_t ray[64][8];  // the squares of rays.sq[s][d]
-    uint64_t rook[64];    // the four rook rays together
-    uint64_t bishop[64];  // the four bishop rays together
-    uint64_t knight[64];
-    uint64_t king[64];
-};
 
 static attack_masks make_attack_masks()
 {
@@ -24,8 +15,10 @@ static attack_masks make_attack_masks()
     for (int s = 0; s < 64; s++) {
         for (int d = 0; d < 8; d++) {
             uint64_t set = 0;
-            for (int n = 0; n < 8 && rays.sq[s][d][n] >= 0; n++)
+            for (int n = 0; n < 8 && rays.sq[s][d][n] >= 0; n++) {
+                assert((rays.sq[s][d][n] > s) == ray_ascends(d));
                 set |= uint64_t{1} << rays.sq[s][d][n];
+            }
             a.ray[s][d] = set;
             (d < RAY_UP_RIGHT ? a.rook[s] : a.bishop[s]) |= set;
             if (rays.sq[s][d][0] >= 0)
@@ -41,17 +34,13 @@ static attack_masks make_attack_masks()
 }
 
 // Built at start-up from the ray table, which is a constant.
-static const attack_masks masks = make_attack_masks();
+const attack_masks attack_sets = make_attack_masks();
 
 // The code of the first piece on ray d from sq, or 0 at the board edge.
 static inline int first_piece_on_ray(int sq, int d)
 {
-    for (const signed char *t = rays.sq[sq][d]; *t >= 0; t++) {
-        const int code = g_pions[*t];
-        if (code != 0)
-            return code;
-    }
-    return 0;
+    const int t = first_on_ray(sq, d, ~squares_of_code(0));
+    return t < 0 ? 0 : g_pions[t];
 }
 
 // Whether one of `sliders` (codes a and b) is the first piece on a ray of
@@ -59,7 +48,7 @@ static inline int first_piece_on_ray(int sq, int d)
 static inline bool slider_attacks(int sq, uint64_t sliders, int first, int a, int b)
 {
     for (int d = first; d < first + 4; d++) {
-        if ((masks.ray[sq][d] & sliders) == 0)
+        if ((attack_sets.ray[sq][d] & sliders) == 0)
             continue;
         const int code = first_piece_on_ray(sq, d);
         if (code == a || code == b)
@@ -79,16 +68,16 @@ static inline bool is_attacked_by(int sq, int s, int pawn_m1, int pawn_s1, int p
     if (tab120[m + pawn_m2] != -1 && g_pions[sq + pawn_s2] == PAWN * s)
         return true;
 
-    if (masks.knight[sq] & squares_of_code(KNIGHT * s))
+    if (attack_sets.knight[sq] & squares_of_code(KNIGHT * s))
         return true;
-    if (masks.king[sq] & squares_of_code(KING * s))
+    if (attack_sets.king[sq] & squares_of_code(KING * s))
         return true;
 
     const uint64_t queens = squares_of_code(QUEEN * s);
-    const uint64_t rooks = (squares_of_code(ROOK * s) | queens) & masks.rook[sq];
+    const uint64_t rooks = (squares_of_code(ROOK * s) | queens) & attack_sets.rook[sq];
     if (rooks != 0 && slider_attacks(sq, rooks, 0, QUEEN * s, ROOK * s))
         return true;
-    const uint64_t bishops = (squares_of_code(BISHOP * s) | queens) & masks.bishop[sq];
+    const uint64_t bishops = (squares_of_code(BISHOP * s) | queens) & attack_sets.bishop[sq];
     return bishops != 0 && slider_attacks(sq, bishops, RAY_UP_RIGHT, QUEEN * s, BISHOP * s);
 }
 

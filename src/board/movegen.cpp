@@ -117,6 +117,13 @@ static void gen_targets(int sq, const int (*table)[8], bool quiet)
 
 static void gen_ray(int sq, int d, bool quiet)
 {
+    // Without quiet moves only the first piece on the ray matters.
+    if (!quiet) {
+        const int t = first_on_ray(sq, d, ~squares_of_code(0));
+        if (t >= 0 && is_enemy(g_pions[t]))
+            gen_push(sq, t);
+        return;
+    }
     for (const signed char *t = rays.sq[sq][d]; *t >= 0; t++) {
         const int code = g_pions[*t];
         if (code == 0) {
