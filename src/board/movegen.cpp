@@ -163,14 +163,20 @@ static void gen_castling(int king)
 static void generate(bool quiet)
 {
     first_move[ply + 1] = first_move[ply];
-    for (uint64_t own = squares_of_side(g_side); own != 0;) {
+    uint64_t own = 0;
+    for (int kind = KING; kind <= PAWN; kind++)
+        own |= squares_of_code(kind * g_side);
+    // Without quiet moves a knight or king next to no enemy has nothing to do.
+    const uint64_t targets = quiet ? ~uint64_t{0} : ~(own | squares_of_code(0));
+    while (own != 0) {
         const int sq = pop_square(own);
         switch (g_pions[sq] * g_side) {
         case PAWN:
             gen_pawn(sq, quiet);
             break;
         case KNIGHT:
-            gen_targets(sq, TblCav, quiet);
+            if (attack_sets.knight[sq] & targets)
+                gen_targets(sq, TblCav, quiet);
             break;
         case BISHOP:
             for (int d = RAY_UP_RIGHT; d < 8; d++)
@@ -185,7 +191,8 @@ static void generate(bool quiet)
                 gen_ray(sq, d, quiet);
             break;
         case KING:
-            gen_targets(sq, TblRoi, quiet);
+            if (attack_sets.king[sq] & targets)
+                gen_targets(sq, TblRoi, quiet);
             if (quiet)
                 gen_castling(sq);
             break;
