@@ -21,8 +21,15 @@ static attack_masks make_attack_masks()
             }
             a.ray[s][d] = set;
             (d < RAY_UP_RIGHT ? a.rook[s] : a.bishop[s]) |= set;
-            if (rays.sq[s][d][0] >= 0)
-                a.king[s] |= uint64_t{1} << rays.sq[s][d][0];
+            if (rays.sq[s][d][0] < 0)
+                continue;
+            const uint64_t first = uint64_t{1} << rays.sq[s][d][0];
+            a.king[s] |= first;
+            // Up-right and up-left for White, down-right and down-left for Black.
+            if (d == RAY_UP_RIGHT || d == RAY_UP_RIGHT + 3)
+                a.pawn[0][s] |= first;
+            else if (d == RAY_UP_RIGHT + 1 || d == RAY_UP_RIGHT + 2)
+                a.pawn[1][s] |= first;
         }
         for (const auto &k : knight_steps) {
             const int r = (s >> 3) + k[0], f = (s & 7) + k[1];

@@ -16,6 +16,7 @@ struct attack_masks {
     uint64_t bishop[64];  // the four bishop rays together
     uint64_t knight[64];
     uint64_t king[64];
+    uint64_t pawn[2][64];  // the squares a White [0] or Black [1] pawn captures on
 };
 extern const attack_masks attack_sets;
 
