@@ -172,7 +172,8 @@ static void generate(bool quiet)
         own |= squares_of_code(kind * g_side);
     const uint64_t enemies = ~(own | squares_of_code(0));
     const uint64_t victims = g_enpassant >= 0 ? enemies | uint64_t{1} << g_enpassant : enemies;
-    // Without quiet moves a knight or king next to no enemy has nothing to do.
+    // Without quiet moves a piece that reaches no enemy on an empty board
+    // has nothing to do.
     const uint64_t targets = quiet ? ~uint64_t{0} : enemies;
     while (own != 0) {
         const int sq = pop_square(own);
@@ -188,16 +189,19 @@ static void generate(bool quiet)
                 gen_targets(sq, TblCav, quiet);
             break;
         case BISHOP:
-            for (int d = RAY_UP_RIGHT; d < 8; d++)
-                gen_ray(sq, d, quiet);
+            if (attack_sets.bishop[sq] & targets)
+                for (int d = RAY_UP_RIGHT; d < 8; d++)
+                    gen_ray(sq, d, quiet);
             break;
         case ROOK:
-            for (int d = 0; d < RAY_UP_RIGHT; d++)
-                gen_ray(sq, d, quiet);
+            if (attack_sets.rook[sq] & targets)
+                for (int d = 0; d < RAY_UP_RIGHT; d++)
+                    gen_ray(sq, d, quiet);
             break;
         case QUEEN:
-            for (int d = 0; d < 8; d++)
-                gen_ray(sq, d, quiet);
+            if ((attack_sets.rook[sq] | attack_sets.bishop[sq]) & targets)
+                for (int d = 0; d < 8; d++)
+                    gen_ray(sq, d, quiet);
             break;
         case KING:
             if (attack_sets.king[sq] & targets)
