@@ -1,17 +1,67 @@
 #include "board/attacks.h"
 
+#include <cassert>
+#include <cstdint>
+
 #include "board/board.h"
 #include "board/geometry.h"
+#include "eval/material.h"
+
+static attack_masks make_attack_masks()
+{
+    attack_masks a{};
+    constexpr int knight_steps[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2},
+                                        {1, -2},  {1, 2},  {2, -1},  {2, 1}};
+    for (int s = 0; s < 64; s++) {
+        for (int d = 0; d < 8; d++) {
+            uint64_t set = 0;
+            for (int n = 0; n < 8 && rays.sq[s][d][n] >= 0; n++) {
+                assert((rays.sq[s][d][n] > s) == ray_ascends(d));
+                set |= uint64_t{1} << rays.sq[s][d][n];
+            }
+            a.ray[s][d] = set;
+            (d < RAY_UP_RIGHT ? a.rook[s] : a.bishop[s]) |= set;
+            if (rays.sq[s][d][0] < 0)
+                continue;
+            const uint64_t first = uint64_t{1} << rays.sq[s][d][0];
+            a.king[s] |= first;
+            // Up-right and up-left for White, down-right and down-left for Black.
+            if (d == RAY_UP_RIGHT || d == RAY_UP_RIGHT + 3)
+                a.pawn[0][s] |= first;
+            else if (d == RAY_UP_RIGHT + 1 || d == RAY_UP_RIGHT + 2)
+                a.pawn[1][s] |= first;
+        }
+        for (const auto &k : knight_steps) {
+            const int r = (s >> 3) + k[0], f = (s & 7) + k[1];
+            if (r >= 0 && r < 8 && f >= 0 && f < 8)
+                a.knight[s] |= uint64_t{1} << (r * 8 + f);
+        }
+    }
+    return a;
+}
+
+// Built at start-up from the ray table, which is a constant.
+const attack_masks attack_sets = make_attack_masks();
 
 // The code of the first piece on ray d from sq, or 0 at the board edge.
 static inline int first_piece_on_ray(int sq, int d)
 {
-    for (const signed char *t = rays.sq[sq][d]; *t >= 0; t++) {
-        const int code = g_pions[*t];
-        if (code != 0)
-            return code;
+    const int t = first_on_ray(sq, d, ~squares_of_code(0));
+    return t < 0 ? 0 : g_pions[t];
+}
+
+// Whether one of `sliders` (codes a and b) is the first piece on a ray of
+// directions first .. first + 3 from sq. Only rays holding one are walked.
+static inline bool slider_attacks(int sq, uint64_t sliders, int first, int a, int b)
+{
+    for (int d = first; d < first + 4; d++) {
+        if ((attack_sets.ray[sq][d] & sliders) == 0)
+            continue;
+        const int code = first_piece_on_ray(sq, d);
+        if (code == a || code == b)
+            return true;
     }
-    return 0;
+    return false;
 }
 
 // The attack tests of both colours share one body: `s` is the attacker's
@@ -25,30 +75,17 @@ static inline bool is_attacked_by(int sq, int s, int pawn_m1, int pawn_s1, int p
     if (tab120[m + pawn_m2] != -1 && g_pions[sq + pawn_s2] == PAWN * s)
         return true;
 
-    for (int i = 0; i < 8; i++) {
-        int t = TblCav[sq][i];
-        if (t != -1 && g_pions[t] == KNIGHT * s)
-            return true;
-    }
+    if (attack_sets.knight[sq] & squares_of_code(KNIGHT * s))
+        return true;
+    if (attack_sets.king[sq] & squares_of_code(KING * s))
+        return true;
 
-    // Up, down, left, right, then up-right, down-right, down-left, up-left.
-    for (int d = 0; d < RAY_UP_RIGHT; d++) {
-        const int code = first_piece_on_ray(sq, d) * s;
-        if (code == QUEEN || code == ROOK)
-            return true;
-    }
-    for (int d = RAY_UP_RIGHT; d < 8; d++) {
-        const int code = first_piece_on_ray(sq, d) * s;
-        if (code == QUEEN || code == BISHOP)
-            return true;
-    }
-
-    for (int i = 0; i < 8; i++) {
-        int t = TblRoi[sq][i];
-        if (t != -1 && g_pions[t] == KING * s)
-            return true;
-    }
-    return false;
+    const uint64_t queens = squares_of_code(QUEEN * s);
+    const uint64_t rooks = (squares_of_code(ROOK * s) | queens) & attack_sets.rook[sq];
+    if (rooks != 0 && slider_attacks(sq, rooks, 0, QUEEN * s, ROOK * s))
+        return true;
+    const uint64_t bishops = (squares_of_code(BISHOP * s) | queens) & attack_sets.bishop[sq];
+    return bishops != 0 && slider_attacks(sq, bishops, RAY_UP_RIGHT, QUEEN * s, BISHOP * s);
 }
 
 bool is_attacked_by_white(int sq)

@@ -251,19 +251,26 @@ const uint64_t Castlehash56 = 0x2677672F8846F72BULL;
 const uint64_t Castlehash7 = 0x8FF529BE388A3FE4ULL;
 const uint64_t Castlehash0 = 0x30482224EF3D16DFULL;
 
+// The keys of the squares of `set`, from the table of one piece code.
+static inline uint64_t keys_of(uint64_t set, const uint64_t *keys)
+{
+    uint64_t key = 0;
+    while (set != 0)
+        key ^= keys[pop_square(set)];
+    return key;
+}
+
 // Walks the square sets of the twelve piece codes, which domove and
 // undomove keep with the board (and every set-up recounts), so that empty
-// squares cost nothing.
+// squares cost nothing. The kinds are unrolled so that each walk reads a
+// fixed key table.
 uint64_t set_hash()
 {
     uint64_t key = 0;
-    for (int code = -PAWN; code <= PAWN; code++) {
-        if (code == 0)
-            continue;
-        const uint64_t *keys = hash_piece[hash_set(code)];
-        for (uint64_t set = squares_of_code(code); set != 0;)
-            key ^= keys[pop_square(set)];
-    }
+#pragma GCC unroll 6
+    for (int kind = KING; kind <= PAWN; kind++)
+        key ^= keys_of(squares_of_code(kind), hash_piece[hash_set(kind)]) ^
+               keys_of(squares_of_code(-kind), hash_piece[hash_set(-kind)]);
     if (g_side == BLACK)
         key ^= hash_side;
     if (castling_rights & 1)

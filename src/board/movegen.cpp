@@ -72,33 +72,37 @@ void gen_push_promote(int from, int to, int side)
 
 static inline bool is_enemy(int code) { return code * g_side < 0; }
 
-// Pawn moves of g_side from sq. `quiet` adds the non-promoting pushes.
-static void gen_pawn(int sq, bool quiet)
+// Pawn moves of side S (g_side) from sq. `quiet` adds the non-promoting
+// pushes; `victims` holds the enemy pieces and the en-passant square.
+template <int S>
+static void gen_pawn(int sq, bool quiet, uint64_t victims)
 {
     const int m = tab64[sq];
-    const int up = g_side == WHITE ? -10 : 10;        // mailbox step forward
-    const int last_row = g_side == WHITE ? 0 : 7;
-    const int start_row = g_side == WHITE ? 6 : 1;
-    const int caps[2] = {up - 1, up + 1};             // left, then right
+    constexpr int up = S == WHITE ? -10 : 10;         // mailbox step forward
+    constexpr int last_row = S == WHITE ? 0 : 7;
+    constexpr int start_row = S == WHITE ? 6 : 1;
+    constexpr int caps[2] = {up - 1, up + 1};         // left, then right
 
     int t = tab120[m + up];
-    if (t != -1 && g_pions[t] == 0) {
+    if (t != -1 && (quiet || (t >> 3) == last_row) && g_pions[t] == 0) {
         if ((t >> 3) == last_row)
-            gen_push_promote(sq, t, g_side);
-        else if (quiet)
+            gen_push_promote(sq, t, S);
+        else
             gen_push(sq, t);
         if (quiet && (sq >> 3) == start_row) {
-            int two = sq + 16 * (g_side == WHITE ? -1 : 1);
+            int two = sq + 16 * (S == WHITE ? -1 : 1);
             if (g_pions[two] == 0)
                 gen_push(sq, two);
         }
     }
+    if ((attack_sets.pawn[S == WHITE ? 0 : 1][sq] & victims) == 0)
+        return;
     for (int c : caps) {
         t = tab120[m + c];
         if (t == -1 || !(is_enemy(g_pions[t]) || t == g_enpassant))
             continue;
         if ((t >> 3) == last_row)
-            gen_push_promote(sq, t, g_side);
+            gen_push_promote(sq, t, S);
         else
             gen_push(sq, t);
     }
@@ -117,6 +121,13 @@ static void gen_targets(int sq, const int (*table)[8], bool quiet)
 
 static void gen_ray(int sq, int d, bool quiet)
 {
+    // Without quiet moves only the first piece on the ray matters.
+    if (!quiet) {
+        const int t = first_on_ray(sq, d, ~squares_of_code(0));
+        if (t >= 0 && is_enemy(g_pions[t]))
+            gen_push(sq, t);
+        return;
+    }
     for (const signed char *t = rays.sq[sq][d]; *t >= 0; t++) {
         const int code = g_pions[*t];
         if (code == 0) {
@@ -160,29 +171,45 @@ static void gen_castling(int king)
 static void generate(bool quiet)
 {
     first_move[ply + 1] = first_move[ply];
-    for (uint64_t own = squares_of_side(g_side); own != 0;) {
+    uint64_t own = 0;
+    for (int kind = KING; kind <= PAWN; kind++)
+        own |= squares_of_code(kind * g_side);
+    const uint64_t enemies = ~(own | squares_of_code(0));
+    const uint64_t victims = g_enpassant >= 0 ? enemies | uint64_t{1} << g_enpassant : enemies;
+    // Without quiet moves a piece that reaches no enemy on an empty board
+    // has nothing to do.
+    const uint64_t targets = quiet ? ~uint64_t{0} : enemies;
+    while (own != 0) {
         const int sq = pop_square(own);
         switch (g_pions[sq] * g_side) {
         case PAWN:
-            gen_pawn(sq, quiet);
+            if (g_side == WHITE)
+                gen_pawn<WHITE>(sq, quiet, victims);
+            else
+                gen_pawn<BLACK>(sq, quiet, victims);
             break;
         case KNIGHT:
-            gen_targets(sq, TblCav, quiet);
+            if (attack_sets.knight[sq] & targets)
+                gen_targets(sq, TblCav, quiet);
             break;
         case BISHOP:
-            for (int d = RAY_UP_RIGHT; d < 8; d++)
-                gen_ray(sq, d, quiet);
+            if (attack_sets.bishop[sq] & targets)
+                for (int d = RAY_UP_RIGHT; d < 8; d++)
+                    gen_ray(sq, d, quiet);
             break;
         case ROOK:
-            for (int d = 0; d < RAY_UP_RIGHT; d++)
-                gen_ray(sq, d, quiet);
+            if (attack_sets.rook[sq] & targets)
+                for (int d = 0; d < RAY_UP_RIGHT; d++)
+                    gen_ray(sq, d, quiet);
             break;
         case QUEEN:
-            for (int d = 0; d < 8; d++)
-                gen_ray(sq, d, quiet);
+            if ((attack_sets.rook[sq] | attack_sets.bishop[sq]) & targets)
+                for (int d = 0; d < 8; d++)
+                    gen_ray(sq, d, quiet);
             break;
         case KING:
-            gen_targets(sq, TblRoi, quiet);
+            if (attack_sets.king[sq] & targets)
+                gen_targets(sq, TblRoi, quiet);
             if (quiet)
                 gen_castling(sq);
             break;

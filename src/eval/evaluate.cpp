@@ -1,5 +1,7 @@
 #include "eval/evaluate.h"
 
+#include <cassert>
+
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/squareset.h"
@@ -239,6 +241,43 @@ static int black_rook(int sq, int r, int x, int f)
     return s;
 }
 
+// The pawn terms, which depend on nothing but where the pawns stand.
+static int pawn_structure()
+{
+    int s = 0;
+    for (uint64_t set = squares_of_code(PAWN); set != 0;) {
+        const int sq = pop_square(set);
+        s += white_pawn(sq, sq >> 3, (sq & 7) + 1);
+    }
+    for (uint64_t set = squares_of_code(-PAWN); set != 0;) {
+        const int sq = pop_square(set);
+        s += black_pawn(sq, sq >> 3, (sq & 7) + 1);
+    }
+    return s;
+}
+
+// The pawns change in few moves, so their terms are remembered, keyed by
+// the two pawn sets themselves: a hit is exact, never a collision. The
+// empty table already holds the right answer for no pawns at all.
+struct pawn_entry {
+    uint64_t white;
+    uint64_t black;
+    int score;
+};
+constexpr int PAWN_TABLE_BITS = 14;
+static pawn_entry pawn_table[1 << PAWN_TABLE_BITS];
+
+static int pawn_terms()
+{
+    const uint64_t white = squares_of_code(PAWN), black = squares_of_code(-PAWN);
+    const uint64_t mix = (white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL);
+    pawn_entry &e = pawn_table[mix >> (64 - PAWN_TABLE_BITS)];
+    if (e.white != white || e.black != black)
+        e = {white, black, pawn_structure()};
+    assert(e.score == pawn_structure());
+    return e.score;
+}
+
 // One row of the imbalance table: minors equal or not, majors compared.
 static int imbalance()
 {
@@ -291,14 +330,7 @@ int evaluer()
         s -= PAWN_MAJORITY;
 
     // Piece by piece, one kind at a time; the order does not change the sum.
-    for (uint64_t set = squares_of_code(PAWN); set != 0;) {
-        const int sq = pop_square(set);
-        s += white_pawn(sq, sq >> 3, (sq & 7) + 1);
-    }
-    for (uint64_t set = squares_of_code(-PAWN); set != 0;) {
-        const int sq = pop_square(set);
-        s += black_pawn(sq, sq >> 3, (sq & 7) + 1);
-    }
+    s += pawn_terms();
     for (uint64_t set = squares_of_code(KNIGHT); set != 0;) {
         const int sq = pop_square(set);
         s += bonuscase_cavalier[sq] + white_outpost(sq, sq >> 3, (sq & 7) + 1);

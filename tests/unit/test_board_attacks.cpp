@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/geometry.h"
 #include "engine_fixture.h"
+#include "eval/material.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ void clear_board()
     set_fen("8/8/8/8/8/8/8/8 w - - 0 1");
 }
 
-void put(const char *sq, int code) { g_pions[square(sq)] = code; }
+// Through put_piece, as the engine writes the board, so that the square
+// sets the attack tests read stay in step.
+void put(const char *sq, int code) { put_piece(square(sq), code); }
 
 // The squares a side attacks, as a board-ordered list of names.
 std::string attacked_by(int side)
