@@ -30,8 +30,8 @@ const int tab64[64] = {
 };
 
 // Slider steps in mailbox units; their order is the generation order.
-const int moves_tour[4] = {-10, 10, -1, 1};  // up, down, left, right
-const int moves_fou[4] = {-9, 11, 9, -11};   // up-right, down-right, down-left, up-left
+constexpr int moves_tour[4] = {-10, 10, -1, 1};  // up, down, left, right
+constexpr int moves_fou[4] = {-9, 11, 9, -11};   // up-right, down-right, down-left, up-left
 
 // Knight targets of each square, in the trial order
 // (-2,-1) (+2,+1) (-1,+2) (+1,-2) (-1,-2) (+1,+2) (-2,+1) (+2,-1) as

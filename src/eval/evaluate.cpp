@@ -256,24 +256,37 @@ static int pawn_structure()
     return s;
 }
 
-// The pawns change in few moves, so their terms are remembered, keyed by
-// the two pawn sets themselves: a hit is exact, never a collision. The
-// empty table already holds the right answer for no pawns at all.
+// The pawns change in few moves, so their terms are remembered. They read
+// the pawn sets and the rearmost-pawn ranks kept by make/unmake, which a
+// set-up position with pawns on a back rank can make disagree, so both are
+// the key and a hit is exact, never a collision.
 struct pawn_entry {
     uint64_t white;
     uint64_t black;
+    uint64_t ranks;
     int score;
 };
 constexpr int PAWN_TABLE_BITS = 14;
 static pawn_entry pawn_table[1 << PAWN_TABLE_BITS];
 
+// The ranks of files a to h, four bits each (they run from 0 to 7); the
+// edge entries never change.
+static uint64_t pawn_ranks_key()
+{
+    uint64_t key = 0;
+    for (int x = 1; x <= 8; x++)
+        key = key << 8 | static_cast<uint64_t>(W(x)) << 4 | static_cast<uint64_t>(B(x));
+    return key;
+}
+
 static int pawn_terms()
 {
     const uint64_t white = squares_of_code(PAWN), black = squares_of_code(-PAWN);
+    const uint64_t ranks = pawn_ranks_key();
     const uint64_t mix = (white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL);
     pawn_entry &e = pawn_table[mix >> (64 - PAWN_TABLE_BITS)];
-    if (e.white != white || e.black != black)
-        e = {white, black, pawn_structure()};
+    if (e.white != white || e.black != black || e.ranks != ranks)
+        e = {white, black, ranks, pawn_structure()};
     assert(e.score == pawn_structure());
     return e.score;
 }
