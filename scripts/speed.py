@@ -31,6 +31,7 @@ Usage: scripts/speed.py [--baseline REV] [--runs N] [--shallower N]
 """
 
 import argparse
+import hashlib
 import os
 import re
 import shutil
@@ -73,7 +74,8 @@ def sh(cmd, **kw):
 
 def build(src, build_dir):
     sh(["cmake", "-S", src, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-        "-DQUELMAR_TESTS=OFF", "-DQUELMAR_BENCH=OFF"], stdout=subprocess.DEVNULL)
+        "-DQUELMAR_TESTS=OFF", "-DQUELMAR_PERF=OFF", "-DQUELMAR_BENCH=OFF",
+        "-Wno-dev", "--no-warn-unused-cli"], stdout=subprocess.DEVNULL)
     sh(["cmake", "--build", build_dir, "--target", "quelmar"], stdout=subprocess.DEVNULL)
     return os.path.join(build_dir, "quelmar")
 
@@ -163,7 +165,8 @@ def main():
     os.makedirs(args.workdir, exist_ok=True)
     print(f"building baseline {args.baseline} and the working tree in {args.workdir}", flush=True)
     exe_a = build_baseline(args.baseline, args.workdir)
-    exe_b = build(REPO, os.path.join(args.workdir, "build-work"))
+    # One build folder per checkout: a CMake cache belongs to one source tree.
+    exe_b = build(REPO, os.path.join(args.workdir, "build-work-" + hashlib.sha1(REPO.encode()).hexdigest()[:12]))
 
     items = []
     if args.only != "perft":
