@@ -754,6 +754,17 @@ def summarize_match(run, games, dbg, engine_word="Quelmar"):
                                         sorted(refused.items())))
 
 
+def verdict(failures):
+    """Logs the failed checks, or that all passed; the script's exit status."""
+    if failures:
+        log("FAILED:")
+        for f in failures:
+            log("  " + f)
+        return 1
+    log("PASSED")
+    return 0
+
+
 def run_suite(args, tools, prefix, what, prepare, extra_checks=None):
     """Plays every selected setting as a match in its own directory and
     checks it.  prepare(workdir, setting) returns the first engine's command
@@ -805,10 +816,4 @@ def run_suite(args, tools, prefix, what, prepare, extra_checks=None):
         "failed checks: %d; wall time %.0f s"
         % (len(played), scores.count(1.0), scores.count(0.5),
            scores.count(0.0), abnormal, len(failures), wall))
-    if failures:
-        log("FAILED:")
-        for f in failures:
-            log("  " + f)
-        return 1
-    log("PASSED")
-    return 0
+    return verdict(failures)

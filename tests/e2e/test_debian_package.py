@@ -129,13 +129,7 @@ def main(argv):
             failures.append("files left after removal: %s" % ", ".join(left))
 
     e2e.log("")
-    if failures:
-        e2e.log("FAILED:")
-        for f in failures:
-            e2e.log("  " + f)
-        return 1
-    e2e.log("PASSED")
-    return 0
+    return e2e.verdict(failures)
 
 
 if __name__ == "__main__":

@@ -139,13 +139,7 @@ def main(argv):
     e2e.log("")
     e2e.log("== summary: %d README command(s), %d failed check(s)"
             % (len(commands), len(failures)))
-    if failures:
-        e2e.log("FAILED:")
-        for f in failures:
-            e2e.log("  " + f)
-        return 1
-    e2e.log("PASSED")
-    return 0
+    return e2e.verdict(failures)
 
 
 if __name__ == "__main__":
