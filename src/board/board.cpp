@@ -17,7 +17,7 @@ int g_king_pos[3];         // king squares by side + 1: [0] Black, [2] White; [1
 bool g_blanc_a_roque;      // White has castled (or, after a setup, has no right left)
 bool g_noir_a_roque;       // Black has castled (or, after a setup, has no right left)
 bool g_end_game;           // a result has been announced; "go" does not think
-uint64_t g_hash;           // Zobrist key of the position, always equal to set_hash()
+uint64_t g_hash;           // Zobrist key of the position (set_hash()); see domove_unkeyed
 int ply;                   // depth of the current search path, 0 at the root
 int hply;                  // used entries of hist_dat
 
@@ -94,13 +94,11 @@ static bool king_taken_in_history()
 // the rules keep true for any input: king squares while each side has
 // exactly one king and none has been taken, and pawn_rank when no pawn
 // stands on a back rank (the per-file rescan of domove looks at rows 1 to 6).
-bool position_ok()
+bool board_ok()
 {
     int white_king = 0, black_king = 0;
     if (count_kings(KING, &white_king) == 1 && count_kings(-KING, &black_king) == 1 &&
         !king_taken_in_history() && (g_king_pos[2] != white_king || g_king_pos[0] != black_king))
-        return false;
-    if (g_hash != set_hash())
         return false;
 
     bool back_rank_pawn = false;
@@ -140,3 +138,5 @@ bool position_ok()
     std::memcpy(piece_squares, sets, sizeof(sets));
     return ok;
 }
+
+bool position_ok() { return board_ok() && g_hash == set_hash(); }

@@ -71,7 +71,8 @@ extern const int init_piece[64];
 
 void init_echiquier();
 
-// Debug-build consistency check: king squares agree with the board, the
-// material counters, pawn_rank and the piece square sets equal a recount,
-// g_hash equals set_hash.
+// Debug-build consistency checks. board_ok: king squares agree with the
+// board, the material counters, pawn_rank and the piece square sets equal a
+// recount. position_ok: board_ok, and g_hash equals set_hash.
+bool board_ok();
 bool position_ok();

@@ -30,7 +30,8 @@ static inline void count_piece(int code, int sign)
         minors += sign;
 }
 
-bool domove(move m)
+// Everything of domove but the new key.
+static bool make_move(move m)
 {
     if (hply >= HIST_STACK_SIZE)
         return false;
@@ -144,8 +145,25 @@ bool domove(move m)
         return false;
     }
     g_side = -g_side;
+    return true;
+}
+
+bool domove(move m)
+{
+    // The record keeps the key for the repetition test: it must be right.
+    assert(g_hash == set_hash());
+    if (!make_move(m))
+        return false;
     g_hash = set_hash();
     assert(position_ok());
+    return true;
+}
+
+bool domove_unkeyed(move m)
+{
+    if (!make_move(m))
+        return false;
+    assert(board_ok());
     return true;
 }
 
@@ -232,7 +250,7 @@ void undomove()
     default:
         break;
     }
-    assert(position_ok());
+    assert(board_ok());
 }
 
 void make_room_in_history()

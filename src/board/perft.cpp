@@ -27,7 +27,7 @@ long long perftoption(int level, int last)
     gen_all_moves();
     long long total = 0;
     for (int i = first_move[level]; i < first_move[level + 1]; i++) {
-        if (domove(gen_dat[i])) {
+        if (domove_unkeyed(gen_dat[i])) {
             long long r = perftoption(level + 1, last);
             undomove();
             total += r + (level == last ? 1 : 0);

@@ -1,5 +1,6 @@
 #include "search/alphabeta.h"
 
+#include <cassert>
 #include <cstdlib>
 
 #include "board/attacks.h"
@@ -61,6 +62,9 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     nodes++;
     pv_length[ply] = ply;
 
+    // The repetition test and the table read the key: moves made with
+    // domove_unkeyed must have set it for a full-width node.
+    assert(g_hash == set_hash());
     if (ply != 0 && reps() != 0)
         return 0;
     if (draw_materiel(score_materiel_piece[0], score_materiel_piece[1], score_materiel_pion[0],
@@ -113,7 +117,7 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
         sort(i, first_move[ply + 1]);
         const move mv = gen_dat[i];
-        if (!domove(mv))
+        if (!domove_unkeyed(mv))
             continue;
         legal = true;
 
@@ -125,6 +129,9 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         if (ply > 2 * root_depth)
             e = 0;
         const int nd = depth - 10 + e;
+        // Only a full-width child reads the key (table, repetitions).
+        if (nd > 0)
+            g_hash = set_hash();
 
         int v;
         if (raised) {

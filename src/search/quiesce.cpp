@@ -47,7 +47,7 @@ int quiesce(int alpha, int beta)
         const move mv = gen_dat[i];
         if (mv.promote != 0 && mv.promote != QUEEN && mv.promote != -QUEEN)
             continue;
-        if (!domove(mv))
+        if (!domove_unkeyed(mv))
             continue;
         const int v = -quiesce(-beta, -alpha);
         undomove();
