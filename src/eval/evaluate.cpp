@@ -1,6 +1,7 @@
 #include "eval/evaluate.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "board/attacks.h"
 #include "board/board.h"
@@ -257,14 +258,16 @@ static int pawn_structure()
 }
 
 // The pawns change in few moves, so their terms are remembered. They read
-// the pawn sets and the rearmost-pawn ranks kept by make/unmake, which a
-// set-up position with pawns on a back rank can make disagree, so both are
-// the key and a hit is exact, never a collision.
+// the pawn sets and the rearmost-pawn ranks kept by make/unmake. The ranks
+// follow from the sets unless a set-up position has put a pawn on a back
+// rank; then they are part of the key too, so that a hit is exact, never a
+// collision.
 struct pawn_entry {
     uint64_t white;
     uint64_t black;
     uint64_t ranks;
     int score;
+    king_cover cover;
 };
 constexpr int PAWN_TABLE_BITS = 14;
 static pawn_entry pawn_table[1 << PAWN_TABLE_BITS];
@@ -279,16 +282,26 @@ static uint64_t pawn_ranks_key()
     return key;
 }
 
-static int pawn_terms()
+[[maybe_unused]] static bool same_cover(const king_cover &a, const king_cover &b)
+{
+    return std::memcmp(&a, &b, sizeof(king_cover)) == 0;
+}
+
+static const pawn_entry &pawn_terms()
 {
     const uint64_t white = squares_of_code(PAWN), black = squares_of_code(-PAWN);
-    const uint64_t ranks = pawn_ranks_key();
+    constexpr uint64_t BACK_RANKS = 0xFF000000000000FFULL;
+    // Never a packed key, nor the zeros of an unused entry (which would
+    // otherwise pass for a position without pawns).
+    constexpr uint64_t RANKS_FOLLOW_SETS = ~uint64_t{0};
+    const uint64_t ranks = ((white | black) & BACK_RANKS) != 0 ? pawn_ranks_key() : RANKS_FOLLOW_SETS;
     const uint64_t mix = (white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL);
     pawn_entry &e = pawn_table[mix >> (64 - PAWN_TABLE_BITS)];
     if (e.white != white || e.black != black || e.ranks != ranks)
-        e = {white, black, ranks, pawn_structure()};
+        e = {white, black, ranks, pawn_structure(), king_cover_of_pawns()};
     assert(e.score == pawn_structure());
-    return e.score;
+    assert(same_cover(e.cover, king_cover_of_pawns()));
+    return e;
 }
 
 // One row of the imbalance table: minors equal or not, majors compared.
@@ -343,7 +356,8 @@ int evaluer()
         s -= PAWN_MAJORITY;
 
     // Piece by piece, one kind at a time; the order does not change the sum.
-    s += pawn_terms();
+    const pawn_entry &pawns = pawn_terms();
+    s += pawns.score;
     for (uint64_t set = squares_of_code(KNIGHT); set != 0;) {
         const int sq = pop_square(set);
         s += bonuscase_cavalier[sq] + white_outpost(sq, sq >> 3, (sq & 7) + 1);
@@ -399,9 +413,9 @@ int evaluer()
         s -= QUEEN_KING_CLOSENESS * dist[sq][g_king_pos[2]];
     }
     for (uint64_t set = squares_of_code(KING); set != 0;)
-        s += king_term_white(pop_square(set));
+        s += king_term_white(pop_square(set), pawns.cover);
     for (uint64_t set = squares_of_code(-KING); set != 0;)
-        s -= king_term_black(pop_square(set));
+        s -= king_term_black(pop_square(set), pawns.cover);
 
     if (score_materiel_piece[0] > IMBALANCE_THRESHOLD || score_materiel_piece[1] > IMBALANCE_THRESHOLD)
         s += imbalance();

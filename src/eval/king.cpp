@@ -120,23 +120,44 @@ static int centre_files(int f)
 
 static const int flank_columns[6] = {1, 2, 3, 6, 7, 8};  // files a, b, c, f, g, h
 
-int evaluer_roi_blanc()
+// Moved flank pawns of one side: its rearmost pawn is off the home rank.
+static int flank_pawns_moved(int side, int home)
+{
+    int n = 0;
+    for (int x : flank_columns) {
+        if (pawn_rank[side][x] != home)
+            n++;
+    }
+    return n;
+}
+
+king_cover king_cover_of_pawns()
+{
+    king_cover c;
+    c.wing[0][0] = static_cast<int16_t>(eval_lkp(1) + eval_lkp(2) + eval_lkp(3) / 2);
+    c.wing[0][1] = static_cast<int16_t>(eval_lkp(8) + eval_lkp(7) + eval_lkp(6) / 2);
+    c.wing[1][0] = static_cast<int16_t>(eval_dkp(1) + eval_dkp(2) + eval_dkp(3) / 2);
+    c.wing[1][1] = static_cast<int16_t>(eval_dkp(8) + eval_dkp(7) + eval_dkp(6) / 2);
+    c.centre[0] = static_cast<int16_t>(centre_files(3));
+    c.centre[1] = static_cast<int16_t>(centre_files(4));
+    c.flank[0] = static_cast<int16_t>(flank_pawns_moved(0, 6));
+    c.flank[1] = static_cast<int16_t>(flank_pawns_moved(1, 1));
+    return c;
+}
+
+int evaluer_roi_blanc(const king_cover &c)
 {
     const int k = g_king_pos[2];
     const int f = k & 7;
     int s = bonuscase_roi[k];
     if (f <= 2) {
-        s += eval_lkp(1) + eval_lkp(2) + eval_lkp(3) / 2;
+        s += c.wing[0][0];
     } else if (f >= 5) {
-        s += eval_lkp(8) + eval_lkp(7) + eval_lkp(6) / 2;
+        s += c.wing[0][1];
     } else {
-        s += centre_files(f);
-        if (!g_blanc_a_roque && (castling_rights & 3)) {
-            for (int x : flank_columns) {
-                if (pawn_rank[0][x] != 6)
-                    s -= FLANK_PAWN_MOVED;
-            }
-        }
+        s += c.centre[f - 3];
+        if (!g_blanc_a_roque && (castling_rights & 3))
+            s -= c.flank[0] * FLANK_PAWN_MOVED;
     }
     s = s * score_materiel_piece[1] / FULL_PIECE_MATERIAL;
     if (!g_blanc_a_roque) {
@@ -151,23 +172,19 @@ int evaluer_roi_blanc()
     return s;
 }
 
-int evaluer_roi_noir()
+int evaluer_roi_noir(const king_cover &c)
 {
     const int k = g_king_pos[0];
     const int f = k & 7;
     int s = bonuscase_roi[flip[k]];
     if (f <= 2) {
-        s += eval_dkp(1) + eval_dkp(2) + eval_dkp(3) / 2;
+        s += c.wing[1][0];
     } else if (f >= 5) {
-        s += eval_dkp(8) + eval_dkp(7) + eval_dkp(6) / 2;
+        s += c.wing[1][1];
     } else {
-        s += centre_files(f);
-        if (!g_noir_a_roque && (castling_rights & 12)) {
-            for (int x : flank_columns) {
-                if (pawn_rank[1][x] != 1)
-                    s -= FLANK_PAWN_MOVED;
-            }
-        }
+        s += c.centre[f - 3];
+        if (!g_noir_a_roque && (castling_rights & 12))
+            s -= c.flank[1] * FLANK_PAWN_MOVED;
     }
     s = s * score_materiel_piece[0] / FULL_PIECE_MATERIAL;
     if (!g_noir_a_roque) {
@@ -182,21 +199,25 @@ int evaluer_roi_noir()
     return s;
 }
 
-int king_term_white(int k)
+int evaluer_roi_blanc() { return evaluer_roi_blanc(king_cover_of_pawns()); }
+
+int evaluer_roi_noir() { return evaluer_roi_noir(king_cover_of_pawns()); }
+
+int king_term_white(int k, const king_cover &c)
 {
     const int b = g_king_pos[0];
     if (score_materiel_piece[1] > STRONG_OPPOSITION)
-        return evaluer_roi_blanc();
+        return evaluer_roi_blanc(c);
     if (score_materiel_piece[1] == 0 && score_materiel_piece[0] > 0)
         return KING_CLOSENESS * dist[k][b];
     return bonuscase_roi_engame[k];
 }
 
-int king_term_black(int k)
+int king_term_black(int k, const king_cover &c)
 {
     const int w = g_king_pos[2];
     if (score_materiel_piece[0] > STRONG_OPPOSITION)
-        return evaluer_roi_noir();
+        return evaluer_roi_noir(c);
     if (score_materiel_piece[0] == 0 && score_materiel_piece[1] > 0)
         return KING_CLOSENESS * dist[k][w];
     return bonuscase_roi_engame[flip[k]];

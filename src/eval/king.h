@@ -1,6 +1,8 @@
 // King terms of the evaluation and the closeness table dist.
 #pragma once
 
+#include <cstdint>
+
 // dist[a][b] = 7 - Chebyshev distance between squares a and b.
 extern int dist[64][64];
 extern const int bonuscase_roi[64];
@@ -9,8 +11,20 @@ extern const int bonuscase_roi_engame[64];
 void InitDistance();
 int eval_lkp(int x);
 int eval_dkp(int x);
+
+// What the king terms read of the pawns (the rearmost-pawn ranks), for
+// every place of a king: worked out and remembered with the pawn terms.
+struct king_cover {
+    int16_t wing[2][2];  // [White, Black][king on files a-c, on f-h]: shelter and storm
+    int16_t centre[2];   // open and half-open files around a king on d, on e
+    int16_t flank[2];    // [White, Black]: its moved pawns of files a, b, c, f, g, h
+};
+king_cover king_cover_of_pawns();
+
+int evaluer_roi_blanc(const king_cover &c);
+int evaluer_roi_noir(const king_cover &c);
 int evaluer_roi_blanc();
 int evaluer_roi_noir();
 // The term of a king on square k, from its own side's point of view.
-int king_term_white(int k);
-int king_term_black(int k);
+int king_term_white(int k, const king_cover &c);
+int king_term_black(int k, const king_cover &c);

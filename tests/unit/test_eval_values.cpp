@@ -233,7 +233,7 @@ TEST(EvalValues, KingTermByOpponentMaterial)
     };
     for (const Case &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(king_term_white(g_king_pos[2]), c.white_term) << c.what;
+        EXPECT_EQ(king_term_white(g_king_pos[2], king_cover_of_pawns()), c.white_term) << c.what;
     }
 }
 
