@@ -30,6 +30,15 @@ static inline void count_piece(int code, int sign)
         minors += sign;
 }
 
+// The rearmost-pawn ranks of the files a move touched. A push stays on its
+// file: one rescan serves both squares.
+static inline void rescan_pawn_files(int from, int to)
+{
+    update_pawn_rank_col(from);
+    if (((from ^ to) & 7) != 0)
+        update_pawn_rank_col(to);
+}
+
 // Everything of domove but the new key.
 static bool make_move(move m)
 {
@@ -132,12 +141,8 @@ static bool make_move(move m)
         break;
     }
 
-    // A push stays on its file: one rescan serves both squares.
-    if (pawns_changed) {
-        update_pawn_rank_col(from);
-        if (((from ^ to) & 7) != 0)
-            update_pawn_rank_col(to);
-    }
+    if (pawns_changed)
+        rescan_pawn_files(from, to);
 
     if (in_check(g_side)) {
         g_side = -g_side;
@@ -234,18 +239,14 @@ void undomove()
             put_piece(to + 8, -PAWN);
             score_materiel_pion[1] += g_valeur_piece[PAWN];
         }
-        update_pawn_rank_col(from);
-        if (((from ^ to) & 7) != 0)
-            update_pawn_rank_col(to);
+        rescan_pawn_files(from, to);
         break;
     case -PAWN:
         if (g_enpassant == to) {
             put_piece(to - 8, PAWN);
             score_materiel_pion[0] += g_valeur_piece[PAWN];
         }
-        update_pawn_rank_col(from);
-        if (((from ^ to) & 7) != 0)
-            update_pawn_rank_col(to);
+        rescan_pawn_files(from, to);
         break;
     default:
         break;
