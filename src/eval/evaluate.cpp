@@ -257,7 +257,8 @@ static int pawn_structure()
     return s;
 }
 
-// The pawns change in few moves, so their terms are remembered. They read
+// The pawns change in few moves, so their terms are remembered, and with
+// them the king cover, which reads the same ranks. They read
 // the pawn sets and the rearmost-pawn ranks kept by make/unmake. The ranks
 // follow from the sets unless a set-up position has put a pawn on a back
 // rank; then they are part of the key too, so that a hit is exact, never a

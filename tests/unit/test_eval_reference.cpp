@@ -756,6 +756,8 @@ const char *const PLAYOUT_STARTS[] = {
     "1q4k1/5ppp/8/8/8/8/5PPP/1R2R1K1 w - - 0 40",
     "r2q1rk1/pp3ppp/3p1n2/2pNp3/2P1P3/3P4/PP3PPP/R2Q1RK1 w - - 0 12",
     "r1b1k2r/pppp1ppp/2n2n2/2b1p3/4P3/3P4/PPP2PPP/R1BQK2R w KQkq - 0 6",
+    // No pawns at all, strong opposition: every file open around both kings.
+    "r2qk2r/8/8/8/8/8/8/R2QK2R w KQkq - 0 1",
 };
 
 }  // namespace
