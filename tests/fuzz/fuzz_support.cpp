@@ -8,13 +8,15 @@
 #include "session.h"
 #include "search/ttable.h"
 
-// Every reading of the clock moves it on by 20 minutes: a search polls the
-// clock every 1024 nodes, so even a one-hour deadline passes within 2048
-// nodes (a shorter one at the first poll) and every input runs quickly.
+// Every reading of the clock moves it on by 2^24 ms (4.7 hours): a search
+// polls the clock every 1024 nodes, so a deadline of up to an hour passes at
+// the first poll, and the longest the engine allows (24 days, for "st" or
+// "level" at their bounds) within 120 polls, so every input runs quickly.
+// The clock wraps every 256 readings, as the real one does every 49.7 days.
 uint32_t GetTickCount()
 {
     static uint32_t now = 0;
-    now += 1200000;
+    now += uint32_t{1} << 24;
     return now;
 }
 
