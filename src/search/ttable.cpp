@@ -32,8 +32,10 @@ void TTableInit()
     slot_inverse = ~static_cast<unsigned __int128>(0) / static_cast<uint64_t>(g_TTable_size) + 1;
     pt_htable = static_cast<tt_entry *>(std::malloc(static_cast<size_t>(g_TTable_size) * sizeof(tt_entry)));
     if (pt_htable == nullptr) {
+        // The engine cannot go on: say so in the exit status too, so that a
+        // script or a match manager does not take it for a normal end.
         std::printf("Transposition table memory allocation failed\n");
-        std::exit(0);
+        std::exit(EXIT_FAILURE);
     }
 }
 

@@ -1,7 +1,11 @@
 """Start-up of the engine: the banner, the reading of quelmar.ini and the
 first prompt, checked byte for byte, and the exit at the end of input."""
 
+import os
 import re
+import resource
+import subprocess
+import tempfile
 import time
 import unittest
 
@@ -106,6 +110,29 @@ class StartupText(unittest.TestCase):
                             "the engine took long to exit at the end of input")
             # nothing but possibly a fresh prompt or a line feed at the end
             self.assertRegex(rest, r"\A(\n|%s)*\Z" % re.escape(PROMPT))
+
+    def test_failed_table_allocation_ends_with_status_1(self):
+        # An address-space limit below the table's size makes the allocation
+        # fail: the 1024 MB table of quelmar.ini at start-up, or "seth 1024"
+        # after a start with the default 16 MB.
+        limit = 400 * 1024 * 1024
+
+        def limit_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        cases = [("HASHTABLE_SIZE 1024\n", ""), (None, "seth 1024\n")]
+        for ini, commands in cases:
+            with self.subTest(ini=ini, commands=commands), tempfile.TemporaryDirectory() as d:
+                if ini is not None:
+                    with open(os.path.join(d, "quelmar.ini"), "w") as f:
+                        f.write(ini)
+                run = subprocess.run([EXE], cwd=d, input=commands, capture_output=True,
+                                     text=True, timeout=30, preexec_fn=limit_memory)
+                if "Sanitizer" in run.stderr:
+                    self.skipTest("the sanitizers need more address space than the limit")
+                self.assertTrue(run.stdout.endswith("Transposition table memory allocation failed\n"),
+                                run.stdout[-300:])
+                self.assertEqual(run.returncode, 1)
 
     def test_quit_at_the_prompt(self):
         with EngineSession(EXE) as s:
