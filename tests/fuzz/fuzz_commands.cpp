@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
+    fuzz_next_input();
     reset_session(data[0] % 3);
     const char *text = reinterpret_cast<const char *>(data + 1);
     size_t rest = size - 1, start = 0;

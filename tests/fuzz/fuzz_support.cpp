@@ -8,17 +8,22 @@
 #include "session.h"
 #include "search/ttable.h"
 
-// Every reading of the clock moves it on by 2^24 ms (4.7 hours): a search
-// polls the clock every 1024 nodes, so a deadline of up to an hour passes at
-// the first poll, and the longest the engine allows (24 days, for "st" or
-// "level" at their bounds) within 120 polls, so every input runs quickly.
-// The clock wraps every 256 readings, as the real one does every 49.7 days.
+static int readings_this_input;
+
+// A search polls the clock every 1024 nodes. Each of the first 64 readings
+// of an input moves the clock on by 20 minutes, so a one-hour deadline
+// passes within 2048 nodes (a shorter one at the first poll) and searches
+// still go a few plies deep; later readings move it on by 2^27 ms (37
+// hours), so that even the longest deadline the engine allows (24 days, for
+// "st" or "level" at their bounds) passes within 15 more polls.
 uint32_t GetTickCount()
 {
     static uint32_t now = 0;
-    now += uint32_t{1} << 24;
+    now += readings_this_input++ < 64 ? 1200000u : uint32_t{1} << 27;
     return now;
 }
+
+void fuzz_next_input() { readings_this_input = 0; }
 
 void fuzz_startup()
 {

@@ -3,3 +3,6 @@
 #pragma once
 
 void fuzz_startup();
+
+// Called at the start of every input: the clock runs at its first pace again.
+void fuzz_next_input();
