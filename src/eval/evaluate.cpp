@@ -258,11 +258,10 @@ static int pawn_structure()
 }
 
 // The pawns change in few moves, so their terms are remembered, and with
-// them the king cover, which reads the same ranks. They read
-// the pawn sets and the rearmost-pawn ranks kept by make/unmake. The ranks
-// follow from the sets unless a set-up position has put a pawn on a back
-// rank; then they are part of the key too, so that a hit is exact, never a
-// collision.
+// them the king cover. Both read the pawn sets and the rearmost-pawn ranks
+// kept by make/unmake. The ranks follow from the sets unless a set-up
+// position has put a pawn on a back rank; then they are part of the key
+// too, so that a hit is exact, never a collision.
 struct pawn_entry {
     uint64_t white;
     uint64_t black;

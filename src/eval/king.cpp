@@ -199,10 +199,6 @@ int evaluer_roi_noir(const king_cover &c)
     return s;
 }
 
-int evaluer_roi_blanc() { return evaluer_roi_blanc(king_cover_of_pawns()); }
-
-int evaluer_roi_noir() { return evaluer_roi_noir(king_cover_of_pawns()); }
-
 int king_term_white(int k, const king_cover &c)
 {
     const int b = g_king_pos[0];

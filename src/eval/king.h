@@ -23,8 +23,6 @@ king_cover king_cover_of_pawns();
 
 int evaluer_roi_blanc(const king_cover &c);
 int evaluer_roi_noir(const king_cover &c);
-int evaluer_roi_blanc();
-int evaluer_roi_noir();
 // The term of a king on square k, from its own side's point of view.
 int king_term_white(int k, const king_cover &c);
 int king_term_black(int k, const king_cover &c);

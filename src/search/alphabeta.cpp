@@ -95,8 +95,10 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         const uint64_t saved_hash = g_hash;
         g_enpassant = -1;
         g_side = -g_side;
-        g_hash = set_hash();
         const int d = depth - R;
+        // As for a move: only a full-width search reads the key.
+        if (d - 10 > 0)
+            g_hash = set_hash();
         int v;
         if (d >= 10)
             v = -alphabeta(d - 10, -beta, -beta + 1, false);

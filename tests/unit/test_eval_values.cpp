@@ -191,7 +191,7 @@ TEST(EvalValues, KingSafety)
     };
     for (const Case &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(evaluer_roi_blanc(), c.white) << c.what << ": " << c.fen;
+        EXPECT_EQ(evaluer_roi_blanc(king_cover_of_pawns()), c.white) << c.what << ": " << c.fen;
     }
 }
 
@@ -204,14 +204,14 @@ TEST(EvalValues, UncastledKingWithoutRights)
     ASSERT_EQ(castling_rights, 0);
     ASSERT_FALSE(g_blanc_a_roque);
     // e1 table 10, d/e/f files closed, no -15 terms once the rights are gone.
-    EXPECT_EQ(evaluer_roi_blanc(), 10 - 40);
-    EXPECT_EQ(evaluer_roi_noir(), 10 - 40);
+    EXPECT_EQ(evaluer_roi_blanc(king_cover_of_pawns()), 10 - 40);
+    EXPECT_EQ(evaluer_roi_noir(king_cover_of_pawns()), 10 - 40);
 
     // The same placement, but with black's queen and rooks gone: the 10 is
     // scaled down, the -40 is not.
     set_fen("1nb1kbn1/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w - - 0 1");
     g_blanc_a_roque = false;
-    EXPECT_EQ(evaluer_roi_blanc(), 10 * 1220 / 3120 - 40);
+    EXPECT_EQ(evaluer_roi_blanc(king_cover_of_pawns()), 10 * 1220 / 3120 - 40);
 }
 
 // Which of the three king terms applies depends on the opponent's pieces.
