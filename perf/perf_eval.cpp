@@ -1,4 +1,4 @@
-// Evaluation speed: evaluer over a fixed set of positions from a fixed-seed
+// Evaluation speed: evaluate over a fixed set of positions from a fixed-seed
 // random playout, so that every run measures the same work.
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-// Everything evaluer reads.
+// Everything evaluate reads.
 struct Snapshot {
     int board[64];
     int side, rights, king[3];
@@ -27,36 +27,36 @@ struct Snapshot {
 Snapshot take()
 {
     Snapshot s;
-    std::memcpy(s.board, g_pions, sizeof s.board);
-    s.side = g_side;
+    std::memcpy(s.board, board, sizeof s.board);
+    s.side = side_to_move;
     s.rights = castling_rights;
-    std::memcpy(s.king, g_king_pos, sizeof s.king);
-    s.white_castled = g_blanc_a_roque;
-    s.black_castled = g_noir_a_roque;
-    std::memcpy(s.piece, score_materiel_piece, sizeof s.piece);
-    std::memcpy(s.pawn, score_materiel_pion, sizeof s.pawn);
-    s.minors[0] = WhiteMinors;
-    s.minors[1] = BlackMinors;
-    s.majors[0] = WhiteMajors;
-    s.majors[1] = BlackMajors;
+    std::memcpy(s.king, king_square, sizeof s.king);
+    s.white_castled = white_has_castled;
+    s.black_castled = black_has_castled;
+    std::memcpy(s.piece, piece_material, sizeof s.piece);
+    std::memcpy(s.pawn, pawn_material, sizeof s.pawn);
+    s.minors[0] = white_minors;
+    s.minors[1] = black_minors;
+    s.majors[0] = white_majors;
+    s.majors[1] = black_majors;
     std::memcpy(s.ranks, pawn_rank, sizeof s.ranks);
     return s;
 }
 
 void put(const Snapshot &s)
 {
-    std::memcpy(g_pions, s.board, sizeof s.board);
-    g_side = s.side;
+    std::memcpy(board, s.board, sizeof s.board);
+    side_to_move = s.side;
     castling_rights = s.rights;
-    std::memcpy(g_king_pos, s.king, sizeof s.king);
-    g_blanc_a_roque = s.white_castled;
-    g_noir_a_roque = s.black_castled;
-    std::memcpy(score_materiel_piece, s.piece, sizeof s.piece);
-    std::memcpy(score_materiel_pion, s.pawn, sizeof s.pawn);
-    WhiteMinors = s.minors[0];
-    BlackMinors = s.minors[1];
-    WhiteMajors = s.majors[0];
-    BlackMajors = s.majors[1];
+    std::memcpy(king_square, s.king, sizeof s.king);
+    white_has_castled = s.white_castled;
+    black_has_castled = s.black_castled;
+    std::memcpy(piece_material, s.piece, sizeof s.piece);
+    std::memcpy(pawn_material, s.pawn, sizeof s.pawn);
+    white_minors = s.minors[0];
+    black_minors = s.minors[1];
+    white_majors = s.majors[0];
+    black_majors = s.majors[1];
     std::memcpy(pawn_rank, s.ranks, sizeof s.ranks);
 }
 
@@ -81,14 +81,14 @@ const std::vector<Snapshot> &positions()
             gen_all_moves();
             std::vector<move> legal;
             for (int i = first_move[ply]; i < first_move[ply + 1]; i++)
-                if (domove(gen_dat[i])) {
-                    undomove();
-                    legal.push_back(gen_dat[i]);
+                if (make_move(move_stack[i])) {
+                    unmake_move();
+                    legal.push_back(move_stack[i]);
                 }
             if (legal.empty())
                 break;
             seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-            domove(legal[(seed >> 33) % legal.size()]);
+            make_move(legal[(seed >> 33) % legal.size()]);
             ply = 0;
         }
     }
@@ -102,7 +102,7 @@ void BM_EvalPositions(benchmark::State &state)
     for (auto _ : state) {
         for (const Snapshot &s : set) {
             put(s);
-            sum += evaluer();
+            sum += evaluate();
         }
         benchmark::DoNotOptimize(sum);
     }

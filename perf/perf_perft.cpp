@@ -11,7 +11,7 @@ void run_perft(benchmark::State &state, const char *fen, int depth)
     perf_setboard(fen);
     long long leaves = 0;
     for (auto _ : state)
-        leaves = perftoption(0, depth - 1);
+        leaves = perft_count(0, depth - 1);
     state.counters["leaves"] = static_cast<double>(leaves);
     state.counters["leaves/s"] = benchmark::Counter(static_cast<double>(leaves) * state.iterations(),
                                                     benchmark::Counter::kIsRate);

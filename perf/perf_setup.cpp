@@ -16,5 +16,5 @@ void perf_setboard(const char *fen)
     std::string line = std::string("setboard ") + fen;
     std::vector<char> buf(line.begin(), line.end());
     buf.push_back('\0');
-    WB_setboard(buf.data());
+    xboard_setboard(buf.data());
 }

@@ -47,7 +47,7 @@ const attack_masks attack_sets = make_attack_masks();
 static inline int first_piece_on_ray(int sq, int d)
 {
     const int t = first_on_ray(sq, d, ~squares_of_code(0));
-    return t < 0 ? 0 : g_pions[t];
+    return t < 0 ? 0 : board[t];
 }
 
 // Whether one of `sliders` (codes a and b) is the first piece on a ray of
@@ -68,11 +68,11 @@ static inline bool slider_attacks(int sq, uint64_t sliders, int first, int a, in
 // sign and the pawn steps are the squares its pawns attack from.
 static inline bool is_attacked_by(int sq, int s, int pawn_m1, int pawn_s1, int pawn_m2, int pawn_s2)
 {
-    const int m = tab64[sq];
+    const int m = mailbox_index[sq];
 
-    if (tab120[m + pawn_m1] != -1 && g_pions[sq + pawn_s1] == PAWN * s)
+    if (mailbox[m + pawn_m1] != -1 && board[sq + pawn_s1] == PAWN * s)
         return true;
-    if (tab120[m + pawn_m2] != -1 && g_pions[sq + pawn_s2] == PAWN * s)
+    if (mailbox[m + pawn_m2] != -1 && board[sq + pawn_s2] == PAWN * s)
         return true;
 
     if (attack_sets.knight[sq] & squares_of_code(KNIGHT * s))
@@ -103,6 +103,6 @@ bool is_attacked_by_black(int sq)
 bool in_check(int side)
 {
     if (side == WHITE)
-        return is_attacked_by_black(g_king_pos[2]);
-    return is_attacked_by_white(g_king_pos[0]);
+        return is_attacked_by_black(king_square[2]);
+    return is_attacked_by_white(king_square[0]);
 }

@@ -1,7 +1,7 @@
 // Attack tests: whether a square could be captured on by a side, and
-// whether a side's king (as recorded in g_king_pos) is attacked. They read
-// the board through piece_squares as well, so whoever writes g_pions
-// directly recounts them (maj_materiel or update_piece_squares) first.
+// whether a side's king (as recorded in king_square) is attacked. They read
+// the board through piece_squares as well, so whoever writes board
+// directly recounts them (update_material or update_piece_squares) first.
 #pragma once
 
 #include <cstdint>

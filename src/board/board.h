@@ -6,8 +6,8 @@
 #include <cstdint>
 
 constexpr int MAX_PLY = 64;            // per-ply tables: first_move, killers, pv rows
-constexpr int GEN_STACK_SIZE = 2240;   // generated moves along one search path
-constexpr int HIST_STACK_SIZE = 400;   // moves of the game plus the search path
+constexpr int MOVE_STACK_SIZE = 2240;   // generated moves along one search path
+constexpr int UNDO_STACK_SIZE = 400;   // moves of the game plus the search path
 
 constexpr int WHITE = 1;
 constexpr int BLACK = -1;
@@ -25,10 +25,10 @@ constexpr int SQ_A1 = 56, SQ_B1 = 57, SQ_C1 = 58, SQ_D1 = 59, SQ_E1 = 60, SQ_F1 
               SQ_G1 = 62, SQ_H1 = 63;
 
 // One move. There are no flag bits: castling is a king move of two files
-// with promote 0, en passant a pawn move onto g_enpassant. Remembered moves
+// with promote 0, en passant a pawn move onto ep_square. Remembered moves
 // (hash move, killers, principal variation) are matched on from and to only.
-// An all-zero move means "no move" for best_coup and ponder_coup; in the
-// transposition table and hashmv, from == -1 means no move.
+// An all-zero move means "no move" for best_move and ponder_move; in the
+// transposition table and hash_move, from == -1 means no move.
 struct move {
     int from;
     int to;
@@ -38,41 +38,41 @@ struct move {
 
 inline bool same_move(const move &a, const move &b) { return a.from == b.from && a.to == b.to; }
 
-// What undomove needs to take the move back.
-struct hist_rec {
+// What unmake_move needs to take the move back.
+struct undo_record {
     move m;
-    uint64_t hash;       // g_hash before the move
+    uint64_t hash;       // position_key before the move
     int capture;         // code on the destination before the move (0 for en passant)
     int castle;          // castling_rights before the move
-    int ep;              // g_enpassant before the move
+    int ep;              // ep_square before the move
     int fifty;           // fifty before the move
-    bool blanc_a_roque;  // castled flags before the move
-    bool noir_a_roque;
+    bool white_castled;  // castled flags before the move
+    bool black_castled;
 };
 
-extern int g_pions[64];
-extern int g_side;
+extern int board[64];
+extern int side_to_move;
 extern int castling_rights;
-extern int g_enpassant;
+extern int ep_square;
 extern int fifty;
-extern int g_king_pos[3];
-extern bool g_blanc_a_roque;
-extern bool g_noir_a_roque;
-extern bool g_end_game;
-extern uint64_t g_hash;
+extern int king_square[3];
+extern bool white_has_castled;
+extern bool black_has_castled;
+extern bool game_over;
+extern uint64_t position_key;
 extern int ply;
 extern int hply;
 
-extern move gen_dat[GEN_STACK_SIZE];
+extern move move_stack[MOVE_STACK_SIZE];
 extern int first_move[MAX_PLY];
-extern hist_rec hist_dat[HIST_STACK_SIZE];
+extern undo_record undo_stack[UNDO_STACK_SIZE];
 
-extern const int init_piece[64];
+extern const int start_position[64];
 
-void init_echiquier();
+void set_start_position();
 
 // Debug-build consistency checks. board_ok: king squares agree with the
 // board, the material counters, pawn_rank and the piece square sets equal a
-// recount. position_ok: board_ok, and g_hash equals set_hash.
+// recount. position_ok: board_ok, and position_key equals full_key.
 bool board_ok();
 bool position_ok();

@@ -14,7 +14,7 @@ constexpr int FEN_FIELDS = 7;        // command word and six FEN fields
 constexpr int FEN_FIELD_LEN = 79;    // longer fields are cut
 constexpr long FIFTY_BOUND = 1000000;
 
-int setboard_id_pion(char c)
+int piece_of_letter(char c)
 {
     switch (c) {
     case 'K': return KING;
@@ -33,7 +33,7 @@ int setboard_id_pion(char c)
     }
 }
 
-int converti(char c) { return c - '0'; }
+int digit_value(char c) { return c - '0'; }
 
 // Splits at runs of spaces into at most FEN_FIELDS fields of at most
 // FEN_FIELD_LEN characters; missing fields are empty, extra ones ignored.
@@ -67,16 +67,16 @@ static void place_pieces(const char *placement)
         if (c == '/')
             continue;
         if (c >= '1' && c <= '8') {
-            for (int k = converti(c); k > 0 && sq < 64; k--)
-                g_pions[sq++] = 0;
+            for (int k = digit_value(c); k > 0 && sq < 64; k--)
+                board[sq++] = 0;
             continue;
         }
-        int code = setboard_id_pion(c);
-        g_pions[sq] = code;
+        int code = piece_of_letter(c);
+        board[sq] = code;
         if (code == KING)
-            g_king_pos[2] = sq;
+            king_square[2] = sq;
         else if (code == -KING)
-            g_king_pos[0] = sq;
+            king_square[0] = sq;
         sq++;
     }
 }
@@ -84,7 +84,7 @@ static void place_pieces(const char *placement)
 // The en-passant square is kept only where a double step can have left
 // it: on the rank that fits the side to move, empty, with the enemy pawn
 // that just made the step standing beyond it. Anything else would let
-// domove take a piece that is not a pawn.
+// make_move take a piece that is not a pawn.
 static int read_enpassant(const char *field)
 {
     if (field[0] < 'a' || field[0] > 'h')
@@ -92,22 +92,22 @@ static int read_enpassant(const char *field)
     const int file = field[0] - 'a';
     const int sq = field[1] == '3' ? file + 40 : file + 16;
     const int row = sq >> 3;
-    if (g_pions[sq] != 0)
+    if (board[sq] != 0)
         return -1;
-    if (g_side == WHITE && row == 2 && g_pions[sq + 8] == -PAWN)
+    if (side_to_move == WHITE && row == 2 && board[sq + 8] == -PAWN)
         return sq;
-    if (g_side == BLACK && row == 5 && g_pions[sq - 8] == PAWN)
+    if (side_to_move == BLACK && row == 5 && board[sq - 8] == PAWN)
         return sq;
     return -1;
 }
 
-void WB_setboard(char *line)
+void xboard_setboard(char *line)
 {
-    init_echiquier();
-    TTableClear();
+    set_start_position();
+    tt_clear();
     castling_rights = 0;
-    g_blanc_a_roque = true;
-    g_noir_a_roque = true;
+    white_has_castled = true;
+    black_has_castled = true;
     use_book = false;
 
     char fields[FEN_FIELDS][FEN_FIELD_LEN + 1];
@@ -116,28 +116,28 @@ void WB_setboard(char *line)
     place_pieces(fields[1]);
 
     if (fields[2][0] == 'w') {
-        g_side = WHITE;
-        g_computer_side = BLACK;
+        side_to_move = WHITE;
+        engine_side = BLACK;
     } else {
-        g_side = BLACK;
-        g_computer_side = WHITE;
+        side_to_move = BLACK;
+        engine_side = WHITE;
     }
 
     for (const char *p = fields[3]; *p; p++) {
         switch (*p) {
-        case 'K': castling_rights |= 1; g_blanc_a_roque = false; break;
-        case 'Q': castling_rights |= 2; g_blanc_a_roque = false; break;
-        case 'k': castling_rights |= 4; g_noir_a_roque = false; break;
-        case 'q': castling_rights |= 8; g_noir_a_roque = false; break;
+        case 'K': castling_rights |= 1; white_has_castled = false; break;
+        case 'Q': castling_rights |= 2; white_has_castled = false; break;
+        case 'k': castling_rights |= 4; black_has_castled = false; break;
+        case 'q': castling_rights |= 8; black_has_castled = false; break;
         default: break;
         }
     }
 
-    g_enpassant = read_enpassant(fields[4]);
+    ep_square = read_enpassant(fields[4]);
     // Bounded so that the move counter can never overflow.
     long clock = std::strtol(fields[5], nullptr, 10);
     fifty = static_cast<int>(clock < -FIFTY_BOUND ? -FIFTY_BOUND : clock > FIFTY_BOUND ? FIFTY_BOUND : clock);
 
-    maj_materiel();
-    g_hash = set_hash();
+    update_material();
+    position_key = full_key();
 }

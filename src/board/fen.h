@@ -2,6 +2,6 @@
 #pragma once
 
 // Piece letter to signed code; 0 for any other character.
-int setboard_id_pion(char c);
-int converti(char c);
-void WB_setboard(char *line);
+int piece_of_letter(char c);
+int digit_value(char c);
+void xboard_setboard(char *line);

@@ -2,7 +2,7 @@
 
 // Mailbox of 12 rows of 10: the board sits in rows 2..9, columns 1..8;
 // every border entry is -1, so one step off the board reads -1.
-const int tab120[120] = {
+const int mailbox[120] = {
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1,  0,  1,  2,  3,  4,  5,  6,  7, -1,
@@ -18,7 +18,7 @@ const int tab120[120] = {
 };
 
 // Mailbox index of each square, 8 per rank from rank 8 down.
-const int tab64[64] = {
+const int mailbox_index[64] = {
     21, 22, 23, 24, 25, 26, 27, 28,
     31, 32, 33, 34, 35, 36, 37, 38,
     41, 42, 43, 44, 45, 46, 47, 48,
@@ -30,13 +30,13 @@ const int tab64[64] = {
 };
 
 // Slider steps in mailbox units; their order is the generation order.
-constexpr int moves_tour[4] = {-10, 10, -1, 1};  // up, down, left, right
-constexpr int moves_fou[4] = {-9, 11, 9, -11};   // up-right, down-right, down-left, up-left
+constexpr int rook_steps[4] = {-10, 10, -1, 1};  // up, down, left, right
+constexpr int bishop_steps[4] = {-9, 11, 9, -11};   // up-right, down-right, down-left, up-left
 
 // Knight targets of each square, in the trial order
 // (-2,-1) (+2,+1) (-1,+2) (+1,-2) (-1,-2) (+1,+2) (-2,+1) (+2,-1) as
 // (row, file) changes, packed to the front and padded with -1.
-const int TblCav[64][8] = {
+const int knight_targets[64][8] = {
     { 17,  10,  -1,  -1,  -1,  -1,  -1,  -1},  // a8
     { 18,  11,  16,  -1,  -1,  -1,  -1,  -1},  // b8
     { 19,   8,  12,  17,  -1,  -1,  -1,  -1},  // c8
@@ -105,7 +105,7 @@ const int TblCav[64][8] = {
 
 // King targets of each square, in the trial order
 // (0,-1) (0,+1) (-1,0) (+1,0) (-1,-1) (+1,+1) (-1,+1) (+1,-1), packed as above.
-const int TblRoi[64][8] = {
+const int king_targets[64][8] = {
     {  1,   8,   9,  -1,  -1,  -1,  -1,  -1},  // a8
     {  0,   2,   9,  10,   8,  -1,  -1,  -1},  // b8
     {  1,   3,  10,  11,   9,  -1,  -1,  -1},  // c8
@@ -186,7 +186,7 @@ const int castling_right_masks[64] = {
     -3, -1, -1, -1,  -4, -1, -1, -2,
 };
 
-// Built from the mailbox steps of moves_tour and moves_fou: a step of m is
+// Built from the mailbox steps of rook_steps and bishop_steps: a step of m is
 // a row step of -1, 0 or 1 (m at most -9, between, at least 9) and a file
 // step of m minus ten times that.
 static constexpr ray_table make_rays()
@@ -194,7 +194,7 @@ static constexpr ray_table make_rays()
     ray_table t{};
     for (int s = 0; s < 64; s++) {
         for (int d = 0; d < 8; d++) {
-            const int m = d < RAY_UP_RIGHT ? moves_tour[d] : moves_fou[d - RAY_UP_RIGHT];
+            const int m = d < RAY_UP_RIGHT ? rook_steps[d] : bishop_steps[d - RAY_UP_RIGHT];
             const int dr = m <= -9 ? -1 : (m >= 9 ? 1 : 0);
             const int df = m - 10 * dr;
             int n = 0;

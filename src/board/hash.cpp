@@ -6,8 +6,8 @@
 
 // Fixed pseudo-random keys, identical in every run so that searches are
 // reproducible node for node. All 837 keys are pairwise distinct.
-// hash_piece is indexed by key set (hash_set), then square.
-const uint64_t hash_piece[12][64] = {
+// piece_keys is indexed by key set (key_index), then square.
+const uint64_t piece_keys[12][64] = {
     {   // set 0: white king
         0x68CE9A0C6662B9CCULL, 0x5CFF1C1C95E12EC7ULL, 0x5523A98B692FEEC5ULL, 0x856564EB5025EC99ULL,
         0x473FA4BE4F64806EULL, 0x19D4067DE08414BBULL, 0x92721E8F875E9270ULL, 0xCED346B1D6AA1D24ULL,
@@ -226,7 +226,7 @@ const uint64_t hash_piece[12][64] = {
     },
 };
 
-const uint64_t hash_ep[64] = {
+const uint64_t ep_keys[64] = {
     0x8D3CD7E7EA132931ULL, 0x3A4D9CFD2B4DE053ULL, 0x50C37AE571AB5DA4ULL, 0xCF7747EC610CC43CULL,
     0xDE91B3EFD33E282CULL, 0xE8CF471100D37BAFULL, 0xAD16C6CFCFB6D237ULL, 0xF1090179A5675D7AULL,
     0xB91F7ED713648D66ULL, 0x9E949EEEE51F1646ULL, 0x152E8E359C90D8B7ULL, 0x2F90AAA4754799A6ULL,
@@ -245,11 +245,11 @@ const uint64_t hash_ep[64] = {
     0xFEA73EB8A8A6FE7BULL, 0xB92DB1196600D6F4ULL, 0xD2D791FABA8E25DDULL, 0x8614E9301335A6FBULL,
 };
 
-const uint64_t hash_side = 0x2F7DE61B54307652ULL;
-const uint64_t Castlehash63 = 0x6159F61DF11B5865ULL;
-const uint64_t Castlehash56 = 0x2677672F8846F72BULL;
-const uint64_t Castlehash7 = 0x8FF529BE388A3FE4ULL;
-const uint64_t Castlehash0 = 0x30482224EF3D16DFULL;
+const uint64_t side_key = 0x2F7DE61B54307652ULL;
+const uint64_t white_kingside_key = 0x6159F61DF11B5865ULL;
+const uint64_t white_queenside_key = 0x2677672F8846F72BULL;
+const uint64_t black_kingside_key = 0x8FF529BE388A3FE4ULL;
+const uint64_t black_queenside_key = 0x30482224EF3D16DFULL;
 
 // The keys of the squares of `set`, from the table of one piece code.
 static inline uint64_t keys_of(uint64_t set, const uint64_t *keys)
@@ -260,28 +260,28 @@ static inline uint64_t keys_of(uint64_t set, const uint64_t *keys)
     return key;
 }
 
-// Walks the square sets of the twelve piece codes, which domove and
-// undomove keep with the board (and every set-up recounts), so that empty
+// Walks the square sets of the twelve piece codes, which make_move and
+// unmake_move keep with the board (and every set-up recounts), so that empty
 // squares cost nothing. The kinds are unrolled so that each walk reads a
 // fixed key table.
-uint64_t set_hash()
+uint64_t full_key()
 {
     uint64_t key = 0;
 #pragma GCC unroll 6
     for (int kind = KING; kind <= PAWN; kind++)
-        key ^= keys_of(squares_of_code(kind), hash_piece[hash_set(kind)]) ^
-               keys_of(squares_of_code(-kind), hash_piece[hash_set(-kind)]);
-    if (g_side == BLACK)
-        key ^= hash_side;
+        key ^= keys_of(squares_of_code(kind), piece_keys[key_index(kind)]) ^
+               keys_of(squares_of_code(-kind), piece_keys[key_index(-kind)]);
+    if (side_to_move == BLACK)
+        key ^= side_key;
     if (castling_rights & 1)
-        key ^= Castlehash63;
+        key ^= white_kingside_key;
     if (castling_rights & 2)
-        key ^= Castlehash56;
+        key ^= white_queenside_key;
     if (castling_rights & 4)
-        key ^= Castlehash7;
+        key ^= black_kingside_key;
     if (castling_rights & 8)
-        key ^= Castlehash0;
-    if (g_enpassant != -1)
-        key ^= hash_ep[g_enpassant];
+        key ^= black_queenside_key;
+    if (ep_square != -1)
+        key ^= ep_keys[ep_square];
     return key;
 }

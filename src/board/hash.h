@@ -3,18 +3,18 @@
 
 #include <cstdint>
 
-extern const uint64_t hash_piece[12][64];
-extern const uint64_t hash_ep[64];
-extern const uint64_t hash_side;
-extern const uint64_t Castlehash63;
-extern const uint64_t Castlehash56;
-extern const uint64_t Castlehash7;
-extern const uint64_t Castlehash0;
+extern const uint64_t piece_keys[12][64];
+extern const uint64_t ep_keys[64];
+extern const uint64_t side_key;
+extern const uint64_t white_kingside_key;
+extern const uint64_t white_queenside_key;
+extern const uint64_t black_kingside_key;
+extern const uint64_t black_queenside_key;
 
 // Key set of a piece code: White code - 1, Black 5 + |code|.
-inline int hash_set(int code) { return code > 0 ? code - 1 : 5 - code; }
+inline int key_index(int code) { return code > 0 ? code - 1 : 5 - code; }
 
-// The key of g_pions, g_side, castling_rights and g_enpassant. The board is
-// read through piece_squares, so whoever writes g_pions directly recounts
-// them (maj_materiel or update_piece_squares) before asking for the key.
-uint64_t set_hash();
+// The key of board, side_to_move, castling_rights and ep_square. The board is
+// read through piece_squares, so whoever writes board directly recounts
+// them (update_material or update_piece_squares) before asking for the key.
+uint64_t full_key();

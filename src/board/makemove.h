@@ -5,15 +5,15 @@
 
 // Plays m; false (and the position as before) when it leaves the mover's
 // king attacked or the history stack is full.
-bool domove(move m);
+bool make_move(move m);
 
-// As domove, without working out the new key: for the searches that never
+// As make_move, without working out the new key: for the searches that never
 // read it (the quiescence search and perft have no table and no repetition
-// test). g_hash keeps the key of an earlier position until the caller sets
-// it with set_hash() or undomove takes the move back.
+// test). position_key keeps the key of an earlier position until the caller sets
+// it with full_key() or unmake_move takes the move back.
 bool domove_unkeyed(move m);
 
-void undomove();
+void unmake_move();
 
 // Game-level moves (not the search's) call this first: once the game
 // fills the history stack so far that a search would have no room left,

@@ -26,18 +26,18 @@ static inline bool pv_move_here(int from, int to)
 void gen_push(int from, int to)
 {
     int n = first_move[ply + 1];
-    if (n >= GEN_STACK_SIZE)
+    if (n >= MOVE_STACK_SIZE)
         return;
-    move &m = gen_dat[n];
+    move &m = move_stack[n];
     m.from = from;
     m.to = to;
     m.promote = 0;
-    if (hashmv[ply].from == from && hashmv[ply].to == to)
+    if (hash_move[ply].from == from && hash_move[ply].to == to)
         m.score = SCORE_HASH_MOVE;
-    else if (g_pions[to] != 0)
-        m.score = SCORE_CAPTURE + g_valeur_piece[std::abs(g_pions[to])] -
-                  g_valeur_piece[std::abs(g_pions[from])] / 100;
-    else if (to == g_enpassant && std::abs(g_pions[from]) == PAWN)
+    else if (board[to] != 0)
+        m.score = SCORE_CAPTURE + piece_value[std::abs(board[to])] -
+                  piece_value[std::abs(board[from])] / 100;
+    else if (to == ep_square && std::abs(board[from]) == PAWN)
         m.score = SCORE_EN_PASSANT;
     else if (killer1[ply].from == from && killer1[ply].to == to)
         m.score = SCORE_KILLER1;
@@ -56,50 +56,50 @@ void gen_push_promote(int from, int to, int side)
 {
     const int s = side > 0 ? 1 : -1;
     const int pieces[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
-    const int scores[4] = {g_pions[to] != 0 ? 2000050 : 2000040, 2000030, 2000020, 2000010};
+    const int scores[4] = {board[to] != 0 ? 2000050 : 2000040, 2000030, 2000020, 2000010};
     for (int i = 0; i < 4; i++) {
         int n = first_move[ply + 1];
-        if (n >= GEN_STACK_SIZE)
+        if (n >= MOVE_STACK_SIZE)
             return;
-        gen_dat[n] = {from, to, pieces[i] * s, scores[i]};
+        move_stack[n] = {from, to, pieces[i] * s, scores[i]};
         first_move[ply + 1] = n + 1;
     }
     if (pv_move_here(from, to)) {
         pv_found = true;
-        gen_dat[first_move[ply + 1] - 1].score = SCORE_PV_KNIGHT_PROMOTION;
+        move_stack[first_move[ply + 1] - 1].score = SCORE_PV_KNIGHT_PROMOTION;
     }
 }
 
-static inline bool is_enemy(int code) { return code * g_side < 0; }
+static inline bool is_enemy(int code) { return code * side_to_move < 0; }
 
-// Pawn moves of side S (g_side) from sq. `quiet` adds the non-promoting
+// Pawn moves of side S (side_to_move) from sq. `quiet` adds the non-promoting
 // pushes; `victims` holds the enemy pieces and the en-passant square.
 template <int S>
 static void gen_pawn(int sq, bool quiet, uint64_t victims)
 {
-    const int m = tab64[sq];
+    const int m = mailbox_index[sq];
     constexpr int up = S == WHITE ? -10 : 10;         // mailbox step forward
     constexpr int last_row = S == WHITE ? 0 : 7;
     constexpr int start_row = S == WHITE ? 6 : 1;
     constexpr int caps[2] = {up - 1, up + 1};         // left, then right
 
-    int t = tab120[m + up];
-    if (t != -1 && (quiet || (t >> 3) == last_row) && g_pions[t] == 0) {
+    int t = mailbox[m + up];
+    if (t != -1 && (quiet || (t >> 3) == last_row) && board[t] == 0) {
         if ((t >> 3) == last_row)
             gen_push_promote(sq, t, S);
         else
             gen_push(sq, t);
         if (quiet && (sq >> 3) == start_row) {
             int two = sq + 16 * (S == WHITE ? -1 : 1);
-            if (g_pions[two] == 0)
+            if (board[two] == 0)
                 gen_push(sq, two);
         }
     }
     if ((attack_sets.pawn[S == WHITE ? 0 : 1][sq] & victims) == 0)
         return;
     for (int c : caps) {
-        t = tab120[m + c];
-        if (t == -1 || !(is_enemy(g_pions[t]) || t == g_enpassant))
+        t = mailbox[m + c];
+        if (t == -1 || !(is_enemy(board[t]) || t == ep_square))
             continue;
         if ((t >> 3) == last_row)
             gen_push_promote(sq, t, S);
@@ -114,7 +114,7 @@ static void gen_targets(int sq, const int (*table)[8], bool quiet)
         int t = table[sq][i];
         if (t == -1)
             continue;
-        if (is_enemy(g_pions[t]) || (quiet && g_pions[t] == 0))
+        if (is_enemy(board[t]) || (quiet && board[t] == 0))
             gen_push(sq, t);
     }
 }
@@ -124,12 +124,12 @@ static void gen_ray(int sq, int d, bool quiet)
     // Without quiet moves only the first piece on the ray matters.
     if (!quiet) {
         const int t = first_on_ray(sq, d, ~squares_of_code(0));
-        if (t >= 0 && is_enemy(g_pions[t]))
+        if (t >= 0 && is_enemy(board[t]))
             gen_push(sq, t);
         return;
     }
     for (const signed char *t = rays.sq[sq][d]; *t >= 0; t++) {
-        const int code = g_pions[*t];
+        const int code = board[*t];
         if (code == 0) {
             if (quiet)
                 gen_push(sq, *t);
@@ -145,24 +145,24 @@ static void gen_ray(int sq, int d, bool quiet)
 // castling rights to a king standing elsewhere, or to a second king.
 static void gen_castling(int king)
 {
-    if (king != (g_side == WHITE ? SQ_E1 : SQ_E8))
+    if (king != (side_to_move == WHITE ? SQ_E1 : SQ_E8))
         return;
-    if (g_side == WHITE) {
-        if ((castling_rights & 1) && g_pions[SQ_H1] == ROOK && g_pions[SQ_F1] == 0 &&
-            g_pions[SQ_G1] == 0 && !is_attacked_by_black(SQ_F1) && !is_attacked_by_black(SQ_G1) &&
+    if (side_to_move == WHITE) {
+        if ((castling_rights & 1) && board[SQ_H1] == ROOK && board[SQ_F1] == 0 &&
+            board[SQ_G1] == 0 && !is_attacked_by_black(SQ_F1) && !is_attacked_by_black(SQ_G1) &&
             !is_attacked_by_black(king))
             gen_push(king, king + 2);
-        if ((castling_rights & 2) && g_pions[SQ_A1] == ROOK && g_pions[SQ_B1] == 0 &&
-            g_pions[SQ_C1] == 0 && g_pions[SQ_D1] == 0 && !is_attacked_by_black(SQ_C1) &&
+        if ((castling_rights & 2) && board[SQ_A1] == ROOK && board[SQ_B1] == 0 &&
+            board[SQ_C1] == 0 && board[SQ_D1] == 0 && !is_attacked_by_black(SQ_C1) &&
             !is_attacked_by_black(SQ_D1) && !is_attacked_by_black(king))
             gen_push(king, king - 2);
     } else {
-        if ((castling_rights & 4) && g_pions[SQ_H8] == -ROOK && g_pions[SQ_F8] == 0 &&
-            g_pions[SQ_G8] == 0 && !is_attacked_by_white(SQ_F8) && !is_attacked_by_white(SQ_G8) &&
+        if ((castling_rights & 4) && board[SQ_H8] == -ROOK && board[SQ_F8] == 0 &&
+            board[SQ_G8] == 0 && !is_attacked_by_white(SQ_F8) && !is_attacked_by_white(SQ_G8) &&
             !is_attacked_by_white(king))
             gen_push(king, king + 2);
-        if ((castling_rights & 8) && g_pions[SQ_A8] == -ROOK && g_pions[1] == 0 &&
-            g_pions[SQ_C8] == 0 && g_pions[SQ_D8] == 0 && !is_attacked_by_white(SQ_C8) &&
+        if ((castling_rights & 8) && board[SQ_A8] == -ROOK && board[1] == 0 &&
+            board[SQ_C8] == 0 && board[SQ_D8] == 0 && !is_attacked_by_white(SQ_C8) &&
             !is_attacked_by_white(SQ_D8) && !is_attacked_by_white(king))
             gen_push(king, king - 2);
     }
@@ -173,24 +173,24 @@ static void generate(bool quiet)
     first_move[ply + 1] = first_move[ply];
     uint64_t own = 0;
     for (int kind = KING; kind <= PAWN; kind++)
-        own |= squares_of_code(kind * g_side);
+        own |= squares_of_code(kind * side_to_move);
     const uint64_t enemies = ~(own | squares_of_code(0));
-    const uint64_t victims = g_enpassant >= 0 ? enemies | uint64_t{1} << g_enpassant : enemies;
+    const uint64_t victims = ep_square >= 0 ? enemies | uint64_t{1} << ep_square : enemies;
     // Without quiet moves a piece that reaches no enemy on an empty board
     // has nothing to do.
     const uint64_t targets = quiet ? ~uint64_t{0} : enemies;
     while (own != 0) {
         const int sq = pop_square(own);
-        switch (g_pions[sq] * g_side) {
+        switch (board[sq] * side_to_move) {
         case PAWN:
-            if (g_side == WHITE)
+            if (side_to_move == WHITE)
                 gen_pawn<WHITE>(sq, quiet, victims);
             else
                 gen_pawn<BLACK>(sq, quiet, victims);
             break;
         case KNIGHT:
             if (attack_sets.knight[sq] & targets)
-                gen_targets(sq, TblCav, quiet);
+                gen_targets(sq, knight_targets, quiet);
             break;
         case BISHOP:
             if (attack_sets.bishop[sq] & targets)
@@ -209,7 +209,7 @@ static void generate(bool quiet)
             break;
         case KING:
             if (attack_sets.king[sq] & targets)
-                gen_targets(sq, TblRoi, quiet);
+                gen_targets(sq, king_targets, quiet);
             if (quiet)
                 gen_castling(sq);
             break;
@@ -227,7 +227,7 @@ bool is_generated_move(const move &m)
 {
     gen_all_moves();
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        const move &g = gen_dat[i];
+        const move &g = move_stack[i];
         if (g.from == m.from && g.to == m.to && g.promote == m.promote)
             return true;
     }

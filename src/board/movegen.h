@@ -1,10 +1,10 @@
-// Pseudo-legal move generation into gen_dat at the current ply, with the
+// Pseudo-legal move generation into move_stack at the current ply, with the
 // ordering score of every move computed as it is stored.
 #pragma once
 
 #include "board/board.h"
 
-// All moves of g_side; castling fully validated, own-king safety left to domove.
+// All moves of side_to_move; castling fully validated, own-king safety left to make_move.
 void gen_all_moves();
 // Captures (en passant included) and promotions only, for the quiescence search.
 void gen_quiesce_moves();

@@ -9,34 +9,34 @@
 #include "frontend/clock.h"
 
 // No position has more than 218 legal moves, so a count of depth d needs
-// at most 218 * d entries of gen_dat, d plies and d history entries.
+// at most 218 * d entries of move_stack, d plies and d history entries.
 constexpr int MAX_MOVES_PER_POSITION = 218;
 
 static int max_perft_depth()
 {
-    int by_stack = GEN_STACK_SIZE / MAX_MOVES_PER_POSITION;
-    int by_history = HIST_STACK_SIZE - hply;
+    int by_stack = MOVE_STACK_SIZE / MAX_MOVES_PER_POSITION;
+    int by_history = UNDO_STACK_SIZE - hply;
     return by_stack < by_history ? by_stack : by_history;
 }
 
 // Counts in 64 bits: from depth 7 of the start position on they pass 2^31.
-long long perftoption(int level, int last)
+long long perft_count(int level, int last)
 {
     if (level > last)
         return 0;
     gen_all_moves();
     long long total = 0;
     for (int i = first_move[level]; i < first_move[level + 1]; i++) {
-        if (domove_unkeyed(gen_dat[i])) {
-            long long r = perftoption(level + 1, last);
-            undomove();
+        if (domove_unkeyed(move_stack[i])) {
+            long long r = perft_count(level + 1, last);
+            unmake_move();
             total += r + (level == last ? 1 : 0);
         }
     }
     return total;
 }
 
-void WB_perft(char *line)
+void xboard_perft(char *line)
 {
     long long n = 0;
     const char *typed = "";
@@ -52,9 +52,9 @@ void WB_perft(char *line)
         return;
     }
     for (int depth = 1; depth <= n; depth++) {
-        uint32_t t0 = GetTickCount();
-        long long count = perftoption(0, depth - 1);
-        uint32_t elapsed = GetTickCount() - t0;
+        uint32_t t0 = now_ms();
+        long long count = perft_count(0, depth - 1);
+        uint32_t elapsed = now_ms() - t0;
         std::printf("depth %d - total moves=%lld (time=%.2f s)\n", depth, count, elapsed / 1000.0);
     }
 }

@@ -1,5 +1,5 @@
 // Move-generator self-test: leaf counts of the legal move tree.
 #pragma once
 
-long long perftoption(int level, int last);
-void WB_perft(char *line);
+long long perft_count(int level, int last);
+void xboard_perft(char *line);

@@ -35,14 +35,14 @@ const int book[BOOK_LINES][BOOK_LINE_PLIES][2] = {
     {{62, 45}},  // 21: g1f3
 };
 
-bool option_use_book = true;
+bool book_enabled = true;
 bool use_book = true;
 
 // Whether line l's first hply plies are the moves of the game.
 static bool line_matches_game(int l)
 {
     for (int i = 0; i < hply; i++) {
-        if (book[l][i][0] != hist_dat[i].m.from || book[l][i][1] != hist_dat[i].m.to)
+        if (book[l][i][0] != undo_stack[i].m.from || book[l][i][1] != undo_stack[i].m.to)
             return false;
     }
     return true;
@@ -72,20 +72,20 @@ int book_candidates(int candidates[BOOK_LINES][2])
     return count;
 }
 
-bool SearchBook()
+bool book_move()
 {
     int candidates[BOOK_LINES][2];
     const int count = book_candidates(candidates);
     if (count == 0)
         return false;
-    const int i = pif(0, count);
-    best_coup.from = candidates[i][0];
-    best_coup.to = candidates[i][1];
-    best_coup.promote = 0;
+    const int i = random_index(0, count);
+    best_move.from = candidates[i][0];
+    best_move.to = candidates[i][1];
+    best_move.promote = 0;
     return true;
 }
 
-int pif(int low, int count)
+int random_index(int low, int count)
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     return low + std::rand() % count;
@@ -94,24 +94,24 @@ int pif(int low, int count)
 // Long enough to tell "on" from every other word.
 constexpr int BOOK_WORD_SIZE = 8;
 
-void WB_book(char *line)
+void xboard_book(char *line)
 {
     char word[BOOK_WORD_SIZE] = "";
     std::sscanf(line, "book %7s", word);
     const bool on = std::strcmp(word, "on") == 0;
     std::printf(on ? "Book is on\n" : "Book is off\n");
-    option_use_book = on;
+    book_enabled = on;
     use_book = on;
 }
 
-void WB_bk(char *)
+void xboard_bk(char *)
 {
-    if (option_use_book) {
-        option_use_book = false;
+    if (book_enabled) {
+        book_enabled = false;
         use_book = false;
         std::printf("tellopponent Book is off\n");
     } else {
-        option_use_book = true;
+        book_enabled = true;
         use_book = true;
         std::printf("tellopponent Book is on\n");
     }

@@ -22,7 +22,7 @@ const int flip[64] = {
 
 // Square tables from White's point of view, 8 per rank from rank 8 down;
 // a Black piece on s reads entry flip[s].
-const int bonuscase_pion[64] = {
+const int pawn_square_bonus[64] = {
      0,  0,  0,   0,   0,  0,  0,  0,
      5, 10, 15,  20,  20, 15, 10,  5,
      4,  8, 12,  16,  16, 12,  8,  4,
@@ -33,7 +33,7 @@ const int bonuscase_pion[64] = {
      0,  0,  0,   0,   0,  0,  0,  0,
 };
 
-const int bonuscase_cavalier[64] = {
+const int knight_square_bonus[64] = {
     -10, -10, -10, -10, -10, -10, -10, -10,
     -10,   0,   0,   0,   0,   0,   0, -10,
     -10,   0,   5,   5,   5,   5,   0, -10,
@@ -44,7 +44,7 @@ const int bonuscase_cavalier[64] = {
     -10, -30, -10, -10, -10, -10, -30, -10,
 };
 
-const int bonuscase_fou[64] = {
+const int bishop_square_bonus[64] = {
     -10, -10, -10, -10, -10, -10, -10, -10,
     -10,   0,   0,   0,   0,   0,   0, -10,
     -10,   0,   5,   5,   5,   5,   0, -10,
@@ -55,7 +55,7 @@ const int bonuscase_fou[64] = {
     -10, -10, -20, -10, -10, -20, -10, -10,
 };
 
-const int bonuscase_outpost[64] = {
+const int outpost_square_bonus[64] = {
     0, 0, 0,  0,  0, 0, 0, 0,
     0, 0, 4,  8,  8, 4, 0, 0,
     0, 0, 8, 12, 12, 8, 0, 0,
@@ -86,28 +86,28 @@ constexpr int ROOK_TRAPPED_BY_KING = 30;   // in the corner behind an uncastled 
 constexpr int ROOK_HEMMED_IN = 20;         // pieces on both sides along the rank
 constexpr int QUEEN_AND_ROOK_ON_SEVENTH = 30;
 constexpr int QUEEN_OUT_EARLY = 12;        // off its square while castling is still possible
-constexpr int QUEEN_KING_CLOSENESS = 3;    // times dist to the enemy king
+constexpr int QUEEN_KING_CLOSENESS = 3;    // times closeness to the enemy king
 constexpr int IMBALANCE_THRESHOLD = 300;   // piece material above which imbalance counts
 constexpr int IMBALANCE_LONE_QUEEN = 70;   // minors and majors equal, one side alone has a queen
 constexpr int IMBALANCE_PIECE = 140;       // a clear surplus of minors or majors
 constexpr int IMBALANCE_MAJOR_FOR_MINOR = 35;
 
-int g_nb_dame[2];
-int g_nb_fou[2];
+int queen_count[2];
+int bishop_count[2];
 
-bool piece_ligne7(int code)
+bool on_seventh_rank(int code)
 {
     for (int sq = 8; sq <= 15; sq++) {
-        if (g_pions[sq] == code)
+        if (board[sq] == code)
             return true;
     }
     return false;
 }
 
-bool piece_ligne2(int code)
+bool on_second_rank(int code)
 {
     for (int sq = 48; sq <= 55; sq++) {
-        if (g_pions[sq] == code)
+        if (board[sq] == code)
             return true;
     }
     return false;
@@ -119,7 +119,7 @@ static inline int B(int x) { return pawn_rank[1][x]; }
 
 static int white_pawn(int sq, int r, int x)
 {
-    int s = bonuscase_pion[sq];
+    int s = pawn_square_bonus[sq];
     if (W(x) > r)
         s -= DOUBLED_PAWN;
     const int L = W(x - 1), R = W(x + 1);
@@ -140,7 +140,7 @@ static int white_pawn(int sq, int r, int x)
 // The black pawn's terms from White's point of view (so mostly negative).
 static int black_pawn(int sq, int r, int x)
 {
-    int s = -bonuscase_pion[flip[sq]];
+    int s = -pawn_square_bonus[flip[sq]];
     if (B(x) < r)
         s += DOUBLED_PAWN;
     const int L = B(x - 1), R = B(x + 1);
@@ -160,11 +160,11 @@ static int black_pawn(int sq, int r, int x)
 
 static int white_outpost(int sq, int r, int x)
 {
-    const int o = bonuscase_outpost[sq];
+    const int o = outpost_square_bonus[sq];
     if (o <= 0 || B(x - 1) < r || B(x + 1) < r)
         return 0;
     int s = o;
-    const bool left = g_pions[sq + 7] == PAWN, right = g_pions[sq + 9] == PAWN;
+    const bool left = board[sq + 7] == PAWN, right = board[sq + 9] == PAWN;
     if (left || right)
         s += OUTPOST_SUPPORT;
     if (left && right)
@@ -174,11 +174,11 @@ static int white_outpost(int sq, int r, int x)
 
 static int black_outpost(int sq, int r, int x)
 {
-    const int o = bonuscase_outpost[flip[sq]];
+    const int o = outpost_square_bonus[flip[sq]];
     if (o <= 0 || W(x - 1) > r || W(x + 1) > r)
         return 0;
     int s = o;
-    const bool left = g_pions[sq - 7] == -PAWN, right = g_pions[sq - 9] == -PAWN;
+    const bool left = board[sq - 7] == -PAWN, right = board[sq - 9] == -PAWN;
     if (left || right)
         s += OUTPOST_SUPPORT;
     if (left && right)
@@ -190,7 +190,7 @@ static int count_on_rank(int code, int first)
 {
     int n = 0;
     for (int sq = first; sq < first + 8; sq++) {
-        if (g_pions[sq] == code)
+        if (board[sq] == code)
             n++;
     }
     return n;
@@ -198,7 +198,7 @@ static int count_on_rank(int code, int first)
 
 static inline bool hemmed_in(int sq, int f)
 {
-    return f != 0 && f != 7 && g_pions[sq - 1] != 0 && g_pions[sq + 1] != 0;
+    return f != 0 && f != 7 && board[sq - 1] != 0 && board[sq + 1] != 0;
 }
 
 static int white_rook(int sq, int r, int x, int f)
@@ -207,12 +207,12 @@ static int white_rook(int sq, int r, int x, int f)
     if (W(x) == 0)
         s += B(x) == 7 ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
     // The second rook on the seventh adds to the first bonus, not on its own.
-    if (r == 1 && (g_king_pos[0] <= 7 || piece_ligne7(-PAWN))) {
+    if (r == 1 && (king_square[0] <= 7 || on_seventh_rank(-PAWN))) {
         s += ROOK_ON_SEVENTH;
         if (count_on_rank(ROOK, 8) == 2)
             s += SECOND_ROOK_ON_SEVENTH;
     }
-    const int k = g_king_pos[2];
+    const int k = king_square[2];
     if ((sq == 56 || sq == 57) && (k == 57 || k == 58))
         s -= ROOK_TRAPPED_BY_KING;
     if ((sq == 62 || sq == 63) && (k == 61 || k == 62))
@@ -227,12 +227,12 @@ static int black_rook(int sq, int r, int x, int f)
     int s = 0;
     if (B(x) == 7)
         s -= W(x) == 0 ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
-    if (r == 6 && (g_king_pos[2] >= 56 || piece_ligne2(PAWN))) {
+    if (r == 6 && (king_square[2] >= 56 || on_second_rank(PAWN))) {
         s -= ROOK_ON_SEVENTH;
         if (count_on_rank(-ROOK, 48) == 2)
             s -= SECOND_ROOK_ON_SEVENTH;
     }
-    const int k = g_king_pos[0];
+    const int k = king_square[0];
     if ((sq == 0 || sq == 1) && (k == 1 || k == 2))
         s += ROOK_TRAPPED_BY_KING;
     if ((sq == 6 || sq == 7) && (k == 5 || k == 6))
@@ -307,12 +307,12 @@ static const pawn_entry &pawn_terms()
 // One row of the imbalance table: minors equal or not, majors compared.
 static int imbalance()
 {
-    const int wm = WhiteMinors, bm = BlackMinors, wM = WhiteMajors, bM = BlackMajors;
+    const int wm = white_minors, bm = black_minors, wM = white_majors, bM = black_majors;
     if (wm == bm) {
         if (wM == bM) {
-            if (g_nb_dame[0] > 0 && g_nb_dame[1] == 0)
+            if (queen_count[0] > 0 && queen_count[1] == 0)
                 return IMBALANCE_LONE_QUEEN;
-            if (g_nb_dame[1] > 0 && g_nb_dame[0] == 0)
+            if (queen_count[1] > 0 && queen_count[0] == 0)
                 return -IMBALANCE_LONE_QUEEN;
             return 0;
         }
@@ -343,16 +343,16 @@ static int imbalance()
     return 0;
 }
 
-int evaluer()
+int evaluate()
 {
-    g_nb_dame[0] = g_nb_dame[1] = 0;
-    g_nb_fou[0] = g_nb_fou[1] = 0;
+    queen_count[0] = queen_count[1] = 0;
+    bishop_count[0] = bishop_count[1] = 0;
 
-    int s = score_materiel_piece[0] + score_materiel_pion[0] - score_materiel_piece[1] -
-            score_materiel_pion[1];
-    if (score_materiel_pion[0] > score_materiel_pion[1])
+    int s = piece_material[0] + pawn_material[0] - piece_material[1] -
+            pawn_material[1];
+    if (pawn_material[0] > pawn_material[1])
         s += PAWN_MAJORITY;
-    else if (score_materiel_pion[1] > score_materiel_pion[0])
+    else if (pawn_material[1] > pawn_material[0])
         s -= PAWN_MAJORITY;
 
     // Piece by piece, one kind at a time; the order does not change the sum.
@@ -360,29 +360,29 @@ int evaluer()
     s += pawns.score;
     for (uint64_t set = squares_of_code(KNIGHT); set != 0;) {
         const int sq = pop_square(set);
-        s += bonuscase_cavalier[sq] + white_outpost(sq, sq >> 3, (sq & 7) + 1);
+        s += knight_square_bonus[sq] + white_outpost(sq, sq >> 3, (sq & 7) + 1);
     }
     for (uint64_t set = squares_of_code(-KNIGHT); set != 0;) {
         const int sq = pop_square(set);
-        s -= bonuscase_cavalier[flip[sq]] + black_outpost(sq, sq >> 3, (sq & 7) + 1);
+        s -= knight_square_bonus[flip[sq]] + black_outpost(sq, sq >> 3, (sq & 7) + 1);
     }
     for (uint64_t set = squares_of_code(BISHOP); set != 0;) {
         const int sq = pop_square(set);
-        s += bonuscase_fou[sq];
-        g_nb_fou[0]++;
-        if (sq == 8 && g_pions[17] == -PAWN && is_attacked_by_black(17))
+        s += bishop_square_bonus[sq];
+        bishop_count[0]++;
+        if (sq == 8 && board[17] == -PAWN && is_attacked_by_black(17))
             s -= TRAPPED_BISHOP;
-        if (sq == 15 && g_pions[22] == -PAWN && is_attacked_by_black(22))
+        if (sq == 15 && board[22] == -PAWN && is_attacked_by_black(22))
             s -= TRAPPED_BISHOP;
         s += white_outpost(sq, sq >> 3, (sq & 7) + 1);
     }
     for (uint64_t set = squares_of_code(-BISHOP); set != 0;) {
         const int sq = pop_square(set);
-        s -= bonuscase_fou[flip[sq]];
-        g_nb_fou[1]++;
-        if (sq == 48 && g_pions[41] == PAWN && is_attacked_by_white(41))
+        s -= bishop_square_bonus[flip[sq]];
+        bishop_count[1]++;
+        if (sq == 48 && board[41] == PAWN && is_attacked_by_white(41))
             s += TRAPPED_BISHOP;
-        if (sq == 55 && g_pions[46] == PAWN && is_attacked_by_white(46))
+        if (sq == 55 && board[46] == PAWN && is_attacked_by_white(46))
             s += TRAPPED_BISHOP;
         s -= black_outpost(sq, sq >> 3, (sq & 7) + 1);
     }
@@ -396,34 +396,34 @@ int evaluer()
     }
     for (uint64_t set = squares_of_code(QUEEN); set != 0;) {
         const int sq = pop_square(set);
-        g_nb_dame[0]++;
-        if ((sq >> 3) == 1 && piece_ligne7(ROOK))
+        queen_count[0]++;
+        if ((sq >> 3) == 1 && on_seventh_rank(ROOK))
             s += QUEEN_AND_ROOK_ON_SEVENTH;
-        if (!g_blanc_a_roque && (castling_rights & 3) && sq != SQ_D1)
+        if (!white_has_castled && (castling_rights & 3) && sq != SQ_D1)
             s -= QUEEN_OUT_EARLY;
-        s += QUEEN_KING_CLOSENESS * dist[sq][g_king_pos[0]];
+        s += QUEEN_KING_CLOSENESS * closeness[sq][king_square[0]];
     }
     for (uint64_t set = squares_of_code(-QUEEN); set != 0;) {
         const int sq = pop_square(set);
-        g_nb_dame[1]++;
-        if ((sq >> 3) == 6 && piece_ligne2(-ROOK))
+        queen_count[1]++;
+        if ((sq >> 3) == 6 && on_second_rank(-ROOK))
             s -= QUEEN_AND_ROOK_ON_SEVENTH;
-        if (!g_noir_a_roque && (castling_rights & 12) && sq != SQ_D8)
+        if (!black_has_castled && (castling_rights & 12) && sq != SQ_D8)
             s += QUEEN_OUT_EARLY;
-        s -= QUEEN_KING_CLOSENESS * dist[sq][g_king_pos[2]];
+        s -= QUEEN_KING_CLOSENESS * closeness[sq][king_square[2]];
     }
     for (uint64_t set = squares_of_code(KING); set != 0;)
         s += king_term_white(pop_square(set), pawns.cover);
     for (uint64_t set = squares_of_code(-KING); set != 0;)
         s -= king_term_black(pop_square(set), pawns.cover);
 
-    if (score_materiel_piece[0] > IMBALANCE_THRESHOLD || score_materiel_piece[1] > IMBALANCE_THRESHOLD)
+    if (piece_material[0] > IMBALANCE_THRESHOLD || piece_material[1] > IMBALANCE_THRESHOLD)
         s += imbalance();
 
-    if (g_nb_fou[0] == 2)
+    if (bishop_count[0] == 2)
         s += BISHOP_PAIR;
-    if (g_nb_fou[1] == 2)
+    if (bishop_count[1] == 2)
         s -= BISHOP_PAIR;
 
-    return g_side == WHITE ? s : -s;
+    return side_to_move == WHITE ? s : -s;
 }

@@ -3,14 +3,14 @@
 
 // flip[s]: the square mirrored across the middle rank (s ^ 56).
 extern const int flip[64];
-extern const int bonuscase_pion[64];
-extern const int bonuscase_cavalier[64];
-extern const int bonuscase_fou[64];
-extern const int bonuscase_outpost[64];
+extern const int pawn_square_bonus[64];
+extern const int knight_square_bonus[64];
+extern const int bishop_square_bonus[64];
+extern const int outpost_square_bonus[64];
 
-extern int g_nb_dame[2];  // queens per side, recounted by every evaluer call
-extern int g_nb_fou[2];   // bishops per side, likewise
+extern int queen_count[2];  // queens per side, recounted by every evaluate call
+extern int bishop_count[2];   // bishops per side, likewise
 
-bool piece_ligne7(int code);
-bool piece_ligne2(int code);
-int evaluer();
+bool on_seventh_rank(int code);
+bool on_second_rank(int code);
+int evaluate();

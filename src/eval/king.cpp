@@ -27,12 +27,12 @@ constexpr int NOT_CASTLED = 10;
 constexpr int NO_QUEENSIDE_RIGHT = 4;
 constexpr int NO_KINGSIDE_RIGHT = 6;
 constexpr int NO_CASTLING_RIGHT = 20;
-constexpr int KING_CLOSENESS = 6;          // times dist to the bare enemy king
+constexpr int KING_CLOSENESS = 6;          // times closeness to the bare enemy king
 
-int dist[64][64];
+int closeness[64][64];
 
 // King against strong opposition, White's view, 8 per rank from rank 8.
-const int bonuscase_roi[64] = {
+const int king_square_bonus[64] = {
     -60, -60, -60, -60, -60, -60, -60, -60,
     -60, -60, -60, -60, -60, -60, -60, -60,
     -60, -60, -60, -60, -60, -60, -60, -60,
@@ -44,7 +44,7 @@ const int bonuscase_roi[64] = {
 };
 
 // Endgame king: the centre is best.
-const int bonuscase_roi_engame[64] = {
+const int king_endgame_bonus[64] = {
      0, 10, 20, 30, 30, 20, 10,  0,
     10, 20, 30, 40, 40, 30, 20, 10,
     20, 30, 40, 50, 50, 40, 30, 20,
@@ -55,18 +55,18 @@ const int bonuscase_roi_engame[64] = {
      0, 10, 20, 30, 30, 20, 10,  0,
 };
 
-void InitDistance()
+void init_closeness()
 {
     for (int a = 0; a < 64; a++) {
         for (int b = 0; b < 64; b++) {
             int df = std::abs((a & 7) - (b & 7));
             int dr = std::abs((a >> 3) - (b >> 3));
-            dist[a][b] = 7 - (df > dr ? df : dr);
+            closeness[a][b] = 7 - (df > dr ? df : dr);
         }
     }
 }
 
-int eval_lkp(int x)
+int white_king_file_cover(int x)
 {
     int s = 0;
     switch (pawn_rank[0][x]) {
@@ -84,7 +84,7 @@ int eval_lkp(int x)
     return s;
 }
 
-int eval_dkp(int x)
+int black_king_file_cover(int x)
 {
     int s = 0;
     switch (pawn_rank[1][x]) {
@@ -134,10 +134,10 @@ static int flank_pawns_moved(int side, int home)
 king_cover king_cover_of_pawns()
 {
     king_cover c;
-    c.wing[0][0] = static_cast<int16_t>(eval_lkp(1) + eval_lkp(2) + eval_lkp(3) / 2);
-    c.wing[0][1] = static_cast<int16_t>(eval_lkp(8) + eval_lkp(7) + eval_lkp(6) / 2);
-    c.wing[1][0] = static_cast<int16_t>(eval_dkp(1) + eval_dkp(2) + eval_dkp(3) / 2);
-    c.wing[1][1] = static_cast<int16_t>(eval_dkp(8) + eval_dkp(7) + eval_dkp(6) / 2);
+    c.wing[0][0] = static_cast<int16_t>(white_king_file_cover(1) + white_king_file_cover(2) + white_king_file_cover(3) / 2);
+    c.wing[0][1] = static_cast<int16_t>(white_king_file_cover(8) + white_king_file_cover(7) + white_king_file_cover(6) / 2);
+    c.wing[1][0] = static_cast<int16_t>(black_king_file_cover(1) + black_king_file_cover(2) + black_king_file_cover(3) / 2);
+    c.wing[1][1] = static_cast<int16_t>(black_king_file_cover(8) + black_king_file_cover(7) + black_king_file_cover(6) / 2);
     c.centre[0] = static_cast<int16_t>(centre_files(3));
     c.centre[1] = static_cast<int16_t>(centre_files(4));
     c.flank[0] = static_cast<int16_t>(flank_pawns_moved(0, 6));
@@ -145,22 +145,22 @@ king_cover king_cover_of_pawns()
     return c;
 }
 
-int evaluer_roi_blanc(const king_cover &c)
+int white_king_safety(const king_cover &c)
 {
-    const int k = g_king_pos[2];
+    const int k = king_square[2];
     const int f = k & 7;
-    int s = bonuscase_roi[k];
+    int s = king_square_bonus[k];
     if (f <= 2) {
         s += c.wing[0][0];
     } else if (f >= 5) {
         s += c.wing[0][1];
     } else {
         s += c.centre[f - 3];
-        if (!g_blanc_a_roque && (castling_rights & 3))
+        if (!white_has_castled && (castling_rights & 3))
             s -= c.flank[0] * FLANK_PAWN_MOVED;
     }
-    s = s * score_materiel_piece[1] / FULL_PIECE_MATERIAL;
-    if (!g_blanc_a_roque) {
+    s = s * piece_material[1] / FULL_PIECE_MATERIAL;
+    if (!white_has_castled) {
         s -= NOT_CASTLED;
         if (!(castling_rights & 2))
             s -= NO_QUEENSIDE_RIGHT;
@@ -172,22 +172,22 @@ int evaluer_roi_blanc(const king_cover &c)
     return s;
 }
 
-int evaluer_roi_noir(const king_cover &c)
+int black_king_safety(const king_cover &c)
 {
-    const int k = g_king_pos[0];
+    const int k = king_square[0];
     const int f = k & 7;
-    int s = bonuscase_roi[flip[k]];
+    int s = king_square_bonus[flip[k]];
     if (f <= 2) {
         s += c.wing[1][0];
     } else if (f >= 5) {
         s += c.wing[1][1];
     } else {
         s += c.centre[f - 3];
-        if (!g_noir_a_roque && (castling_rights & 12))
+        if (!black_has_castled && (castling_rights & 12))
             s -= c.flank[1] * FLANK_PAWN_MOVED;
     }
-    s = s * score_materiel_piece[0] / FULL_PIECE_MATERIAL;
-    if (!g_noir_a_roque) {
+    s = s * piece_material[0] / FULL_PIECE_MATERIAL;
+    if (!black_has_castled) {
         s -= NOT_CASTLED;
         if (!(castling_rights & 8))
             s -= NO_QUEENSIDE_RIGHT;
@@ -201,20 +201,20 @@ int evaluer_roi_noir(const king_cover &c)
 
 int king_term_white(int k, const king_cover &c)
 {
-    const int b = g_king_pos[0];
-    if (score_materiel_piece[1] > STRONG_OPPOSITION)
-        return evaluer_roi_blanc(c);
-    if (score_materiel_piece[1] == 0 && score_materiel_piece[0] > 0)
-        return KING_CLOSENESS * dist[k][b];
-    return bonuscase_roi_engame[k];
+    const int b = king_square[0];
+    if (piece_material[1] > STRONG_OPPOSITION)
+        return white_king_safety(c);
+    if (piece_material[1] == 0 && piece_material[0] > 0)
+        return KING_CLOSENESS * closeness[k][b];
+    return king_endgame_bonus[k];
 }
 
 int king_term_black(int k, const king_cover &c)
 {
-    const int w = g_king_pos[2];
-    if (score_materiel_piece[0] > STRONG_OPPOSITION)
-        return evaluer_roi_noir(c);
-    if (score_materiel_piece[0] == 0 && score_materiel_piece[1] > 0)
-        return KING_CLOSENESS * dist[k][w];
-    return bonuscase_roi_engame[flip[k]];
+    const int w = king_square[2];
+    if (piece_material[0] > STRONG_OPPOSITION)
+        return black_king_safety(c);
+    if (piece_material[0] == 0 && piece_material[1] > 0)
+        return KING_CLOSENESS * closeness[k][w];
+    return king_endgame_bonus[flip[k]];
 }

@@ -1,16 +1,16 @@
-// King terms of the evaluation and the closeness table dist.
+// King terms of the evaluation and the closeness table closeness.
 #pragma once
 
 #include <cstdint>
 
-// dist[a][b] = 7 - Chebyshev distance between squares a and b.
-extern int dist[64][64];
-extern const int bonuscase_roi[64];
-extern const int bonuscase_roi_engame[64];
+// closeness[a][b] = 7 - Chebyshev distance between squares a and b.
+extern int closeness[64][64];
+extern const int king_square_bonus[64];
+extern const int king_endgame_bonus[64];
 
-void InitDistance();
-int eval_lkp(int x);
-int eval_dkp(int x);
+void init_closeness();
+int white_king_file_cover(int x);
+int black_king_file_cover(int x);
 
 // What the king terms read of the pawns (the rearmost-pawn ranks), for
 // every place of a king: worked out and remembered with the pawn terms.
@@ -21,8 +21,8 @@ struct king_cover {
 };
 king_cover king_cover_of_pawns();
 
-int evaluer_roi_blanc(const king_cover &c);
-int evaluer_roi_noir(const king_cover &c);
+int white_king_safety(const king_cover &c);
+int black_king_safety(const king_cover &c);
 // The term of a king on square k, from its own side's point of view.
 int king_term_white(int k, const king_cover &c);
 int king_term_black(int k, const king_cover &c);

@@ -2,7 +2,7 @@
 
 #include <sys/time.h>
 
-uint32_t GetTickCount()
+uint32_t now_ms()
 {
     struct timeval tv;
     gettimeofday(&tv, nullptr);

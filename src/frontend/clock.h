@@ -5,4 +5,4 @@
 
 // Milliseconds of the time of day, wrapping in 32 bits; for durations and
 // deadlines only (unsigned differences).
-uint32_t GetTickCount();
+uint32_t now_ms();

@@ -20,88 +20,88 @@
 #include "search/timecontrol.h"
 
 int protocol_mode = PROTOCOL_CONSOLE;
-int cmd_new_requested = 0;
+int new_game_pending = 0;
 
-const command_entry DFLTcommands[] = {
-    {"?",        WB_movenow},
-    {"bench",    WB_bench},
-    {"book",     WB_book},
-    {"clearh",   DFLT_clearh},
-    {"seth",     DFLT_seth},
-    {"force",    WB_force},
-    {"go",       WB_go},
-    {"help",     DFLT_help},
-    {"hint",     WB_hint},
-    {"new",      WB_new},
-    {"nopost",   WB_nopost},
-    {"perft",    WB_perft},
-    {"p",        DFLT_printboard},
-    {"post",     WB_post},
-    {"quit",     WB_quit},
-    {"remove",   WB_remove},
-    {"sd",       WB_sd},
-    {"setboard", WB_setboard},
-    {"st",       WB_st},
-    {"uci",      UCI_uci},
-    {"undo",     WB_undo},
-    {"usermove", WB_usermove},
-    {"xboard",   WB_xboard},
-    {nullptr,    WB_default},
+const command_entry console_commands[] = {
+    {"?",        xboard_movenow},
+    {"bench",    xboard_bench},
+    {"book",     xboard_book},
+    {"clearh",   console_clearh},
+    {"seth",     console_seth},
+    {"force",    xboard_force},
+    {"go",       xboard_go},
+    {"help",     console_help},
+    {"hint",     xboard_hint},
+    {"new",      xboard_new},
+    {"nopost",   xboard_nopost},
+    {"perft",    xboard_perft},
+    {"p",        print_board},
+    {"post",     xboard_post},
+    {"quit",     xboard_quit},
+    {"remove",   xboard_remove},
+    {"sd",       xboard_sd},
+    {"setboard", xboard_setboard},
+    {"st",       xboard_st},
+    {"uci",      uci_identify},
+    {"undo",     xboard_undo},
+    {"usermove", xboard_usermove},
+    {"xboard",   xboard_xboard},
+    {nullptr,    xboard_default},
 };
 
-const command_entry WBcommands[] = {
-    {"?",        WB_movenow},
-    {"accepted", WB_accepted},
-    {"analyze",  WB_analyze},
-    {"bench",    WB_bench},
-    {"bk",       WB_bk},
-    {"book",     WB_book},
-    {"clearh",   DFLT_clearh},
-    {"seth",     DFLT_seth},
-    {"easy",     WB_easy},
-    {"exit",     WB_exit},
-    {"force",    WB_force},
-    {"go",       WB_go},
-    {"hard",     WB_hard},
-    {"hint",     WB_hint},
-    {"level",    WB_level},
-    {"name",     WB_name},
-    {"new",      WB_new},
-    {"nopost",   WB_nopost},
-    {"otim",     WB_otim},
-    {"perft",    WB_perft},
-    {"ping",     WB_ping},
-    {"post",     WB_post},
-    {"p",        DFLT_printboard},
-    {"protover", WB_protover},
-    {"quit",     WB_quit},
-    {"remove",   WB_remove},
-    {"sd",       WB_sd},
-    {"setboard", WB_setboard},
-    {"st",       WB_st},
-    {"time",     WB_time},
-    {"undo",     WB_undo},
-    {"usermove", WB_usermove},
-    {"xboard",   WB_xboard},
-    {nullptr,    WB_default},
+const command_entry xboard_commands[] = {
+    {"?",        xboard_movenow},
+    {"accepted", xboard_accepted},
+    {"analyze",  xboard_analyze},
+    {"bench",    xboard_bench},
+    {"bk",       xboard_bk},
+    {"book",     xboard_book},
+    {"clearh",   console_clearh},
+    {"seth",     console_seth},
+    {"easy",     xboard_easy},
+    {"exit",     xboard_exit},
+    {"force",    xboard_force},
+    {"go",       xboard_go},
+    {"hard",     xboard_hard},
+    {"hint",     xboard_hint},
+    {"level",    xboard_level},
+    {"name",     xboard_name},
+    {"new",      xboard_new},
+    {"nopost",   xboard_nopost},
+    {"otim",     xboard_otim},
+    {"perft",    xboard_perft},
+    {"ping",     xboard_ping},
+    {"post",     xboard_post},
+    {"p",        print_board},
+    {"protover", xboard_protover},
+    {"quit",     xboard_quit},
+    {"remove",   xboard_remove},
+    {"sd",       xboard_sd},
+    {"setboard", xboard_setboard},
+    {"st",       xboard_st},
+    {"time",     xboard_time},
+    {"undo",     xboard_undo},
+    {"usermove", xboard_usermove},
+    {"xboard",   xboard_xboard},
+    {nullptr,    xboard_default},
 };
 
-const command_entry UCIcommands[] = {
-    {"bench",     WB_bench},
-    {"book",      WB_book},
-    {"clearh",    DFLT_clearh},
-    {"seth",      DFLT_seth},
-    {"go",        UCI_go},
-    {"isready",   UCI_isready},
-    {"perft",     WB_perft},
-    {"ponderhit", UCI_ponderhit},
-    {"position",  UCI_position},
-    {"p",         DFLT_printboard},
-    {"quit",      UCI_quit},
-    {"setoption", UCI_setoption},
-    {"stop",      UCI_stop},
-    {"uci",       UCI_uci},
-    {nullptr,     UCI_default},
+const command_entry uci_commands[] = {
+    {"bench",     xboard_bench},
+    {"book",      xboard_book},
+    {"clearh",    console_clearh},
+    {"seth",      console_seth},
+    {"go",        uci_go},
+    {"isready",   uci_isready},
+    {"perft",     xboard_perft},
+    {"ponderhit", uci_ponderhit},
+    {"position",  uci_position},
+    {"p",         print_board},
+    {"quit",      uci_quit},
+    {"setoption", uci_setoption},
+    {"stop",      uci_stop},
+    {"uci",       uci_identify},
+    {nullptr,     uci_default},
 };
 
 // Lines kept while a search runs, replayed in arrival order.
@@ -124,39 +124,39 @@ static void defer(const char *line)
 // Commands that start a search or change the position.
 static bool changes_position(void (*handler)(char *))
 {
-    return handler == WB_go || handler == WB_usermove || handler == WB_undo || handler == WB_remove ||
-           handler == WB_hint || handler == WB_setboard || handler == WB_bench || handler == WB_perft ||
-           handler == UCI_go;
+    return handler == xboard_go || handler == xboard_usermove || handler == xboard_undo || handler == xboard_remove ||
+           handler == xboard_hint || handler == xboard_setboard || handler == xboard_bench || handler == xboard_perft ||
+           handler == uci_go;
 }
 
 // The play commands that know how to interrupt pondering themselves.
 static bool handles_pondering(void (*handler)(char *))
 {
-    return handler == WB_go || handler == WB_usermove || handler == WB_undo || handler == WB_remove ||
-           handler == WB_hint;
+    return handler == xboard_go || handler == xboard_usermove || handler == xboard_undo || handler == xboard_remove ||
+           handler == xboard_hint;
 }
 
-void exec_cmd(const char *word, char *line)
+void execute_command(const char *word, char *line)
 {
-    const command_entry *table = protocol_mode == PROTOCOL_WINBOARD ? WBcommands
-                                 : protocol_mode == PROTOCOL_UCI    ? UCIcommands
-                                                                    : DFLTcommands;
+    const command_entry *table = protocol_mode == PROTOCOL_WINBOARD ? xboard_commands
+                                 : protocol_mode == PROTOCOL_UCI    ? uci_commands
+                                                                    : console_commands;
     const command_entry *row = table;
     while (row->name != nullptr && std::strcmp(row->name, word) != 0)
         row++;
     if (search_active > 0) {
         // Once "new" has stopped the search, what follows it waits for the
         // new game, or the reset would undo it ("new" then "force").
-        if (cmd_new_requested == 1) {
+        if (new_game_pending == 1) {
             defer(line);
             return;
         }
         // "new" ends the game that the lines kept so far were meant for.
-        if (row->handler == WB_new)
+        if (row->handler == xboard_new)
             deferred_count = 0;
         // Under UCI every "go" gets its "bestmove": a "position" stops the
         // search and is applied once the search has answered.
-        if (row->handler == UCI_position) {
+        if (row->handler == uci_position) {
             stop_now();
             defer(line);
             return;
@@ -175,23 +175,23 @@ char *next_deferred_line()
 {
     if (deferred_count == 0)
         return nullptr;
-    std::memcpy(BufferRead, deferred[deferred_first], INPUT_LINE_SIZE);
+    std::memcpy(input_line, deferred[deferred_first], INPUT_LINE_SIZE);
     deferred_first = (deferred_first + 1) % DEFERRED_MAX;
     deferred_count--;
-    return BufferRead;
+    return input_line;
 }
 
 static void start_new_game()
 {
-    init_echiquier();
+    set_start_position();
     if (protocol_mode == PROTOCOL_CONSOLE) {
         force_mode = 0;
-        g_computer_side = BLACK;
-        DFLT_printboard(nullptr);
+        engine_side = BLACK;
+        print_board(nullptr);
     } else {
         if (!analyze_mode)
             force_mode = 0;
-        g_computer_side = BLACK;
+        engine_side = BLACK;
     }
 }
 
@@ -200,11 +200,11 @@ void dispatch_line(char *line)
     char word[INPUT_WORD_SIZE];
     if (std::sscanf(line, "%4095s", word) != 1)
         return;
-    exec_cmd(word, line);
-    if (cmd_new_requested == 1) {
-        cmd_new_requested = 0;
+    execute_command(word, line);
+    if (new_game_pending == 1) {
+        new_game_pending = 0;
         if (protocol_mode == PROTOCOL_UCI)
-            UCI_position2(line);
+            uci_apply_position(line);
         else
             start_new_game();
     }
@@ -217,7 +217,7 @@ void command_loop()
             std::printf("Quelmar> ");
         char *line = next_deferred_line();
         if (line == nullptr)
-            line = stdin_read(1);
+            line = read_input(1);
         if (line == nullptr)
             std::exit(0);  // end of input: leave as "quit" does
         dispatch_line(line);

@@ -6,7 +6,7 @@ constexpr int PROTOCOL_WINBOARD = 1;
 constexpr int PROTOCOL_UCI = 2;
 
 extern int protocol_mode;      // 0 console, 1 WinBoard, 2 UCI; never goes back to 0
-extern int cmd_new_requested;  // "new" or UCI "position" waits for the command loop
+extern int new_game_pending;  // "new" or UCI "position" waits for the command loop
 
 // One row of a command table; the last row has no name and is the fallback.
 struct command_entry {
@@ -14,17 +14,17 @@ struct command_entry {
     void (*handler)(char *line);
 };
 
-extern const command_entry DFLTcommands[];
-extern const command_entry WBcommands[];
-extern const command_entry UCIcommands[];
+extern const command_entry console_commands[];
+extern const command_entry xboard_commands[];
+extern const command_entry uci_commands[];
 
 // Runs the handler the current mode's table names for word. A command that
 // would search or change the position, arriving while a search runs, is
 // kept and run by the command loop once that search has returned.
-void exec_cmd(const char *word, char *line);
-// Runs one line: its first word through exec_cmd, then the new game or
+void execute_command(const char *word, char *line);
+// Runs one line: its first word through execute_command, then the new game or
 // position that "new" or "position" asked for. Lines without a word do nothing.
 void dispatch_line(char *line);
-// A line kept during a search, copied into BufferRead; nullptr when none.
+// A line kept during a search, copied into input_line; nullptr when none.
 char *next_deferred_line();
 [[noreturn]] void command_loop();

@@ -8,7 +8,7 @@
 #include "frontend/startup.h"
 #include "search/ttable.h"
 
-void DFLT_help(char *)
+void console_help(char *)
 {
     std::printf("xboard...........Switch to XBoard mode\n"
                 "uci..............Switch to UCI mode\n"
@@ -35,22 +35,22 @@ void DFLT_help(char *)
                 "clearh...........Clear the hash table\n");
 }
 
-void DFLT_seth(char *line)
+void console_seth(char *line)
 {
     long long size = 0;
     if (number_after_word(line, "seth", &size) && size >= 1 && size <= TT_MAX_MB) {
-        TTableCleanup();
-        g_TTable_memory_Mo = static_cast<int>(size);
-        TTableInit();
-        TTableClear();
+        tt_free();
+        tt_megabytes = static_cast<int>(size);
+        tt_allocate();
+        tt_clear();
         return;
     }
     std::printf("usage : seth <size Mo>\nWith size<=%d and not 0\n", TT_MAX_MB);
 }
 
-void DFLT_clearh(char *)
+void console_clearh(char *)
 {
-    TTableClear();
+    tt_clear();
     std::printf("Hash table cleared\n");
 }
 
@@ -73,17 +73,17 @@ static void print_castling_letters()
         std::printf("q");
 }
 
-void DFLT_printboard(char *)
+void print_board(char *)
 {
-    setcolor(COLOR_BOARD);
+    set_color(COLOR_BOARD);
     std::printf("\n8 ");
     for (int row = 0; row < 8; row++) {
         for (int f = 0; f < 8; f++)
-            std::printf("%s", cell(g_pions[row * 8 + f]));
-        if (row == 1 && g_side == BLACK) {
+            std::printf("%s", cell(board[row * 8 + f]));
+        if (row == 1 && side_to_move == BLACK) {
             std::printf("\t  BLACK to move ");
             print_castling_letters();
-        } else if (row == 6 && g_side == WHITE) {
+        } else if (row == 6 && side_to_move == WHITE) {
             std::printf("\t  WHITE to move ");
             print_castling_letters();
         }
@@ -92,6 +92,6 @@ void DFLT_printboard(char *)
             std::printf("%d ", 7 - row);
     }
     std::printf("   a  b  c  d  e  f  g  h\n\n");
-    std::printf("Eval : %.2f\n\n", evaluer() / 100.0);
-    setcolor(COLOR_NORMAL);
+    std::printf("Eval : %.2f\n\n", evaluate() / 100.0);
+    set_color(COLOR_NORMAL);
 }

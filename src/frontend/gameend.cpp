@@ -12,9 +12,9 @@ bool find_legal_move(move *found)
 {
     gen_all_moves();
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        if (domove(gen_dat[i])) {
-            undomove();
-            *found = gen_dat[i];
+        if (make_move(move_stack[i])) {
+            unmake_move();
+            *found = move_stack[i];
             return true;
         }
     }
@@ -25,39 +25,39 @@ void print_result()
 {
     move legal;
     if (!find_legal_move(&legal)) {
-        g_end_game = true;
-        if (in_check(g_side))
-            std::printf(g_side == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
+        game_over = true;
+        if (in_check(side_to_move))
+            std::printf(side_to_move == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
         else
             std::printf("1/2-1/2 {Stalemate}\n");
         return;
     }
-    if (hist_reps() == 3) {
-        g_end_game = true;
+    if (game_repetitions() == 3) {
+        game_over = true;
         std::printf("1/2-1/2 {Draw by repetition}\n");
         return;
     }
     if (fifty >= 100) {
-        g_end_game = true;
+        game_over = true;
         std::printf("1/2-1/2 {Draw by fifty move rule}\n");
         return;
     }
-    if (draw_materiel(fn_score_materiel_piece(WHITE), fn_score_materiel_piece(BLACK),
-                      fn_score_materiel_pion(WHITE), fn_score_materiel_pion(BLACK))) {
-        g_end_game = true;
+    if (insufficient_material(count_piece_material(WHITE), count_piece_material(BLACK),
+                      count_pawn_material(WHITE), count_pawn_material(BLACK))) {
+        game_over = true;
         std::printf("1/2-1/2 {Draw by insufficient material}\n");
     }
 }
 
-bool draw_materiel(int white_pieces, int black_pieces, int white_pawns, int black_pawns)
+bool insufficient_material(int white_pieces, int black_pieces, int white_pawns, int black_pawns)
 {
     if (white_pawns != 0 || black_pawns != 0)
         return false;
     if (white_pieces == 0 && black_pieces == 0)
         return true;
-    if (black_pieces == 0 && white_pieces <= g_valeur_piece[BISHOP])
+    if (black_pieces == 0 && white_pieces <= piece_value[BISHOP])
         return true;
-    if (white_pieces == 0 && black_pieces <= g_valeur_piece[BISHOP])
+    if (white_pieces == 0 && black_pieces <= piece_value[BISHOP])
         return true;
     return false;
 }

@@ -3,8 +3,8 @@
 
 #include "board/board.h"
 
-// The first generated move that domove accepts, in generation order.
+// The first generated move that make_move accepts, in generation order.
 // Uses the move stack at the current ply.
 bool find_legal_move(move *found);
 void print_result();
-bool draw_materiel(int white_pieces, int black_pieces, int white_pawns, int black_pawns);
+bool insufficient_material(int white_pieces, int black_pieces, int white_pawns, int black_pawns);

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-char BufferRead[INPUT_LINE_SIZE];  // the last line read
-int ResteALire;                    // characters known to wait beyond those read
+char input_line[INPUT_LINE_SIZE];  // the last line read
+int pending_chars;                    // characters known to wait beyond those read
 
 static bool end_of_input = false;
 
@@ -22,7 +22,7 @@ static int pending_bytes()
     return n;
 }
 
-int CheckInput()
+int pending_input()
 {
     int n = pending_bytes();
     return n > 1 ? n : 0;
@@ -43,12 +43,12 @@ static int read_line()
             end_of_input = true;
             break;
         }
-        BufferRead[len++] = c;
+        input_line[len++] = c;
         if (c == '\n')
             break;
     }
     if (len > 0)
-        BufferRead[len] = '\0';
+        input_line[len] = '\0';
     return len;
 }
 
@@ -62,33 +62,33 @@ static bool closed_without_data()
     return (p.revents & (POLLIN | POLLHUP)) && pending_bytes() == 0;
 }
 
-char *stdin_read(int wait)
+char *read_input(int wait)
 {
     if (end_of_input)
         return nullptr;
     int len;
-    if (ResteALire > 0) {
+    if (pending_chars > 0) {
         len = read_line();
-        ResteALire = ResteALire > len ? ResteALire - len : 0;
+        pending_chars = pending_chars > len ? pending_chars - len : 0;
     } else {
-        int n = CheckInput();
+        int n = pending_input();
         if (wait == 0 && n == 0) {
             if (closed_without_data())
                 end_of_input = true;
             return nullptr;
         }
         len = read_line();
-        ResteALire = n > len ? n - len : 0;
+        pending_chars = n > len ? n - len : 0;
     }
     if (len == 0)
         return nullptr;
-    return Vire10();
+    return strip_line_feed();
 }
 
-char *Vire10()
+char *strip_line_feed()
 {
-    char *lf = std::strchr(BufferRead, '\n');
+    char *lf = std::strchr(input_line, '\n');
     if (lf != nullptr)
         *lf = '\0';
-    return BufferRead;
+    return input_line;
 }

@@ -4,15 +4,15 @@
 constexpr int INPUT_LINE_SIZE = 4096;  // a line holds at most 4095 characters, line feed included
 constexpr int INPUT_WORD_SIZE = INPUT_LINE_SIZE;
 
-extern char BufferRead[INPUT_LINE_SIZE];
-extern int ResteALire;
+extern char input_line[INPUT_LINE_SIZE];
+extern int pending_chars;
 
 // wait != 0: read the next line, waiting for it. wait == 0: a poll that
 // returns nullptr at once when no input is pending. nullptr also at the
 // end of input.
-char *stdin_read(int wait);
+char *read_input(int wait);
 // Characters standard input can deliver without waiting; 0 when at most 1.
-int CheckInput();
-char *Vire10();
+int pending_input();
+char *strip_line_feed();
 // Standard input has reached its end.
 bool input_closed();

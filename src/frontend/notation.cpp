@@ -1,25 +1,25 @@
 #include "frontend/notation.h"
 
-char colonne(int sq) { return static_cast<char>('a' + (sq & 7)); }
+char file_letter(int sq) { return static_cast<char>('a' + (sq & 7)); }
 
-int ligne(int sq) { return 8 - (sq >> 3); }
+int rank_digit(int sq) { return 8 - (sq >> 3); }
 
-int convcolonne(char c) { return c >= 'a' && c <= 'h' ? c - 'a' : -1; }
+int file_of_letter(char c) { return c >= 'a' && c <= 'h' ? c - 'a' : -1; }
 
-int convligne(char c) { return c >= '1' && c <= '8' ? (8 - (c - '0')) * 8 : -1; }
+int rank_offset_of_digit(char c) { return c >= '1' && c <= '8' ? (8 - (c - '0')) * 8 : -1; }
 
 int read_square(char file, char rank)
 {
-    const int f = convcolonne(file), r = convligne(rank);
+    const int f = file_of_letter(file), r = rank_offset_of_digit(rank);
     return f == -1 || r == -1 ? -1 : f + r;
 }
 
 int promotion_piece(int from, int to, char letter)
 {
     int s;
-    if (g_pions[from] == PAWN && to >= 0 && to <= 7)
+    if (board[from] == PAWN && to >= 0 && to <= 7)
         s = 1;
-    else if (g_pions[from] == -PAWN && to >= 56 && to <= 63)
+    else if (board[from] == -PAWN && to >= 56 && to <= 63)
         s = -1;
     else
         return 0;
@@ -31,7 +31,7 @@ int promotion_piece(int from, int to, char letter)
     }
 }
 
-const char *move_str(move m)
+const char *format_move(move m)
 {
     static char text[6];
     char letter;
@@ -41,12 +41,12 @@ const char *move_str(move m)
     case 3: case -3: letter = 'b'; break;
     default: letter = 'q'; break;
     }
-    const bool promotion = (g_pions[m.from] == PAWN && m.to >= 0 && m.to <= 7) ||
-                           (g_pions[m.from] == -PAWN && m.to >= 56 && m.to <= 63);
-    text[0] = colonne(m.from);
-    text[1] = static_cast<char>('0' + ligne(m.from));
-    text[2] = colonne(m.to);
-    text[3] = static_cast<char>('0' + ligne(m.to));
+    const bool promotion = (board[m.from] == PAWN && m.to >= 0 && m.to <= 7) ||
+                           (board[m.from] == -PAWN && m.to >= 56 && m.to <= 63);
+    text[0] = file_letter(m.from);
+    text[1] = static_cast<char>('0' + rank_digit(m.from));
+    text[2] = file_letter(m.to);
+    text[3] = static_cast<char>('0' + rank_digit(m.to));
     text[4] = promotion ? letter : '\0';
     text[5] = '\0';
     return text;

@@ -3,10 +3,10 @@
 
 #include "board/board.h"
 
-char colonne(int sq);
-int ligne(int sq);
-int convcolonne(char c);
-int convligne(char c);
+char file_letter(int sq);
+int rank_digit(int sq);
+int file_of_letter(char c);
+int rank_offset_of_digit(char c);
 // Reads a square from a file letter and a rank digit; -1 if either is bad.
 int read_square(char file, char rank);
 // The promotion piece of a move from -> to with the letter behind its
@@ -15,4 +15,4 @@ int read_square(char file, char rank);
 int promotion_piece(int from, int to, char letter);
 // The text of m, judged a promotion by the pawn on its origin square.
 // The result lives in a static buffer that the next call overwrites.
-const char *move_str(move m);
+const char *format_move(move m);

@@ -10,27 +10,27 @@
 #include "frontend/input.h"
 #include "search/ttable.h"
 
-const char numversion[] = "v1.64";
-const char dateversion[] = "2004 September 15th";
+const char version_text[] = "v1.64";
+const char version_date[] = "2004 September 15th";
 
 constexpr int CONFIG_LINE_SIZE = 256;  // a read takes at most 255 characters
 constexpr int HASH_VALUE_INDEX = 14;   // the value is read right behind "HASHTABLE_SIZE"
 
-void setcolor(int) {}
+void set_color(int) {}
 
-void message_accueil()
+void print_banner()
 {
-    setcolor(COLOR_BANNER);
+    set_color(COLOR_BANNER);
     std::printf("\n");
-    std::printf("Quelmar %s   ...\n\n", numversion);
-    std::printf("%s, Quelmar chess engine, made by the Quelmar project\n", dateversion);
+    std::printf("Quelmar %s   ...\n\n", version_text);
+    std::printf("%s, Quelmar chess engine, made by the Quelmar project\n", version_date);
     std::printf("Written by the Quelmar developers\n");
     std::printf("https://quelmar.org\n");
     std::printf("engine@quelmar.org\n");
     std::printf("\n");
     std::printf("Type 'help' to display commands\n");
     std::printf("\n");
-    setcolor(COLOR_NORMAL);
+    set_color(COLOR_NORMAL);
 }
 
 void read_config()
@@ -52,16 +52,16 @@ void read_config()
         found = true;
         long value = std::strtol(line + HASH_VALUE_INDEX, nullptr, 10);
         if (value >= 1 && value <= TT_MAX_MB) {
-            g_TTable_memory_Mo = static_cast<int>(value);
-            std::printf("HASHTABLE_SIZE %d Mb...\tOK\n", g_TTable_memory_Mo);
+            tt_megabytes = static_cast<int>(value);
+            std::printf("HASHTABLE_SIZE %d Mb...\tOK\n", tt_megabytes);
         } else {
             std::printf("WRONG HASHTABLE_SIZE VALUE: %ld, size set to default %d Mb\n", value,
-                        g_TTable_memory_Mo);
+                        tt_megabytes);
         }
     }
     std::fclose(f);
     if (!found)
-        std::printf("HASHTABLE_SIZE value missing, size set to default %d Mb\n", g_TTable_memory_Mo);
+        std::printf("HASHTABLE_SIZE value missing, size set to default %d Mb\n", tt_megabytes);
 }
 
 void start_engine()
@@ -70,7 +70,7 @@ void start_engine()
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     // Interfaces may signal the engine to interrupt it; commands do that here.
     std::signal(SIGINT, SIG_IGN);
-    message_accueil();
+    print_banner();
     read_config();
     std::printf("\n");
     init_engine();
@@ -78,11 +78,11 @@ void start_engine()
 
 void init_engine()
 {
-    InitDistance();
-    TTableInit();
-    std::atexit(TTableCleanup);
-    TTableClear();
-    init_echiquier();
-    ResteALire = 0;
-    std::memset(BufferRead, 0, sizeof(BufferRead));
+    init_closeness();
+    tt_allocate();
+    std::atexit(tt_free);
+    tt_clear();
+    set_start_position();
+    pending_chars = 0;
+    std::memset(input_line, 0, sizeof(input_line));
 }

@@ -2,22 +2,22 @@
 // console colour hook.
 #pragma once
 
-extern const char numversion[];
-extern const char dateversion[];
+extern const char version_text[];
+extern const char version_date[];
 
 constexpr int COLOR_NORMAL = 7;
 constexpr int COLOR_BANNER = 14;
 constexpr int COLOR_BOARD = 15;
 
-void message_accueil();
+void print_banner();
 // Reads quelmar.ini from the working directory for the table size.
 void read_config();
 // Console colour hook; plain text on this platform.
-void setcolor(int attribute);
+void set_color(int attribute);
 // Unbuffered standard streams, the banner, the configuration file, then
 // init_engine.
 void start_engine();
 // The engine's initial state, printing nothing: distance table, the
-// transposition table at g_TTable_memory_Mo (freed at exit), cleared, the
+// transposition table at tt_megabytes (freed at exit), cleared, the
 // start position and an empty input buffer. Run once per process.
 void init_engine();

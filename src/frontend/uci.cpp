@@ -40,12 +40,12 @@ void word_behind(const char *line, const char *anchor, int offset, char *out, in
     out[n] = '\0';
 }
 
-void UCI_uci(char *)
+void uci_identify(char *)
 {
     protocol_mode = PROTOCOL_UCI;
-    opt_outpost = 1;
+    show_thinking = 1;
     std::printf("\n");
-    std::printf("id name Quelmar %s\n", numversion);
+    std::printf("id name Quelmar %s\n", version_text);
     std::printf("id author the Quelmar developers\n");
     std::printf("option name OwnBook type check default true\n");
     std::printf("option name Ponder type check default false\n");
@@ -54,39 +54,39 @@ void UCI_uci(char *)
     std::printf("uciok\n");
 }
 
-void UCI_isready(char *) { std::printf("readyok\n"); }
+void uci_isready(char *) { std::printf("readyok\n"); }
 
-void UCI_setoption(char *line)
+void uci_setoption(char *line)
 {
     char value[OPTION_VALUE_SIZE];
     if (find_at(line, "OwnBook") > 0) {
         word_behind(line, "OwnBook value", 14, value, sizeof(value));
         const bool on = std::strcmp(value, "true") == 0;
-        option_use_book = on;
+        book_enabled = on;
         use_book = on;
     }
     if (find_at(line, "Ponder") > 0) {
         word_behind(line, "Ponder value", 13, value, sizeof(value));
-        option_use_pondering = std::strcmp(value, "true") == 0;
+        pondering_enabled = std::strcmp(value, "true") == 0;
     }
     if (find_at(line, "Clear Hash") > 0) {
-        TTableClear();
+        tt_clear();
         return;
     }
     if (find_at(line, "Hash") > 0) {
         word_behind(line, "Hash value", 11, value, sizeof(value));
         char seth[OPTION_VALUE_SIZE + 8];
         std::snprintf(seth, sizeof(seth), "seth %s", value);
-        DFLT_seth(seth);
+        console_seth(seth);
     }
 }
 
-// The command loop applies the line (UCI_position2) once this handler has
+// The command loop applies the line (uci_apply_position) once this handler has
 // returned; during a search the line waits for the search's answer.
-void UCI_position(char *)
+void uci_position(char *)
 {
     stop_now();
-    cmd_new_requested = 1;
+    new_game_pending = 1;
 }
 
 // Plays one move text of a position command. Interfaces send legal moves;
@@ -99,24 +99,24 @@ static void apply_move_text(const char *text)
         return;
     const int from = read_square(text[0], text[1]);
     const int to = read_square(text[2], text[3]);
-    if (from == -1 || to == -1 || g_pions[to] == KING || g_pions[to] == -KING)
+    if (from == -1 || to == -1 || board[to] == KING || board[to] == -KING)
         return;
     const move m = {from, to, promotion_piece(from, to, text[4]), 0};
     if (!is_generated_move(m))
         return;
     make_room_in_history();
-    domove(m);
+    make_move(m);
     ply = 0;
 }
 
-void UCI_position2(char *line)
+void uci_apply_position(char *line)
 {
-    init_echiquier();
+    set_start_position();
     const int len = static_cast<int>(std::strlen(line));
     const int moves_at = find_at(line, "moves");
     if (find_at(line, "startpos") > 0) {
-        g_computer_side = -1;
-        init_echiquier();
+        engine_side = -1;
+        set_start_position();
     } else if (find_at(line, "fen") > 0) {
         int end = moves_at > 0 ? moves_at - 1 : len;
         int start = FEN_START_INDEX < len ? FEN_START_INDEX : len;
@@ -124,7 +124,7 @@ void UCI_position2(char *line)
             end = start;
         char setboard[INPUT_LINE_SIZE + 16];
         std::snprintf(setboard, sizeof(setboard), "setboard %.*s", end - start, line + start);
-        WB_setboard(setboard);
+        xboard_setboard(setboard);
     }
     if (moves_at > 0) {
         const char *p = line + (moves_at + 6 < len ? moves_at + 6 : len);
@@ -145,10 +145,10 @@ void UCI_position2(char *line)
     }
 }
 
-void UCI_stop(char *) { stop_now(); }
+void uci_stop(char *) { stop_now(); }
 
-void UCI_ponderhit(char *) { set_deadline_from_start(static_cast<long long>(init_time) * 1000); }
+void uci_ponderhit(char *) { set_deadline_from_start(static_cast<long long>(time_per_move) * 1000); }
 
-void UCI_quit(char *) { std::exit(0); }
+void uci_quit(char *) { std::exit(0); }
 
-void UCI_default(char *line) { std::printf("Error (unknown command): %s\n", line); }
+void uci_default(char *line) { std::printf("Error (unknown command): %s\n", line); }

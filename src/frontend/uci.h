@@ -1,15 +1,15 @@
 // UCI control commands; "go" is in ucigo.h.
 #pragma once
 
-void UCI_uci(char *line);
-void UCI_isready(char *line);
-void UCI_setoption(char *line);
-void UCI_position(char *line);
-void UCI_position2(char *line);
-void UCI_stop(char *line);
-void UCI_ponderhit(char *line);
-void UCI_quit(char *line);
-void UCI_default(char *line);
+void uci_identify(char *line);
+void uci_isready(char *line);
+void uci_setoption(char *line);
+void uci_position(char *line);
+void uci_apply_position(char *line);
+void uci_stop(char *line);
+void uci_ponderhit(char *line);
+void uci_quit(char *line);
+void uci_default(char *line);
 
 // Index of text in line, or 0 when absent: a name counts only behind the
 // command word, so index 0 never names a match.

@@ -33,38 +33,38 @@ static bool parameter(const char *line, const char *name, int *target)
 }
 
 // The engine's own clock or the opponent's, by the side the engine plays.
-static int *clock_of(int side) { return g_computer_side == side ? &g_tc.time_left : &g_tc.opp_time_left; }
+static int *clock_of(int side) { return engine_side == side ? &clock_state.time_left : &clock_state.opp_time_left; }
 
 static void read_parameters(const char *line)
 {
     int *clock = clock_of(WHITE);
     if (parameter(line, "wtime", clock)) {
         *clock /= 1000;
-        ajuster_temps = true;
+        plan_from_clock = true;
     }
     clock = clock_of(BLACK);
     if (parameter(line, "btime", clock)) {
         *clock /= 1000;
-        ajuster_temps = true;
+        plan_from_clock = true;
     }
-    if (parameter(line, "winc", &g_tc.increment)) {
-        g_tc.increment /= 1000;
-        ajuster_temps = true;
+    if (parameter(line, "winc", &clock_state.increment)) {
+        clock_state.increment /= 1000;
+        plan_from_clock = true;
     }
-    if (parameter(line, "binc", &g_tc.increment)) {
-        g_tc.increment /= 1000;
-        ajuster_temps = true;
+    if (parameter(line, "binc", &clock_state.increment)) {
+        clock_state.increment /= 1000;
+        plan_from_clock = true;
     }
-    parameter(line, "movestogo", &g_tc.moves_to_go);
-    if (parameter(line, "depth", &init_prof))
-        init_time = ONE_HOUR_S;
-    if (parameter(line, "movetime", &init_time)) {
-        init_time /= 1000;
-        init_prof = FULL_DEPTH;
+    parameter(line, "movestogo", &clock_state.moves_to_go);
+    if (parameter(line, "depth", &depth_limit))
+        time_per_move = ONE_HOUR_S;
+    if (parameter(line, "movetime", &time_per_move)) {
+        time_per_move /= 1000;
+        depth_limit = FULL_DEPTH;
     }
     if (find_at(line, "infinite") > 0) {
-        init_time = ONE_HOUR_S;
-        init_prof = FULL_DEPTH;
+        time_per_move = ONE_HOUR_S;
+        depth_limit = FULL_DEPTH;
     }
     if (find_at(line, "ponder") > 0)
         is_pondering = true;
@@ -75,37 +75,37 @@ static bool reply_is_legal(move reply)
 {
     if (reply.from == 0 && reply.to == 0)
         return false;
-    if (!is_generated_move(reply) || !domove(reply))
+    if (!is_generated_move(reply) || !make_move(reply))
         return false;
-    undomove();
+    unmake_move();
     return true;
 }
 
-void UCI_go(char *line)
+void uci_go(char *line)
 {
-    ajuster_temps = false;
-    g_computer_side = g_side;
-    g_tc.moves_to_go = 0;
+    plan_from_clock = false;
+    engine_side = side_to_move;
+    clock_state.moves_to_go = 0;
     read_parameters(line);
-    if (ajuster_temps)
-        ajuster_temps_recherche();
+    if (plan_from_clock)
+        plan_time();
 
-    set_deadline(is_pondering ? PONDER_BUDGET_MS : static_cast<long long>(init_time) * 1000);
+    set_deadline(is_pondering ? PONDER_BUDGET_MS : static_cast<long long>(time_per_move) * 1000);
     search();
     is_pondering = false;
 
-    if (cmd_new_requested == 0) {
+    if (new_game_pending == 0) {
         // With no completed iteration the interface still needs a legal move.
-        move best = best_coup;
+        move best = best_move;
         if (best.from == 0 && best.to == 0 && !find_legal_move(&best)) {
             std::printf("bestmove 0000\n");
         } else {
-            std::printf("bestmove %s", move_str(best));
+            std::printf("bestmove %s", format_move(best));
             make_room_in_history();
-            domove(best);
+            make_move(best);
             ply = 0;
-            if (reply_is_legal(ponder_coup))
-                std::printf(" ponder %s", move_str(ponder_coup));
+            if (reply_is_legal(ponder_move))
+                std::printf(" ponder %s", format_move(ponder_move));
             std::printf("\n");
         }
     }

@@ -1,4 +1,4 @@
 // UCI "go": search limits from the line, the search, "bestmove".
 #pragma once
 
-void UCI_go(char *line);
+void uci_go(char *line);

@@ -20,13 +20,13 @@ constexpr int HINT_BUDGET_MS = 1000;
 
 static inline bool is_no_move(const move &m) { return m.from == 0 && m.to == 0; }
 
-static inline long long budget_ms() { return static_cast<long long>(init_time) * 1000; }
+static inline long long budget_ms() { return static_cast<long long>(time_per_move) * 1000; }
 
 // The guess is still on the board once the ponder search has returned:
 // take it back before the command acts.
 static void take_back_guess()
 {
-    undomove();
+    unmake_move();
     ply = 0;
 }
 
@@ -39,7 +39,7 @@ static bool interrupt_pondering(bool *note)
         return false;
     is_pondering = false;
     if (!ponder_ended) {
-        ponder_etait_juste = false;
+        ponder_hit = false;
         *note = true;
         stop_now();
         return true;
@@ -48,7 +48,7 @@ static bool interrupt_pondering(bool *note)
     return false;
 }
 
-void WB_usermove(char *line)
+void xboard_usermove(char *line)
 {
     // The text is zero-filled, so a short one reads as bad squares.
     char text[MOVE_TEXT_SIZE] = "";
@@ -59,13 +59,13 @@ void WB_usermove(char *line)
     if (is_pondering) {
         is_pondering = false;
         if (!ponder_ended) {
-            if (from == ponder_coup.from && to == ponder_coup.to) {
-                ponder_etait_juste = true;
+            if (from == ponder_move.from && to == ponder_move.to) {
+                ponder_hit = true;
                 set_deadline_from_start(budget_ms());
             } else {
-                ponder_etait_juste = false;
+                ponder_hit = false;
                 stop_now();
-                std::snprintf(ponder_jouer_coup, sizeof(ponder_jouer_coup), "%s", line);
+                std::snprintf(missed_guess_line, sizeof(missed_guess_line), "%s", line);
             }
             return;
         }
@@ -74,7 +74,7 @@ void WB_usermove(char *line)
     gen_all_moves();
     int found = -1;
     for (int i = first_move[0]; i < first_move[1]; i++) {
-        if (gen_dat[i].from == from && gen_dat[i].to == to) {
+        if (move_stack[i].from == from && move_stack[i].to == to) {
             found = i;
             break;
         }
@@ -85,55 +85,55 @@ void WB_usermove(char *line)
     }
     const move m = {from, to, promotion_piece(from, to, text[4]), 0};
     make_room_in_history();
-    if (!domove(m)) {
+    if (!make_move(m)) {
         std::printf("Illegal move: %s\n", text);
         return;
     }
     ply = 0;
     print_result();
     if (!force_mode)
-        WB_go(nullptr);
+        xboard_go(nullptr);
 }
 
-void WB_go(char *)
+void xboard_go(char *)
 {
-    revenir_dans_go = false;
+    resume_go = false;
     force_mode = 0;
-    g_computer_side = g_side;
-    if (g_end_game)
+    engine_side = side_to_move;
+    if (game_over)
         return;
-    if (interrupt_pondering(&revenir_dans_go))
+    if (interrupt_pondering(&resume_go))
         return;
 
-    const bool from_guess = ponder_etait_juste;
+    const bool from_guess = ponder_hit;
     if (from_guess) {
-        ponder_etait_juste = false;
+        ponder_hit = false;
     } else {
         set_deadline(budget_ms());
         search();
     }
 
-    if (cmd_new_requested == 1) {
+    if (new_game_pending == 1) {
         ply = 0;
         return;
     }
 
     // A search cut short before its first iteration leaves no move; the
     // interface still needs one, so any legal move is played then.
-    move chosen = best_coup;
+    move chosen = best_move;
     if (is_no_move(chosen) && !find_legal_move(&chosen)) {
         if (from_guess)
             std::printf("(no legal move)\n");
     } else {
-        std::printf("move %s\n", move_str(chosen));
+        std::printf("move %s\n", format_move(chosen));
         make_room_in_history();
-        domove(chosen);
+        make_move(chosen);
     }
     if (protocol_mode == PROTOCOL_CONSOLE)
-        DFLT_printboard(nullptr);
+        print_board(nullptr);
     ply = 0;
     print_result();
-    if (option_use_pondering)
+    if (pondering_enabled)
         ponder();
 }
 
@@ -147,31 +147,31 @@ static void take_back_moves(int count, bool *note)
     if (hply < count)
         return;
     for (int i = 0; i < count; i++)
-        undomove();
+        unmake_move();
     ply = 0;
-    g_end_game = false;
+    game_over = false;
     if (protocol_mode == PROTOCOL_CONSOLE)
-        DFLT_printboard(nullptr);
+        print_board(nullptr);
 }
 
-void WB_undo(char *) { take_back_moves(1, &revenir_dans_undo); }
+void xboard_undo(char *) { take_back_moves(1, &resume_undo); }
 
-void WB_remove(char *) { take_back_moves(2, &revenir_dans_remove); }
+void xboard_remove(char *) { take_back_moves(2, &resume_remove); }
 
-void WB_hint(char *)
+void xboard_hint(char *)
 {
-    const int kept_prof = init_prof;
-    revenir_dans_hint = false;
-    if (interrupt_pondering(&revenir_dans_hint))
+    const int kept_prof = depth_limit;
+    resume_hint = false;
+    if (interrupt_pondering(&resume_hint))
         return;
     set_deadline(HINT_BUDGET_MS);
-    init_prof = FULL_DEPTH;
+    depth_limit = FULL_DEPTH;
     if (hply == 0 && use_book)
-        SearchBook();
+        book_move();
     else
         search();
-    init_prof = kept_prof;
+    depth_limit = kept_prof;
     ply = 0;
-    if (!is_no_move(best_coup))
-        std::printf("Hint: %s\n", move_str(best_coup));
+    if (!is_no_move(best_move))
+        std::printf("Hint: %s\n", format_move(best_move));
 }

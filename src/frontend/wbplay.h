@@ -1,8 +1,8 @@
 // Play commands of the console and WinBoard: usermove, go, undo, remove, hint.
 #pragma once
 
-void WB_usermove(char *line);
-void WB_go(char *line);
-void WB_undo(char *line);
-void WB_remove(char *line);
-void WB_hint(char *line);
+void xboard_usermove(char *line);
+void xboard_go(char *line);
+void xboard_undo(char *line);
+void xboard_remove(char *line);
+void xboard_hint(char *line);

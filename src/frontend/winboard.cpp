@@ -10,10 +10,10 @@
 #include "search/ponder.h"
 #include "search/timecontrol.h"
 
-int opt_outpost = 1;
+int show_thinking = 1;
 bool analyze_mode = false;
 int force_mode = 0;
-int g_computer_side = -1;
+int engine_side = -1;
 
 constexpr long long CLOCK_VALUE_BOUND = 100000000;  // over three years in seconds
 constexpr int NAME_SIZE = 256;
@@ -36,23 +36,23 @@ static void scan_number(const char *line, const char *word, int *target)
         *target = clamp_clock_value(v);
 }
 
-void WB_xboard(char *)
+void xboard_xboard(char *)
 {
     protocol_mode = PROTOCOL_WINBOARD;
-    opt_outpost = 1;
+    show_thinking = 1;
     std::printf("\n");
 }
 
-void WB_protover(char *)
+void xboard_protover(char *)
 {
     std::printf("feature done=0 myname=\"Quelmar %s\" variants=\"normal\" setboard=1 ping=1 time=1 "
                 "usermove=1 draw=0 reuse=1 analyze=0 colors=0 analyze=1 done=1\n",
-                numversion);
+                version_text);
 }
 
-void WB_accepted(char *) {}
+void xboard_accepted(char *) {}
 
-void WB_ping(char *line)
+void xboard_ping(char *line)
 {
     long long n = 0;
     if (number_after_word(line, "ping", &n) && (n < INT_MIN || n > INT_MAX)) {
@@ -62,7 +62,7 @@ void WB_ping(char *line)
     std::printf("pong %lld\n", n);
 }
 
-void WB_name(char *line)
+void xboard_name(char *line)
 {
     char name[NAME_SIZE];
     if (std::sscanf(line, "name %255s", name) != 1)
@@ -72,80 +72,80 @@ void WB_name(char *line)
                 name, name);
 }
 
-void WB_time(char *line)
+void xboard_time(char *line)
 {
-    scan_number(line, "time", &g_tc.time_left);
-    g_tc.time_left /= 100;
+    scan_number(line, "time", &clock_state.time_left);
+    clock_state.time_left /= 100;
 }
 
-void WB_otim(char *line)
+void xboard_otim(char *line)
 {
-    scan_number(line, "otim", &g_tc.opp_time_left);
-    g_tc.opp_time_left /= 100;
-    ajuster_temps_recherche();
+    scan_number(line, "otim", &clock_state.opp_time_left);
+    clock_state.opp_time_left /= 100;
+    plan_time();
 }
 
-void WB_level(char *line)
+void xboard_level(char *line)
 {
     // "level %d %f %d": the base time is read and not kept.
     const char *p = after_word(line, "level");
     long long v;
     if (p != nullptr && read_integer(p, &v, &p)) {
-        g_tc.moves_per_control = clamp_clock_value(v);
+        clock_state.moves_per_control = clamp_clock_value(v);
         char *behind_base;
         std::strtof(p, &behind_base);
         if (behind_base != p && read_integer(behind_base, &v))
-            g_tc.increment = clamp_clock_value(v);
+            clock_state.increment = clamp_clock_value(v);
     }
-    g_tc.moves_to_go = g_tc.moves_per_control;
-    ajuster_temps = true;
+    clock_state.moves_to_go = clock_state.moves_per_control;
+    plan_from_clock = true;
 }
 
-void WB_sd(char *line)
+void xboard_sd(char *line)
 {
-    scan_number(line, "sd", &init_prof);
-    init_time = ONE_HOUR_S;
-    ajuster_temps = false;
+    scan_number(line, "sd", &depth_limit);
+    time_per_move = ONE_HOUR_S;
+    plan_from_clock = false;
 }
 
-void WB_st(char *line)
+void xboard_st(char *line)
 {
-    scan_number(line, "st", &init_time);
-    init_prof = FULL_DEPTH;
-    ajuster_temps = false;
+    scan_number(line, "st", &time_per_move);
+    depth_limit = FULL_DEPTH;
+    plan_from_clock = false;
 }
 
-void WB_post(char *) { opt_outpost = 1; }
+void xboard_post(char *) { show_thinking = 1; }
 
-void WB_nopost(char *) { opt_outpost = 0; }
+void xboard_nopost(char *) { show_thinking = 0; }
 
-void WB_hard(char *) { option_use_pondering = true; }
+void xboard_hard(char *) { pondering_enabled = true; }
 
-void WB_easy(char *) { option_use_pondering = false; }
+void xboard_easy(char *) { pondering_enabled = false; }
 
-void WB_force(char *)
+void xboard_force(char *)
 {
-    g_computer_side = NEITHER_SIDE;
+    engine_side = NEITHER_SIDE;
     force_mode = 1;
 }
 
-void WB_analyze(char *line)
+void xboard_analyze(char *line)
 {
-    WB_force(line);
+    xboard_force(line);
     analyze_mode = true;
 }
 
-void WB_exit(char *) { analyze_mode = false; }
+void xboard_exit(char *) { analyze_mode = false; }
 
-void WB_new(char *)
+void xboard_new(char *)
 {
     is_pondering = false;
     stop_now();
-    cmd_new_requested = 1;
+    new_game_pending = 1;
 }
 
-void WB_movenow(char *) { stop_now(); }
+void xboard_movenow(char *) { stop_now(); }
 
-void WB_quit(char *) { std::exit(0); }
+void xboard_quit(char *) { std::exit(0); }
 
-void WB_default(char *line) { std::printf("Error (unknown command): %s\n", line); }
+void xboard_default(char *line) { std::printf("Error (unknown command): %s\n", line); }

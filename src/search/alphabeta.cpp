@@ -21,9 +21,9 @@ int root_depth;                 // current iteration in plies; caps extensions
 
 static inline bool is_quiet(const move &mv)
 {
-    if (g_pions[mv.to] != 0 || mv.promote != 0)
+    if (board[mv.to] != 0 || mv.promote != 0)
         return false;
-    return !(mv.to == g_enpassant && std::abs(g_pions[mv.from]) == PAWN);
+    return !(mv.to == ep_square && std::abs(board[mv.from]) == PAWN);
 }
 
 static inline void credit_quiet_move(const move &mv, int depth)
@@ -38,9 +38,9 @@ static inline void credit_quiet_move(const move &mv, int depth)
 // A pawn that has just reached its sixth or seventh rank.
 static inline bool advanced_pawn_on(int sq)
 {
-    if (g_pions[sq] == PAWN)
+    if (board[sq] == PAWN)
         return sq >= 8 && sq <= 23;
-    if (g_pions[sq] == -PAWN)
+    if (board[sq] == -PAWN)
         return sq >= 40 && sq <= 55;
     return false;
 }
@@ -64,19 +64,19 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
 
     // The repetition test and the table read the key: moves made with
     // domove_unkeyed must have set it for a full-width node.
-    assert(g_hash == set_hash());
-    if (ply != 0 && reps() != 0)
+    assert(position_key == full_key());
+    if (ply != 0 && repetitions() != 0)
         return 0;
-    if (draw_materiel(score_materiel_piece[0], score_materiel_piece[1], score_materiel_pion[0],
-                      score_materiel_pion[1]))
+    if (insufficient_material(piece_material[0], piece_material[1], pawn_material[0],
+                      pawn_material[1]))
         return 0;
 
-    if (ply >= MAX_PLY - 1 || hply >= HIST_STACK_SIZE - 1)
-        return evaluer();
+    if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
+        return evaluate();
 
-    hashmv[ply].from = -1;
+    hash_move[ply].from = -1;
     int tt_value = 0;
-    switch (TTableProbe(depth, alpha, beta, &tt_value)) {
+    switch (tt_probe(depth, alpha, beta, &tt_value)) {
     case tt_probe_result::cut:
         return tt_value;
     case tt_probe_result::no_null:
@@ -86,27 +86,27 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         break;
     }
 
-    const bool check = in_check(g_side);
-    const int m = score_materiel_piece[g_side == WHITE ? 0 : 1];
+    const bool check = in_check(side_to_move);
+    const int m = piece_material[side_to_move == WHITE ? 0 : 1];
 
     if (ply >= 3 && null_ok && !check && m > 0 && (m > 500 || depth <= 69)) {
-        const int R = (depth > 60 && m > 800) ? null_max : null_min;
-        const int saved_ep = g_enpassant;
-        const uint64_t saved_hash = g_hash;
-        g_enpassant = -1;
-        g_side = -g_side;
+        const int R = (depth > 60 && m > 800) ? NULL_REDUCTION_MAX : NULL_REDUCTION_MIN;
+        const int saved_ep = ep_square;
+        const uint64_t saved_hash = position_key;
+        ep_square = -1;
+        side_to_move = -side_to_move;
         const int d = depth - R;
         // As for a move: only a full-width search reads the key.
         if (d - 10 > 0)
-            g_hash = set_hash();
+            position_key = full_key();
         int v;
         if (d >= 10)
             v = -alphabeta(d - 10, -beta, -beta + 1, false);
         else
             v = -quiesce(-beta, -beta + 1);
-        g_hash = saved_hash;
-        g_enpassant = saved_ep;
-        g_side = -g_side;
+        position_key = saved_hash;
+        ep_square = saved_ep;
+        side_to_move = -side_to_move;
         if (v >= beta)
             return v;
     }
@@ -117,13 +117,13 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         follow_pv = false;
 
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        sort(i, first_move[ply + 1]);
-        const move mv = gen_dat[i];
+        pick_best_move(i, first_move[ply + 1]);
+        const move mv = move_stack[i];
         if (!domove_unkeyed(mv))
             continue;
         legal = true;
 
-        int e = in_check(g_side) ? 10 : 0;
+        int e = in_check(side_to_move) ? 10 : 0;
         if (depth <= 10 && advanced_pawn_on(mv.to))
             e += 1;
         if (e > 10)
@@ -133,7 +133,7 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         const int nd = depth - 10 + e;
         // Only a full-width child reads the key (table, repetitions).
         if (nd > 0)
-            g_hash = set_hash();
+            position_key = full_key();
 
         int v;
         if (raised) {
@@ -143,14 +143,14 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         } else {
             v = -alphabeta(nd, -beta, -alpha, true);
         }
-        undomove();
+        unmake_move();
 
         if (v > alpha) {
             if (is_quiet(mv))
                 credit_quiet_move(mv, depth);
             best = mv;
             if (v >= beta) {
-                TTableInsert(depth, v, TT_BOUND_LOWER, mv);
+                tt_store(depth, v, TT_BOUND_LOWER, mv);
                 return v;
             }
             alpha = v;
@@ -163,6 +163,6 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         return check ? ply - INFINITE_SCORE : 0;
     if (fifty >= 100)
         return 0;
-    TTableInsert(depth, alpha, alpha > entry_alpha ? TT_BOUND_EXACT : TT_BOUND_UPPER, best);
+    tt_store(depth, alpha, alpha > entry_alpha ? TT_BOUND_EXACT : TT_BOUND_UPPER, best);
     return alpha;
 }

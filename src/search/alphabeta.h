@@ -2,8 +2,8 @@
 // killers, history and the input/clock poll every 1024 nodes.
 #pragma once
 
-constexpr int null_min = 20;  // null-move reductions, tenths of a ply
-constexpr int null_max = 30;
+constexpr int NULL_REDUCTION_MIN = 20;  // null-move reductions, tenths of a ply
+constexpr int NULL_REDUCTION_MAX = 30;
 
 extern int root_depth;
 

@@ -31,35 +31,35 @@ static const int bench_position[64] = {
      5,  0,  3,  0,  5,  0,  1,  0,
 };
 
-void WB_bench(char *)
+void xboard_bench(char *)
 {
     const bool saved_book = use_book;
-    const int saved_post = opt_outpost;
+    const int saved_post = show_thinking;
 
-    init_echiquier();
-    TTableClear();
-    opt_outpost = 0;
+    set_start_position();
+    tt_clear();
+    show_thinking = 0;
     use_book = false;
 
-    std::memcpy(g_pions, bench_position, sizeof(g_pions));
-    g_king_pos[2] = SQ_G1;
-    g_king_pos[0] = SQ_G8;
-    g_blanc_a_roque = true;
-    g_noir_a_roque = true;
+    std::memcpy(board, bench_position, sizeof(board));
+    king_square[2] = SQ_G1;
+    king_square[0] = SQ_G8;
+    white_has_castled = true;
+    black_has_castled = true;
     castling_rights = 0;
     update_piece_squares();
-    g_hash = set_hash();
+    position_key = full_key();
     std::printf("setboard 1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1\n");
 
-    init_prof = BENCH_DEPTH;
+    depth_limit = BENCH_DEPTH;
     uint32_t best = 0;
     for (int run = 0; run < BENCH_RUNS; run++) {
-        TTableClear();
+        tt_clear();
         std::printf("Searching to depth %d... ", BENCH_DEPTH);
         set_deadline(BENCH_BUDGET_MS);
         search();
         ply = 0;
-        const uint32_t elapsed = GetTickCount() - start_time;
+        const uint32_t elapsed = now_ms() - start_time;
         std::printf("Time: %u ms\n", elapsed);
         if (run == 0 || elapsed < best)
             best = elapsed;
@@ -71,8 +71,8 @@ void WB_bench(char *)
     else
         std::printf("Nodes per second: %.2f kn/s\n", static_cast<float>(static_cast<double>(nodes) / best));
 
-    init_echiquier();
-    TTableClear();
-    opt_outpost = saved_post;
+    set_start_position();
+    tt_clear();
+    show_thinking = saved_post;
     use_book = saved_book;
 }

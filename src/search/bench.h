@@ -1,4 +1,4 @@
 // "bench": three timed searches of one fixed position.
 #pragma once
 
-void WB_bench(char *line);
+void xboard_bench(char *line);

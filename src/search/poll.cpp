@@ -18,16 +18,16 @@ static bool search_ends_by_itself()
 {
     if (is_pondering && protocol_mode != PROTOCOL_UCI)
         return false;
-    return init_prof < FULL_DEPTH || static_cast<uint32_t>(stop_time - start_time) < UNBOUNDED_BUDGET_MS;
+    return depth_limit < FULL_DEPTH || static_cast<uint32_t>(stop_time - start_time) < UNBOUNDED_BUDGET_MS;
 }
 
 bool poll_input_and_clock()
 {
-    char *line = stdin_read(0);
+    char *line = read_input(0);
     if (line != nullptr) {
         char word[POLL_WORD_LEN];
         if (std::sscanf(line, "%511s", word) == 1)
-            exec_cmd(word, line);
+            execute_command(word, line);
     }
     // Once input has ended nobody can stop the search any more: a search
     // with an end of its own goes on to it, any other answers now.
@@ -35,5 +35,5 @@ bool poll_input_and_clock()
         stop_now();
     // A stopped search returns before counting a node, so the count stays
     // on its poll point and every call on the way back out returns here.
-    return stop_search || TimeOut();
+    return stop_search || time_is_up();
 }

@@ -10,15 +10,15 @@
 #include "search/timecontrol.h"
 
 
-bool option_use_pondering = false;
+bool pondering_enabled = false;
 bool is_pondering = false;
 bool ponder_ended = true;
-bool ponder_etait_juste = false;
-char ponder_jouer_coup[INPUT_LINE_SIZE];
-bool revenir_dans_go = false;
-bool revenir_dans_hint = false;
-bool revenir_dans_undo = false;
-bool revenir_dans_remove = false;
+bool ponder_hit = false;
+char missed_guess_line[INPUT_LINE_SIZE];
+bool resume_go = false;
+bool resume_hint = false;
+bool resume_undo = false;
+bool resume_remove = false;
 
 // A guess from an earlier line may not fit the position: it must be one
 // of the generated moves, and legal.
@@ -27,20 +27,20 @@ static bool play_guess(move guess)
     if (!is_generated_move(guess))
         return false;
     make_room_in_history();
-    return domove(guess);
+    return make_move(guess);
 }
 
 void ponder()
 {
     is_pondering = false;
-    ponder_etait_juste = false;
+    ponder_hit = false;
     ponder_ended = false;
 
-    if ((ponder_coup.from == 0 && ponder_coup.to == 0) || g_end_game)
+    if ((ponder_move.from == 0 && ponder_move.to == 0) || game_over)
         return;
 
     is_pondering = true;
-    if (!play_guess(ponder_coup)) {
+    if (!play_guess(ponder_move)) {
         is_pondering = false;
         return;
     }
@@ -52,38 +52,38 @@ void ponder()
 
     // "new" ends the game: a command that interrupted the pondering before
     // it must not act in the next game.
-    if (cmd_new_requested) {
+    if (new_game_pending) {
         is_pondering = false;
-        revenir_dans_go = false;
-        revenir_dans_hint = false;
-        revenir_dans_undo = false;
-        revenir_dans_remove = false;
+        resume_go = false;
+        resume_hint = false;
+        resume_undo = false;
+        resume_remove = false;
         ply = 0;
         return;
     }
     if (is_pondering)
         return;
 
-    if (ponder_etait_juste) {
+    if (ponder_hit) {
         if (force_mode) {
-            ponder_etait_juste = false;
+            ponder_hit = false;
             return;
         }
-        WB_go(nullptr);
+        xboard_go(nullptr);
         return;
     }
 
-    undomove();
+    unmake_move();
     ply = 0;
-    if (revenir_dans_go) {
-        WB_go(nullptr);
-    } else if (revenir_dans_hint) {
-        WB_hint(nullptr);
-    } else if (revenir_dans_undo) {
-        WB_undo(nullptr);
-    } else if (revenir_dans_remove) {
-        WB_remove(nullptr);
+    if (resume_go) {
+        xboard_go(nullptr);
+    } else if (resume_hint) {
+        xboard_hint(nullptr);
+    } else if (resume_undo) {
+        xboard_undo(nullptr);
+    } else if (resume_remove) {
+        xboard_remove(nullptr);
     } else {
-        WB_usermove(ponder_jouer_coup);
+        xboard_usermove(missed_guess_line);
     }
 }

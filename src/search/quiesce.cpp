@@ -20,17 +20,17 @@ int quiesce(int alpha, int beta)
     nodes++;
     pv_length[ply] = ply;
 
-    if (ply >= MAX_PLY - 1 || hply >= HIST_STACK_SIZE - 1)
-        return evaluer();
+    if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
+        return evaluate();
 
-    const int white = score_materiel_piece[0] + score_materiel_pion[0];
-    const int black = score_materiel_piece[1] + score_materiel_pion[1];
-    const int mat = g_side == WHITE ? white - black : black - white;
+    const int white = piece_material[0] + pawn_material[0];
+    const int black = piece_material[1] + pawn_material[1];
+    const int mat = side_to_move == WHITE ? white - black : black - white;
 
     if (mat + LAZY_MARGIN > alpha) {
         if (mat - LAZY_MARGIN >= beta)
             return mat - LAZY_MARGIN;
-        const int sp = evaluer();
+        const int sp = evaluate();
         if (sp >= beta)
             return sp;
         if (sp > alpha)
@@ -43,14 +43,14 @@ int quiesce(int alpha, int beta)
         follow_pv = false;
 
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        sort(i, first_move[ply + 1]);
-        const move mv = gen_dat[i];
+        pick_best_move(i, first_move[ply + 1]);
+        const move mv = move_stack[i];
         if (mv.promote != 0 && mv.promote != QUEEN && mv.promote != -QUEEN)
             continue;
         if (!domove_unkeyed(mv))
             continue;
         const int v = -quiesce(-beta, -alpha);
-        undomove();
+        unmake_move();
         if (v > alpha) {
             if (v >= beta)
                 return v;

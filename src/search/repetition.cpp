@@ -8,27 +8,27 @@ static int window_start()
     return start < 0 ? 0 : start;
 }
 
-int reps()
+int repetitions()
 {
     if (fifty <= 0)
         return 0;
     const int start = window_start();
     int count = 0;
     for (int k = start; k < hply; k++) {
-        if (hist_dat[k].hash == g_hash)
+        if (undo_stack[k].hash == position_key)
             count++;
     }
     return count;
 }
 
-int hist_reps()
+int game_repetitions()
 {
-    if (fifty < 0 || hply >= HIST_STACK_SIZE)
+    if (fifty < 0 || hply >= UNDO_STACK_SIZE)
         return 0;
     const int start = window_start();
     int count = 0;
     for (int k = start; k <= hply; k++) {
-        if (hist_dat[k].hash == g_hash)
+        if (undo_stack[k].hash == position_key)
             count++;
     }
     return count;

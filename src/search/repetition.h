@@ -2,6 +2,6 @@
 #pragma once
 
 // Earlier occurrences of the current position (the search's test).
-int reps();
+int repetitions();
 // Occurrences including the current one, entry hply counted (the game's test).
-int hist_reps();
+int game_repetitions();

@@ -15,15 +15,15 @@
 
 constexpr int ASPIRATION = 50;
 
-move best_coup;
-move ponder_coup;
+move best_move;
+move ponder_move;
 int search_active;
 
-void PrintThinking(int depth, int score)
+void print_thinking(int depth, int score)
 {
-    if (opt_outpost == 0 || stop_search)
+    if (show_thinking == 0 || stop_search)
         return;
-    const uint32_t elapsed = GetTickCount() - start_time;
+    const uint32_t elapsed = now_ms() - start_time;
     if (protocol_mode == PROTOCOL_UCI) {
         std::printf("info depth %d", depth / 10);
         if (score > MATE_SCORE_BOUND)
@@ -41,13 +41,13 @@ void PrintThinking(int depth, int score)
         std::printf("%d %d %u %d", depth / 10, score, shown, nodes);
     }
     for (int j = 0; j < pv_length[0]; j++)
-        std::printf(" %s", move_str(pv[0][j]));
+        std::printf(" %s", format_move(pv[0][j]));
     std::printf("\n");
 }
 
 void search()
 {
-    if (use_book && hply <= BOOK_LINE_PLIES && SearchBook())
+    if (use_book && hply <= BOOK_LINE_PLIES && book_move())
         return;
 
     search_active++;
@@ -58,10 +58,10 @@ void search()
     std::memset(history, 0, sizeof(history));
     std::memset(killer1, 0, sizeof(killer1));
     std::memset(killer2, 0, sizeof(killer2));
-    maj_materiel();
+    update_material();
 
     int previous = 0;
-    for (int d = 10; d <= init_prof * 10; d += 10) {
+    for (int d = 10; d <= depth_limit * 10; d += 10) {
         follow_pv = true;
         root_depth = d / 10;
         const move line0 = pv[0][0], line1 = pv[0][1];
@@ -71,7 +71,7 @@ void search()
         } else {
             int a = previous - ASPIRATION, b = previous + ASPIRATION;
             v = alphabeta(d, a, b, true);
-            if ((v <= a || v >= b) && d <= init_prof * 10 && !stop_search) {
+            if ((v <= a || v >= b) && d <= depth_limit * 10 && !stop_search) {
                 if (v <= a) {
                     a = -INFINITE_SCORE;
                     b = v + 1;
@@ -80,20 +80,20 @@ void search()
                     b = INFINITE_SCORE;
                 }
                 v = alphabeta(d, a, b, true);
-                if ((v <= a || v >= b) && d <= init_prof * 10 && !stop_search)
+                if ((v <= a || v >= b) && d <= depth_limit * 10 && !stop_search)
                     v = alphabeta(d, -INFINITE_SCORE, INFINITE_SCORE, true);
             }
         }
-        PrintThinking(d, v);
+        print_thinking(d, v);
         previous = v;
         if (stop_search) {
-            best_coup = line0;
-            ponder_coup = line1;
+            best_move = line0;
+            ponder_move = line1;
             search_active--;
             return;
         }
     }
-    best_coup = pv[0][0];
-    ponder_coup = pv[0][1];
+    best_move = pv[0][0];
+    ponder_move = pv[0][1];
     search_active--;
 }

@@ -3,9 +3,9 @@
 
 #include "board/board.h"
 
-extern move best_coup;    // the move to play; all zero: none
-extern move ponder_coup;  // the expected reply; all zero: none
+extern move best_move;    // the move to play; all zero: none
+extern move ponder_move;  // the expected reply; all zero: none
 extern int search_active; // searches running (nested ones included)
 
 void search();
-void PrintThinking(int depth, int score);
+void print_thinking(int depth, int score);

@@ -9,7 +9,7 @@ move killer2[MAX_PLY];          // and the one before it
 int history[64][64];            // [from][to] credit of quiet moves that raised alpha
 bool follow_pv;                 // still walking down the previous iteration's line
 bool pv_found;                  // the generator met the line's move at this ply
-move hashmv[MAX_PLY];           // per ply, the move the table holds for the node (from == -1: none)
+move hash_move[MAX_PLY];           // per ply, the move the table holds for the node (from == -1: none)
 
 void update_pv(move m)
 {
@@ -20,16 +20,16 @@ void update_pv(move m)
     pv_length[p] = pv_length[p + 1];
 }
 
-void sort(int first, int last)
+void pick_best_move(int first, int last)
 {
     int best = -1, chosen = first;
     for (int i = first; i < last; i++) {
-        if (gen_dat[i].score > best) {
-            best = gen_dat[i].score;
+        if (move_stack[i].score > best) {
+            best = move_stack[i].score;
             chosen = i;
         }
     }
-    move tmp = gen_dat[first];
-    gen_dat[first] = gen_dat[chosen];
-    gen_dat[chosen] = tmp;
+    move tmp = move_stack[first];
+    move_stack[first] = move_stack[chosen];
+    move_stack[chosen] = tmp;
 }

@@ -17,9 +17,9 @@ extern move killer2[MAX_PLY];
 extern int history[64][64];
 extern bool follow_pv;
 extern bool pv_found;
-extern move hashmv[MAX_PLY];
+extern move hash_move[MAX_PLY];
 
 // Makes the move at ply the head of pv[ply], followed by pv[ply + 1].
 void update_pv(move m);
-// Brings the best-scored move of gen_dat[first .. last - 1] to first.
-void sort(int first, int last);
+// Brings the best-scored move of move_stack[first .. last - 1] to first.
+void pick_best_move(int first, int last);

@@ -3,72 +3,72 @@
 #include "frontend/clock.h"
 #include "frontend/commands.h"
 
-time_control g_tc;
-int init_time = 3;
-int init_prof = FULL_DEPTH;
-bool ajuster_temps = true;
+time_control clock_state;
+int time_per_move = 3;
+int depth_limit = FULL_DEPTH;
+bool plan_from_clock = true;
 uint32_t start_time;
 uint32_t stop_time;
 
 constexpr long long MAX_BUDGET_MS = 2000000000;  // keeps the deadline inside the clock's range
 
-void ajuster_temps_recherche()
+void plan_time()
 {
-    if (!ajuster_temps)
+    if (!plan_from_clock)
         return;
-    init_prof = FULL_DEPTH;
-    if (g_tc.moves_to_go != 0) {
-        init_time = g_tc.time_left / g_tc.moves_to_go;
-        if (init_time == 0)
-            init_time = 1;
+    depth_limit = FULL_DEPTH;
+    if (clock_state.moves_to_go != 0) {
+        time_per_move = clock_state.time_left / clock_state.moves_to_go;
+        if (time_per_move == 0)
+            time_per_move = 1;
         if (protocol_mode == PROTOCOL_WINBOARD) {
-            g_tc.moves_to_go--;
-            if (g_tc.moves_to_go == 0)
-                g_tc.moves_to_go = g_tc.moves_per_control;
+            clock_state.moves_to_go--;
+            if (clock_state.moves_to_go == 0)
+                clock_state.moves_to_go = clock_state.moves_per_control;
         }
-        if (init_time >= g_tc.time_left) {
-            init_time = g_tc.time_left - 1;
-            if (init_time <= 0)
-                init_time = 1;
+        if (time_per_move >= clock_state.time_left) {
+            time_per_move = clock_state.time_left - 1;
+            if (time_per_move <= 0)
+                time_per_move = 1;
         }
     } else {
-        init_time = g_tc.time_left / 45 + g_tc.increment;
-        if (init_time == 0)
-            init_time = 1;
-        if (g_tc.opp_time_left > g_tc.time_left) {
-            init_time = init_time - init_time * 40 / 100;
-        } else if (g_tc.time_left > g_tc.opp_time_left) {
-            int extra = (g_tc.time_left - g_tc.opp_time_left) / 2;
-            init_time += extra < 1 ? 1 : extra;
+        time_per_move = clock_state.time_left / 45 + clock_state.increment;
+        if (time_per_move == 0)
+            time_per_move = 1;
+        if (clock_state.opp_time_left > clock_state.time_left) {
+            time_per_move = time_per_move - time_per_move * 40 / 100;
+        } else if (clock_state.time_left > clock_state.opp_time_left) {
+            int extra = (clock_state.time_left - clock_state.opp_time_left) / 2;
+            time_per_move += extra < 1 ? 1 : extra;
         }
-        if (g_tc.time_left - init_time <= 29) {
-            if (g_tc.increment >= 2) {
-                init_time = g_tc.increment - 1;
-            } else if (g_tc.time_left <= 9) {
-                init_time = 1;
-                init_prof = 6;
-            } else if (g_tc.time_left <= 19) {
-                init_time = 1;
-                init_prof = 7;
+        if (clock_state.time_left - time_per_move <= 29) {
+            if (clock_state.increment >= 2) {
+                time_per_move = clock_state.increment - 1;
+            } else if (clock_state.time_left <= 9) {
+                time_per_move = 1;
+                depth_limit = 6;
+            } else if (clock_state.time_left <= 19) {
+                time_per_move = 1;
+                depth_limit = 7;
             } else {
-                init_time = 1;
+                time_per_move = 1;
             }
         }
     }
-    if (init_time == 0)
-        init_time = 1;
+    if (time_per_move == 0)
+        time_per_move = 1;
 }
 
 // The clock wraps every 49.7 days; the signed difference keeps a deadline
 // right across the wrap for any budget under 24 days.
-bool TimeOut()
+bool time_is_up()
 {
-    return static_cast<int32_t>(GetTickCount() - stop_time) >= 0;
+    return static_cast<int32_t>(now_ms() - stop_time) >= 0;
 }
 
 void set_deadline(long long budget_ms)
 {
-    start_time = GetTickCount();
+    start_time = now_ms();
     set_deadline_from_start(budget_ms);
 }
 
@@ -81,4 +81,4 @@ void set_deadline_from_start(long long budget_ms)
     stop_time = start_time + static_cast<uint32_t>(budget_ms);
 }
 
-void stop_now() { stop_time = GetTickCount(); }
+void stop_now() { stop_time = now_ms(); }

@@ -20,15 +20,15 @@ constexpr int PONDER_BUDGET_MS = ONE_HOUR_S * 1000;
 // An hour or more stands for no deadline.
 constexpr uint32_t UNBOUNDED_BUDGET_MS = ONE_HOUR_S * 1000;
 
-extern time_control g_tc;
-extern int init_time;       // seconds for the next move
-extern int init_prof;       // depth limit of the next search, plies
-extern bool ajuster_temps;  // derive init_time from g_tc before each search
-extern uint32_t start_time; // GetTickCount() when the thinking started
+extern time_control clock_state;
+extern int time_per_move;       // seconds for the next move
+extern int depth_limit;       // depth limit of the next search, plies
+extern bool plan_from_clock;  // derive time_per_move from clock_state before each search
+extern uint32_t start_time; // now_ms() when the thinking started
 extern uint32_t stop_time;  // deadline of the thinking
 
-void ajuster_temps_recherche();
-bool TimeOut();
+void plan_time();
+bool time_is_up();
 // Sets start_time to now and stop_time budget_ms later.
 void set_deadline(long long budget_ms);
 // Sets stop_time budget_ms after the present start_time.

@@ -7,31 +7,31 @@
 
 constexpr int TT_ENTRY_BYTES = 36;
 
-tt_entry *pt_htable = nullptr;
-int g_TTable_size = 0;
-int g_TTable_memory_Mo = TT_DEFAULT_MB;  // 1 .. 1024
+tt_entry *tt_entries = nullptr;
+int tt_size = 0;
+int tt_megabytes = TT_DEFAULT_MB;  // 1 .. 1024
 
-// g_hash modulo the entry count is worked out by multiplication with this
+// position_key modulo the entry count is worked out by multiplication with this
 // 128-bit inverse (floor((2^128 - 1) / count) + 1, wrapping to 0 for a
 // count of 1), exact for every 64-bit key: a division per node costs
 // more than the rest of the probe.
 static unsigned __int128 slot_inverse;
 
-uint64_t TTableSlot(uint64_t key)
+uint64_t tt_slot(uint64_t key)
 {
     const unsigned __int128 fraction = slot_inverse * key;
-    const uint64_t count = static_cast<uint64_t>(g_TTable_size);
+    const uint64_t count = static_cast<uint64_t>(tt_size);
     const unsigned __int128 low = (fraction & ~uint64_t{0}) * static_cast<unsigned __int128>(count);
     const unsigned __int128 high = (fraction >> 64) * static_cast<unsigned __int128>(count);
     return static_cast<uint64_t>((high + (low >> 64)) >> 64);
 }
 
-void TTableInit()
+void tt_allocate()
 {
-    g_TTable_size = static_cast<int>(g_TTable_memory_Mo * 1000000.0 / TT_ENTRY_BYTES);
-    slot_inverse = ~static_cast<unsigned __int128>(0) / static_cast<uint64_t>(g_TTable_size) + 1;
-    pt_htable = static_cast<tt_entry *>(std::malloc(static_cast<size_t>(g_TTable_size) * sizeof(tt_entry)));
-    if (pt_htable == nullptr) {
+    tt_size = static_cast<int>(tt_megabytes * 1000000.0 / TT_ENTRY_BYTES);
+    slot_inverse = ~static_cast<unsigned __int128>(0) / static_cast<uint64_t>(tt_size) + 1;
+    tt_entries = static_cast<tt_entry *>(std::malloc(static_cast<size_t>(tt_size) * sizeof(tt_entry)));
+    if (tt_entries == nullptr) {
         // The engine cannot go on: say so in the exit status too, so that a
         // script or a match manager does not take it for a normal end.
         std::printf("Transposition table memory allocation failed\n");
@@ -39,27 +39,27 @@ void TTableInit()
     }
 }
 
-void TTableClear()
+void tt_clear()
 {
-    for (int i = 0; i < g_TTable_size; i++) {
-        pt_htable[i].hash = 0;
-        pt_htable[i].depth = -500;
-        pt_htable[i].m.from = -1;
+    for (int i = 0; i < tt_size; i++) {
+        tt_entries[i].hash = 0;
+        tt_entries[i].depth = -500;
+        tt_entries[i].m.from = -1;
     }
 }
 
-void TTableCleanup()
+void tt_free()
 {
-    std::free(pt_htable);
-    pt_htable = nullptr;
+    std::free(tt_entries);
+    tt_entries = nullptr;
 }
 
 static inline tt_entry &slot()
 {
-    return pt_htable[TTableSlot(g_hash)];
+    return tt_entries[tt_slot(position_key)];
 }
 
-void TTableInsert(int depth, int value, int bound, move mv)
+void tt_store(int depth, int value, int bound, move mv)
 {
     if (stop_search)
         return;
@@ -68,18 +68,18 @@ void TTableInsert(int depth, int value, int bound, move mv)
         value += ply;
     else if (value < -MATE_SCORE_BOUND)
         value -= ply;
-    if (e.hash != g_hash || mv.from != -1)
+    if (e.hash != position_key || mv.from != -1)
         e.m = mv;
-    e.hash = g_hash;
+    e.hash = position_key;
     e.value = value;
     e.bound = bound;
     e.depth = depth;
 }
 
-tt_probe_result TTableProbe(int depth, int alpha, int beta, int *value)
+tt_probe_result tt_probe(int depth, int alpha, int beta, int *value)
 {
     tt_entry &e = slot();
-    if (e.hash != g_hash)
+    if (e.hash != position_key)
         return tt_probe_result::none;
     tt_probe_result result = tt_probe_result::none;
     if (ply != 0 && e.depth >= depth) {
@@ -110,6 +110,6 @@ tt_probe_result TTableProbe(int depth, int alpha, int beta, int *value)
             break;
         }
     }
-    hashmv[ply] = e.m;
+    hash_move[ply] = e.m;
     return result;
 }

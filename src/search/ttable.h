@@ -1,5 +1,5 @@
 // Transposition table: one heap block of fixed-size entries, indexed by
-// g_hash modulo the entry count, replaced on every store.
+// position_key modulo the entry count, replaced on every store.
 #pragma once
 
 #include <cstdint>
@@ -25,17 +25,17 @@ struct tt_entry {
 // The entry count is worked out from 36 bytes an entry.
 static_assert(sizeof(tt_entry) == 36, "tt_entry must be 36 bytes");
 
-extern tt_entry *pt_htable;
-extern int g_TTable_size;
-extern int g_TTable_memory_Mo;
+extern tt_entry *tt_entries;
+extern int tt_size;
+extern int tt_megabytes;
 
-void TTableInit();
-void TTableClear();
-void TTableCleanup();
-void TTableInsert(int depth, int value, int bound, move mv);
-// The entry of a key: key modulo g_TTable_size.
-uint64_t TTableSlot(uint64_t key);
+void tt_allocate();
+void tt_clear();
+void tt_free();
+void tt_store(int depth, int value, int bound, move mv);
+// The entry of a key: key modulo tt_size.
+uint64_t tt_slot(uint64_t key);
 
 // Outcome of a probe at a node of alphabeta.
 enum class tt_probe_result { none, cut, no_null };
-tt_probe_result TTableProbe(int depth, int alpha, int beta, int *value);
+tt_probe_result tt_probe(int depth, int alpha, int beta, int *value);

@@ -35,11 +35,11 @@ void run_line(const char *text, size_t len)
 {
     if (len > INPUT_LINE_SIZE - 1)
         len = INPUT_LINE_SIZE - 1;
-    std::memcpy(BufferRead, text, len);
-    BufferRead[len] = '\0';
-    if (harness_skips(BufferRead))
+    std::memcpy(input_line, text, len);
+    input_line[len] = '\0';
+    if (harness_skips(input_line))
         return;
-    dispatch_line(BufferRead);
+    dispatch_line(input_line);
     for (char *kept = next_deferred_line(); kept != nullptr; kept = next_deferred_line()) {
         if (!harness_skips(kept))
             dispatch_line(kept);

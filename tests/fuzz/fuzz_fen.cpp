@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t len = size < INPUT_LINE_SIZE - 1 - prefix ? size : INPUT_LINE_SIZE - 1 - prefix;
     std::memcpy(line + prefix, data, len);
     line[prefix + len] = '\0';
-    WB_setboard(line);
-    perftoption(0, 0);
-    evaluer();
-    DFLT_printboard(nullptr);
+    xboard_setboard(line);
+    perft_count(0, 0);
+    evaluate();
+    print_board(nullptr);
     return 0;
 }

@@ -16,7 +16,7 @@ static int readings_this_input;
 // still go a few plies deep; later readings move it on by 2^27 ms (37
 // hours), so that even the longest deadline the engine allows (24 days, for
 // "st" or "level" at their bounds) passes within 15 more polls.
-uint32_t GetTickCount()
+uint32_t now_ms()
 {
     static uint32_t now = 0;
     now += readings_this_input++ < 64 ? 1200000u : uint32_t{1} << 27;
@@ -33,7 +33,7 @@ void fuzz_startup()
     int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0)
         dup2(null_fd, STDOUT_FILENO);
-    g_TTable_memory_Mo = 1;  // set-ups clear the table: keep that quick
+    tt_megabytes = 1;  // set-ups clear the table: keep that quick
     init_engine();
     keep_session_defaults();
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-const PerftCase DEEP_CASES[] = {
+const perft_case DEEP_CASES[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609},
     {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, 4085603},
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5, 674624},
@@ -14,9 +14,9 @@ const PerftCase DEEP_CASES[] = {
     {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 3894594},
 };
 
-TEST(PerftDeep, StandardPositions)
+TEST(perft_deep, standard_positions)
 {
-    for (const PerftCase &c : DEEP_CASES)
+    for (const perft_case &c : DEEP_CASES)
         expect_perft(c);
 }
 

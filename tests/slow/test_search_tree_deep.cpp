@@ -6,7 +6,7 @@
 
 namespace {
 
-const TreeCase DEEP_CASES[] = {
+const tree_case DEEP_CASES[] = {
     {"1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1", 7, "g2e4",
      "52 1082382 g2e4 c8d7 e4g6 h7g6 g5e4 d6c6 c1d2"},
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 7, "d2d4",
@@ -25,9 +25,9 @@ const TreeCase DEEP_CASES[] = {
      "556 138451 d7c8q d8c8"},
 };
 
-TEST(SearchTreeDeep, SevenPlies)
+TEST(search_tree_deep, seven_plies)
 {
-    for (const TreeCase &c : DEEP_CASES)
+    for (const tree_case &c : DEEP_CASES)
         expect_search_tree(c);
 }
 

@@ -25,7 +25,7 @@ void set_fen(const std::string &fen)
     std::string line = "setboard " + fen;
     std::vector<char> buf(line.begin(), line.end());
     buf.push_back('\0');
-    WB_setboard(buf.data());
+    xboard_setboard(buf.data());
 }
 
 bool play_moves(const std::string &moves)
@@ -38,7 +38,7 @@ bool play_moves(const std::string &moves)
         gen_all_moves();
         bool played = false;
         for (int i = first_move[ply]; i < first_move[ply + 1] && !played; i++) {
-            move m = gen_dat[i];
+            move m = move_stack[i];
             if (m.from != from || m.to != to)
                 continue;
             if (m.promote != 0 && text.size() > 4) {
@@ -46,7 +46,7 @@ bool play_moves(const std::string &moves)
                 if (std::strchr(letters, text[4]) - letters != (m.promote < 0 ? -m.promote : m.promote))
                     continue;
             }
-            played = domove(m);
+            played = make_move(m);
         }
         if (!played)
             return false;
@@ -62,7 +62,7 @@ std::string run_command(const std::string &line)
     char word[4096] = "";
     std::sscanf(buf.data(), "%4095s", word);
     testing::internal::CaptureStdout();
-    exec_cmd(word, buf.data());
+    execute_command(word, buf.data());
     return testing::internal::GetCapturedStdout();
 }
 
@@ -81,7 +81,7 @@ std::string move_text(const move &m)
 void reset_ordering()
 {
     for (int p = 0; p < MAX_PLY; p++) {
-        hashmv[p] = {-1, -1, 0, 0};
+        hash_move[p] = {-1, -1, 0, 0};
         killer1[p] = killer2[p] = {0, 0, 0, 0};
         for (int q = 0; q < MAX_PLY; q++)
             pv[p][q] = {0, 0, 0, 0};
@@ -91,25 +91,25 @@ void reset_ordering()
     pv_found = false;
 }
 
-void expect_search_tree(const TreeCase &c)
+void expect_search_tree(const tree_case &c)
 {
     const int saved_mode = protocol_mode;
-    const int saved_post = opt_outpost;
+    const int saved_post = show_thinking;
     const bool saved_book = use_book;
-    const int saved_prof = init_prof;
+    const int saved_prof = depth_limit;
     set_fen(c.fen);
     protocol_mode = PROTOCOL_CONSOLE;
-    opt_outpost = 1;
+    show_thinking = 1;
     use_book = false;
-    init_prof = c.depth;
+    depth_limit = c.depth;
     set_deadline(3600000);
     testing::internal::CaptureStdout();
     search();
     const std::string out = testing::internal::GetCapturedStdout();
     protocol_mode = saved_mode;
-    opt_outpost = saved_post;
+    show_thinking = saved_post;
     use_book = saved_book;
-    init_prof = saved_prof;
+    depth_limit = saved_prof;
 
     // The last line reads "depth score time nodes line...".
     std::istringstream lines(out);
@@ -122,5 +122,5 @@ void expect_search_tree(const TreeCase &c)
     std::getline(fields, rest);
     EXPECT_EQ(depth, std::to_string(c.depth)) << c.fen << "\n" << out;
     EXPECT_EQ(score + rest, c.last) << c.fen << " depth " << c.depth;
-    EXPECT_EQ(move_text(best_coup), c.best) << c.fen << " depth " << c.depth;
+    EXPECT_EQ(move_text(best_move), c.best) << c.fen << " depth " << c.depth;
 }

@@ -17,14 +17,14 @@ std::string run_command(const std::string &line);
 void reset_ordering();
 // One fixed-depth search of a position from an empty table, as "setboard",
 // "sd" and "go" do it: the search tree it walks, pinned by node count.
-struct TreeCase {
+struct tree_case {
     const char *fen;
     int depth;
     const char *best;  // the move the search returns
     const char *last;  // its last thinking line without the time: score, nodes, line
 };
 // Runs the search of c and checks the move and the whole last thinking line.
-void expect_search_tree(const TreeCase &c);
+void expect_search_tree(const tree_case &c);
 
 // A move in coordinate notation ("e2e4", "a7a8q"), written independently
 // of the engine's own notation code.

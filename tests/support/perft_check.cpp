@@ -16,19 +16,19 @@ static std::string divide(int depth)
     std::ostringstream out;
     gen_all_moves();
     for (int i = first_move[0]; i < first_move[1]; i++) {
-        const move m = gen_dat[i];
-        if (!domove(m))
+        const move m = move_stack[i];
+        if (!make_move(m))
             continue;
-        out << move_text(m) << ": " << (depth == 1 ? 1 : perftoption(1, depth - 1)) << "\n";
-        undomove();
+        out << move_text(m) << ": " << (depth == 1 ? 1 : perft_count(1, depth - 1)) << "\n";
+        unmake_move();
     }
     return out.str();
 }
 
-void expect_perft(const PerftCase &c)
+void expect_perft(const perft_case &c)
 {
     set_fen(c.fen);
-    const long long nodes = perftoption(0, c.depth - 1);
+    const long long nodes = perft_count(0, c.depth - 1);
     EXPECT_EQ(nodes, c.nodes) << c.fen << " depth " << c.depth << "\n"
                               << (nodes == c.nodes ? "" : divide(c.depth));
 }

@@ -17,9 +17,9 @@ std::vector<move> legal_moves()
     std::vector<move> legal;
     gen_all_moves();
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        if (domove(gen_dat[i])) {
-            undomove();
-            legal.push_back(gen_dat[i]);
+        if (make_move(move_stack[i])) {
+            unmake_move();
+            legal.push_back(move_stack[i]);
         }
     }
     return legal;
@@ -38,7 +38,7 @@ void playout(const char *fen, int max_plies, const std::function<void()> &visit,
         if (legal.empty())
             return;
         const move m = pick(legal);
-        ASSERT_TRUE(domove(m)) << fen << ": " << move_text(m);
+        ASSERT_TRUE(make_move(m)) << fen << ": " << move_text(m);
         ply = 0;
         if (after)
             after(m);

@@ -30,8 +30,8 @@ Session defaults;
 
 void keep_session_defaults()
 {
-    defaults = {opt_outpost,     analyze_mode, force_mode, g_computer_side, option_use_pondering, is_pondering,
-                option_use_book, use_book,     init_time,  init_prof,       ajuster_temps,        g_tc};
+    defaults = {show_thinking,     analyze_mode, force_mode, engine_side, pondering_enabled, is_pondering,
+                book_enabled, use_book,     time_per_move,  depth_limit,       plan_from_clock,        clock_state};
 }
 
 void reset_session(int mode)
@@ -39,18 +39,18 @@ void reset_session(int mode)
     while (next_deferred_line() != nullptr) {
     }
     protocol_mode = mode;
-    cmd_new_requested = 0;
-    opt_outpost = defaults.outpost;
+    new_game_pending = 0;
+    show_thinking = defaults.outpost;
     analyze_mode = defaults.analyze;
     force_mode = defaults.force;
-    g_computer_side = defaults.computer_side;
-    option_use_pondering = defaults.pondering_option;
+    engine_side = defaults.computer_side;
+    pondering_enabled = defaults.pondering_option;
     is_pondering = defaults.pondering;
-    option_use_book = defaults.book_option;
+    book_enabled = defaults.book_option;
     use_book = defaults.book;
-    init_time = defaults.time;
-    init_prof = defaults.prof;
-    ajuster_temps = defaults.adjust_time;
-    g_tc = defaults.tc;
-    init_echiquier();
+    time_per_move = defaults.time;
+    depth_limit = defaults.prof;
+    plan_from_clock = defaults.adjust_time;
+    clock_state = defaults.tc;
+    set_start_position();
 }

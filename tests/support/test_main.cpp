@@ -10,7 +10,7 @@
 
 namespace {
 
-class SessionReset : public testing::EmptyTestEventListener {
+class session_reset : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo &) override { reset_session(PROTOCOL_CONSOLE); }
 };
 
@@ -24,6 +24,6 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     init_engine();
     keep_session_defaults();
-    testing::UnitTest::GetInstance()->listeners().Append(new SessionReset);
+    testing::UnitTest::GetInstance()->listeners().Append(new session_reset);
     return RUN_ALL_TESTS();
 }

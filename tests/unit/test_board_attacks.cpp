@@ -40,14 +40,14 @@ std::string attacked_by(int side)
     return out;
 }
 
-class BoardAttacks : public testing::Test {
+class board_attacks : public testing::Test {
 protected:
     void SetUp() override { clear_board(); }
-    void TearDown() override { init_echiquier(); }
+    void TearDown() override { set_start_position(); }
 };
 
 // Single attackers on an empty board: the exact set of squares each covers.
-TEST_F(BoardAttacks, SingleAttackerCoverage)
+TEST_F(board_attacks, single_attacker_coverage)
 {
     const struct {
         const char *sq;
@@ -77,7 +77,7 @@ TEST_F(BoardAttacks, SingleAttackerCoverage)
     }
 }
 
-TEST_F(BoardAttacks, PawnsAttackForwardDiagonalsOnly)
+TEST_F(board_attacks, pawns_attack_forward_diagonals_only)
 {
     put("a2", PAWN);
     EXPECT_TRUE(is_attacked_by_white(square("b3")));
@@ -114,7 +114,7 @@ TEST_F(BoardAttacks, PawnsAttackForwardDiagonalsOnly)
     EXPECT_TRUE(is_attacked_by_black(square("b6")));
 }
 
-TEST_F(BoardAttacks, RaysStopAtTheFirstPieceOfEitherColour)
+TEST_F(board_attacks, rays_stop_at_the_first_piece_of_either_colour)
 {
     put("a1", ROOK);
     EXPECT_TRUE(is_attacked_by_white(square("a8")));
@@ -160,7 +160,7 @@ TEST_F(BoardAttacks, RaysStopAtTheFirstPieceOfEitherColour)
     EXPECT_FALSE(is_attacked_by_black(square("h1")));
 }
 
-TEST_F(BoardAttacks, RaysDoNotWrapAroundTheBoardEdge)
+TEST_F(board_attacks, rays_do_not_wrap_around_the_board_edge)
 {
     put("h4", ROOK);
     EXPECT_FALSE(is_attacked_by_white(square("a5")));
@@ -184,7 +184,7 @@ TEST_F(BoardAttacks, RaysDoNotWrapAroundTheBoardEdge)
     EXPECT_FALSE(is_attacked_by_white(square("h5")));
 }
 
-TEST_F(BoardAttacks, KingsAttackTheirNeighbours)
+TEST_F(board_attacks, kings_attack_their_neighbours)
 {
     put("e3", -KING);
     EXPECT_TRUE(is_attacked_by_black(square("e2")));
@@ -194,7 +194,7 @@ TEST_F(BoardAttacks, KingsAttackTheirNeighbours)
     EXPECT_FALSE(is_attacked_by_black(square("e3")));
 }
 
-TEST_F(BoardAttacks, InCheckReadsTheRecordedKingSquare)
+TEST_F(board_attacks, in_check_reads_the_recorded_king_square)
 {
     set_fen("4k3/8/8/8/8/5n2/8/4K3 w - - 0 1");
     EXPECT_TRUE(in_check(WHITE));
@@ -203,9 +203,9 @@ TEST_F(BoardAttacks, InCheckReadsTheRecordedKingSquare)
     // The recorded square is what counts, not where the king stands.
     set_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_FALSE(in_check(BLACK));
-    g_king_pos[0] = square("a8");
+    king_square[0] = square("a8");
     EXPECT_TRUE(in_check(BLACK));
-    g_king_pos[0] = square("e8");
+    king_square[0] = square("e8");
 
     set_fen("4k3/8/8/8/8/8/8/4K2r w - - 0 1");
     EXPECT_TRUE(in_check(WHITE));
@@ -220,35 +220,35 @@ TEST_F(BoardAttacks, InCheckReadsTheRecordedKingSquare)
     EXPECT_FALSE(in_check(WHITE));
 }
 
-TEST(BoardGeometry, MailboxRoundTrip)
+TEST(board_geometry, mailbox_round_trip)
 {
     for (int sq = 0; sq < 64; sq++) {
-        EXPECT_EQ(tab64[sq], 21 + 10 * (sq >> 3) + (sq & 7)) << sq;
-        EXPECT_EQ(tab120[tab64[sq]], sq) << sq;
+        EXPECT_EQ(mailbox_index[sq], 21 + 10 * (sq >> 3) + (sq & 7)) << sq;
+        EXPECT_EQ(mailbox[mailbox_index[sq]], sq) << sq;
     }
     int on_board = 0;
     for (int i = 0; i < 120; i++) {
         const int row = i / 10, col = i % 10;
         if (row >= 2 && row <= 9 && col >= 1 && col <= 8) {
-            EXPECT_EQ(tab120[i], (row - 2) * 8 + col - 1) << i;
+            EXPECT_EQ(mailbox[i], (row - 2) * 8 + col - 1) << i;
             on_board++;
         } else {
-            EXPECT_EQ(tab120[i], -1) << i;
+            EXPECT_EQ(mailbox[i], -1) << i;
         }
     }
     EXPECT_EQ(on_board, 64);
-    EXPECT_EQ(tab120[tab64[0] - 10], -1);
-    EXPECT_EQ(tab120[tab64[0] - 1], -1);
-    EXPECT_EQ(tab120[tab64[63] + 11], -1);
+    EXPECT_EQ(mailbox[mailbox_index[0] - 10], -1);
+    EXPECT_EQ(mailbox[mailbox_index[0] - 1], -1);
+    EXPECT_EQ(mailbox[mailbox_index[63] + 11], -1);
 }
 
-TEST(BoardGeometry, SliderDirections)
+TEST(board_geometry, slider_directions)
 {
-    EXPECT_EQ(std::vector<int>(moves_tour, moves_tour + 4), std::vector<int>({-10, 10, -1, 1}));
-    EXPECT_EQ(std::vector<int>(moves_fou, moves_fou + 4), std::vector<int>({-9, 11, 9, -11}));
+    EXPECT_EQ(std::vector<int>(rook_steps, rook_steps + 4), std::vector<int>({-10, 10, -1, 1}));
+    EXPECT_EQ(std::vector<int>(bishop_steps, bishop_steps + 4), std::vector<int>({-9, 11, 9, -11}));
 }
 
-TEST(BoardGeometry, KnightAndKingTargetLists)
+TEST(board_geometry, knight_and_king_target_lists)
 {
     const struct {
         int sq;
@@ -264,15 +264,15 @@ TEST(BoardGeometry, KnightAndKingTargetLists)
         {63, {46, 53, -1, -1, -1, -1, -1, -1}, {62, 55, 54, -1, -1, -1, -1, -1}},
     };
     for (const auto &r : rows) {
-        EXPECT_EQ(std::vector<int>(TblCav[r.sq], TblCav[r.sq] + 8), r.knight) << r.sq;
-        EXPECT_EQ(std::vector<int>(TblRoi[r.sq], TblRoi[r.sq] + 8), r.king) << r.sq;
+        EXPECT_EQ(std::vector<int>(knight_targets[r.sq], knight_targets[r.sq] + 8), r.knight) << r.sq;
+        EXPECT_EQ(std::vector<int>(king_targets[r.sq], king_targets[r.sq] + 8), r.king) << r.sq;
     }
 
     // Every list holds exactly the on-board targets, packed to the front.
     for (int sq = 0; sq < 64; sq++) {
         const int row = sq >> 3, col = sq & 7;
         for (int kind = 0; kind < 2; kind++) {
-            const int(*table)[8] = kind == 0 ? TblCav : TblRoi;
+            const int(*table)[8] = kind == 0 ? knight_targets : king_targets;
             std::set<int> expected;
             for (int dr = -2; dr <= 2; dr++)
                 for (int dc = -2; dc <= 2; dc++) {
@@ -294,7 +294,7 @@ TEST(BoardGeometry, KnightAndKingTargetLists)
     }
 }
 
-TEST(BoardGeometry, CastlingMasks)
+TEST(board_geometry, castling_masks)
 {
     EXPECT_EQ(15 & castling_right_masks[60] & castling_right_masks[63], 12);
     EXPECT_EQ(15 & castling_right_masks[0], 7);

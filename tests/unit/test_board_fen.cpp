@@ -23,83 +23,83 @@ void setboard(const std::string &line)
 {
     std::vector<char> buf(line.begin(), line.end());
     buf.push_back('\0');
-    WB_setboard(buf.data());
+    xboard_setboard(buf.data());
 }
 
-std::vector<int> board() { return std::vector<int>(g_pions, g_pions + 64); }
+std::vector<int> board_squares() { return std::vector<int>(board, board + 64); }
 
 std::vector<int> board_of(const char *fen)
 {
     set_fen(fen);
-    return board();
+    return board_squares();
 }
 
 // The set-up position is consistent, whatever the line looked like.
 void expect_consistent(const std::string &what)
 {
-    EXPECT_EQ(g_hash, set_hash()) << what;
-    EXPECT_TRUE(g_side == WHITE || g_side == BLACK) << what;
+    EXPECT_EQ(position_key, full_key()) << what;
+    EXPECT_TRUE(side_to_move == WHITE || side_to_move == BLACK) << what;
     EXPECT_EQ(castling_rights & ~15, 0) << what;
-    EXPECT_TRUE(g_enpassant == -1 || (g_enpassant >= 16 && g_enpassant < 24) ||
-                (g_enpassant >= 40 && g_enpassant < 48))
+    EXPECT_TRUE(ep_square == -1 || (ep_square >= 16 && ep_square < 24) ||
+                (ep_square >= 40 && ep_square < 48))
         << what;
     for (int sq = 0; sq < 64; sq++)
-        EXPECT_TRUE(g_pions[sq] >= -6 && g_pions[sq] <= 6) << what << " square " << sq;
-    const int piece[2] = {score_materiel_piece[0], score_materiel_piece[1]};
-    const int pion[2] = {score_materiel_pion[0], score_materiel_pion[1]};
-    maj_materiel();
-    EXPECT_EQ(piece[0], score_materiel_piece[0]) << what;
-    EXPECT_EQ(piece[1], score_materiel_piece[1]) << what;
-    EXPECT_EQ(pion[0], score_materiel_pion[0]) << what;
-    EXPECT_EQ(pion[1], score_materiel_pion[1]) << what;
+        EXPECT_TRUE(board[sq] >= -6 && board[sq] <= 6) << what << " square " << sq;
+    const int piece[2] = {piece_material[0], piece_material[1]};
+    const int pion[2] = {pawn_material[0], pawn_material[1]};
+    update_material();
+    EXPECT_EQ(piece[0], piece_material[0]) << what;
+    EXPECT_EQ(piece[1], piece_material[1]) << what;
+    EXPECT_EQ(pion[0], pawn_material[0]) << what;
+    EXPECT_EQ(pion[1], pawn_material[1]) << what;
 }
 
-class BoardFen : public testing::Test {
+class board_fen : public testing::Test {
 protected:
     void SetUp() override
     {
-        saved_option = option_use_book;
+        saved_option = book_enabled;
         saved_use = use_book;
     }
     void TearDown() override
     {
-        option_use_book = saved_option;
-        init_echiquier();
+        book_enabled = saved_option;
+        set_start_position();
         use_book = saved_use;
     }
     bool saved_option = false;
     bool saved_use = false;
 };
 
-TEST_F(BoardFen, PositionAfterDoubleStep)
+TEST_F(board_fen, position_after_double_step)
 {
     set_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-    EXPECT_EQ(g_side, BLACK);
-    EXPECT_EQ(g_computer_side, WHITE);
+    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(engine_side, WHITE);
     EXPECT_EQ(castling_rights, 15);
-    EXPECT_FALSE(g_blanc_a_roque);
-    EXPECT_FALSE(g_noir_a_roque);
-    EXPECT_EQ(g_enpassant, 44);
+    EXPECT_FALSE(white_has_castled);
+    EXPECT_FALSE(black_has_castled);
+    EXPECT_EQ(ep_square, 44);
     EXPECT_EQ(fifty, 0);
     EXPECT_EQ(hply, 0);
     EXPECT_EQ(ply, 0);
-    EXPECT_EQ(g_king_pos[2], 60);
-    EXPECT_EQ(g_king_pos[0], 4);
-    const uint64_t key = g_hash;
-    const std::vector<int> placed = board();
-    EXPECT_EQ(key, set_hash());
+    EXPECT_EQ(king_square[2], 60);
+    EXPECT_EQ(king_square[0], 4);
+    const uint64_t key = position_key;
+    const std::vector<int> placed = board_squares();
+    EXPECT_EQ(key, full_key());
 
-    init_echiquier();
+    set_start_position();
     ASSERT_TRUE(play_moves("e2e4"));
-    EXPECT_EQ(board(), placed);
-    EXPECT_EQ(g_hash, key);
+    EXPECT_EQ(board_squares(), placed);
+    EXPECT_EQ(position_key, key);
 
     set_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(g_computer_side, BLACK);
-    EXPECT_EQ(board(), std::vector<int>(init_piece, init_piece + 64));
+    EXPECT_EQ(engine_side, BLACK);
+    EXPECT_EQ(board_squares(), std::vector<int>(start_position, start_position + 64));
 }
 
-TEST_F(BoardFen, CastlingField)
+TEST_F(board_fen, castling_field)
 {
     const struct {
         const char *field;
@@ -114,13 +114,13 @@ TEST_F(BoardFen, CastlingField)
     for (const auto &c : cases) {
         set_fen(std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.field + " - 0 1");
         EXPECT_EQ(castling_rights, c.rights) << c.field;
-        EXPECT_EQ(g_blanc_a_roque, c.white_castled) << c.field;
-        EXPECT_EQ(g_noir_a_roque, c.black_castled) << c.field;
-        EXPECT_EQ(g_hash, set_hash()) << c.field;
+        EXPECT_EQ(white_has_castled, c.white_castled) << c.field;
+        EXPECT_EQ(black_has_castled, c.black_castled) << c.field;
+        EXPECT_EQ(position_key, full_key()) << c.field;
     }
 }
 
-TEST_F(BoardFen, EnPassantFieldIsKeptOnlyWhereADoubleStepLeftIt)
+TEST_F(board_fen, en_passant_field_is_kept_only_where_a_double_step_left_it)
 {
     const struct {
         const char *fen;
@@ -150,23 +150,23 @@ TEST_F(BoardFen, EnPassantFieldIsKeptOnlyWhereADoubleStepLeftIt)
     };
     for (const auto &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(g_enpassant, c.ep) << c.why << ": " << c.fen;
-        EXPECT_EQ(g_hash, set_hash()) << c.why;
+        EXPECT_EQ(ep_square, c.ep) << c.why << ": " << c.fen;
+        EXPECT_EQ(position_key, full_key()) << c.why;
     }
 }
 
 // A nonsense en-passant square must not let a later capture there take
 // a piece that is not a pawn.
-TEST_F(BoardFen, BogusEnPassantCannotRemoveAPiece)
+TEST_F(board_fen, bogus_en_passant_cannot_remove_a_piece)
 {
     set_fen("4k3/8/8/3nP3/8/8/8/4K3 w - d6 0 1");
-    EXPECT_EQ(g_enpassant, -1);
+    EXPECT_EQ(ep_square, -1);
     ASSERT_FALSE(play_moves("e5d6"));
-    EXPECT_EQ(g_pions[27], -KNIGHT);
-    EXPECT_EQ(BlackMinors, 1);
+    EXPECT_EQ(board[27], -KNIGHT);
+    EXPECT_EQ(black_minors, 1);
 }
 
-TEST_F(BoardFen, PlacementCharacters)
+TEST_F(board_fen, placement_characters)
 {
     // X and the digits 0 and 9 each stand for one empty square.
     EXPECT_EQ(board_of("4k3/8/8/8/XP6/8/8/4K3 w - - 0 1"), board_of("4k3/8/8/8/1P6/8/8/4K3 w - - 0 1"));
@@ -180,78 +180,78 @@ TEST_F(BoardFen, PlacementCharacters)
     set_fen("4k3/8/8/8/8/8/8/QRBNPKqr w - - 0 1");
     const int rank1[8] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN, KING, -QUEEN, -ROOK};
     for (int f = 0; f < 8; f++)
-        EXPECT_EQ(g_pions[56 + f], rank1[f]) << f;
-    EXPECT_EQ(g_king_pos[2], 61);
+        EXPECT_EQ(board[56 + f], rank1[f]) << f;
+    EXPECT_EQ(king_square[2], 61);
     set_fen("bnpk4/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(g_pions[0], -BISHOP);
-    EXPECT_EQ(g_pions[1], -KNIGHT);
-    EXPECT_EQ(g_pions[2], -PAWN);
-    EXPECT_EQ(g_pions[3], -KING);
-    EXPECT_EQ(g_king_pos[0], 3);
+    EXPECT_EQ(board[0], -BISHOP);
+    EXPECT_EQ(board[1], -KNIGHT);
+    EXPECT_EQ(board[2], -PAWN);
+    EXPECT_EQ(board[3], -KING);
+    EXPECT_EQ(king_square[0], 3);
 }
 
-TEST_F(BoardFen, ShortPlacementKeepsTheRestOfTheStartPosition)
+TEST_F(board_fen, short_placement_keeps_the_rest_of_the_start_position)
 {
     set_fen("4k3/8 w - - 0 1");
-    std::vector<int> expected(init_piece, init_piece + 64);
+    std::vector<int> expected(start_position, start_position + 64);
     for (int sq = 0; sq < 16; sq++)
         expected[sq] = sq == 4 ? -KING : 0;
-    EXPECT_EQ(board(), expected);
-    EXPECT_EQ(score_materiel_piece[0], 3120);
-    EXPECT_EQ(score_materiel_piece[1], 0);
-    EXPECT_EQ(score_materiel_pion[0], 800);
-    EXPECT_EQ(score_materiel_pion[1], 0);
+    EXPECT_EQ(board_squares(), expected);
+    EXPECT_EQ(piece_material[0], 3120);
+    EXPECT_EQ(piece_material[1], 0);
+    EXPECT_EQ(pawn_material[0], 800);
+    EXPECT_EQ(pawn_material[1], 0);
     EXPECT_EQ(pawn_rank[1][3], 7);
     EXPECT_EQ(pawn_rank[0][3], 6);
-    EXPECT_EQ(g_king_pos[2], 60);
-    EXPECT_EQ(g_king_pos[0], 4);
+    EXPECT_EQ(king_square[2], 60);
+    EXPECT_EQ(king_square[0], 4);
     expect_consistent("short placement");
 
     // A missing king keeps its start square in the record.
     set_fen("8/8/8/8/8/8/8/8 w - - 0 1");
-    EXPECT_EQ(g_king_pos[2], 60);
-    EXPECT_EQ(g_king_pos[0], 4);
+    EXPECT_EQ(king_square[2], 60);
+    EXPECT_EQ(king_square[0], 4);
 }
 
-TEST_F(BoardFen, MissingFieldsReadAsEmpty)
+TEST_F(board_fen, missing_fields_read_as_empty)
 {
     // An EPD-style line of four fields.
     setboard("setboard r3k2r/8/8/8/8/8/8/R3K2R w Kq -");
-    EXPECT_EQ(g_side, WHITE);
+    EXPECT_EQ(side_to_move, WHITE);
     EXPECT_EQ(castling_rights, 9);
-    EXPECT_EQ(g_enpassant, -1);
+    EXPECT_EQ(ep_square, -1);
     EXPECT_EQ(fifty, 0);
     expect_consistent("four fields");
 
     setboard("setboard r3k2r/8/8/8/8/8/8/R3K2R w");
-    EXPECT_EQ(g_side, WHITE);
+    EXPECT_EQ(side_to_move, WHITE);
     EXPECT_EQ(castling_rights, 0);
-    EXPECT_TRUE(g_blanc_a_roque);
-    EXPECT_TRUE(g_noir_a_roque);
-    EXPECT_EQ(g_enpassant, -1);
+    EXPECT_TRUE(white_has_castled);
+    EXPECT_TRUE(black_has_castled);
+    EXPECT_EQ(ep_square, -1);
     EXPECT_EQ(fifty, 0);
     expect_consistent("two fields");
 
     setboard("setboard r3k2r/8/8/8/8/8/8/R3K2R");
-    EXPECT_EQ(g_side, BLACK);
-    EXPECT_EQ(g_computer_side, WHITE);
+    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(engine_side, WHITE);
     EXPECT_EQ(castling_rights, 0);
     expect_consistent("placement only");
 
     setboard("setboard");
-    EXPECT_EQ(board(), std::vector<int>(init_piece, init_piece + 64));
-    EXPECT_EQ(g_side, BLACK);
+    EXPECT_EQ(board_squares(), std::vector<int>(start_position, start_position + 64));
+    EXPECT_EQ(side_to_move, BLACK);
     EXPECT_EQ(castling_rights, 0);
     expect_consistent("command word only");
 
     setboard("setboard     4k3/8/8/8/8/8/8/4K3     w    -   -   5  ");
-    EXPECT_EQ(g_side, WHITE);
+    EXPECT_EQ(side_to_move, WHITE);
     EXPECT_EQ(fifty, 5);
-    EXPECT_EQ(g_pions[60], KING);
-    EXPECT_EQ(g_pions[59], 0);
+    EXPECT_EQ(board[60], KING);
+    EXPECT_EQ(board[59], 0);
 }
 
-TEST_F(BoardFen, HalfMoveClock)
+TEST_F(board_fen, half_move_clock)
 {
     const struct {
         const char *field;
@@ -267,7 +267,7 @@ TEST_F(BoardFen, HalfMoveClock)
 
 // Lines out of all proportion: the set-up must stay inside its buffers and
 // leave a consistent position (the sanitizer builds catch any overrun).
-TEST_F(BoardFen, OversizedInputStaysInBounds)
+TEST_F(board_fen, oversized_input_stays_in_bounds)
 {
     const std::string long_field(5000, 'K');
     setboard("setboard 4k3/8/8/8/8/8/8/4K3 w " + long_field + " - 0 1");
@@ -278,31 +278,31 @@ TEST_F(BoardFen, OversizedInputStaysInBounds)
     EXPECT_EQ(hply, 0);
     EXPECT_EQ(ply, 0);
     for (int sq = 0; sq < 64; sq++)
-        EXPECT_EQ(g_pions[sq], QUEEN) << sq;
-    EXPECT_EQ(score_materiel_piece[0], 64 * 900);
-    EXPECT_EQ(WhiteMajors, 128);
+        EXPECT_EQ(board[sq], QUEEN) << sq;
+    EXPECT_EQ(piece_material[0], 64 * 900);
+    EXPECT_EQ(white_majors, 128);
     expect_consistent("placement of 3000 queens");
 
     setboard("setboard " + std::string(2000, '8') + "/k w - - 0 1");
     for (int sq = 0; sq < 64; sq++)
-        EXPECT_EQ(g_pions[sq], 0) << sq;
+        EXPECT_EQ(board[sq], 0) << sq;
     expect_consistent("placement of 16000 empty squares");
 
     setboard("setboard 4k3/8/8/8/8/8/8/4K3/PPPPPPPP/pppppppp w - - 0 1");
-    EXPECT_EQ(g_pions[4], -KING);
-    EXPECT_EQ(g_pions[60], KING);
-    EXPECT_EQ(score_materiel_pion[0], 0);
-    EXPECT_EQ(score_materiel_pion[1], 0);
+    EXPECT_EQ(board[4], -KING);
+    EXPECT_EQ(board[60], KING);
+    EXPECT_EQ(pawn_material[0], 0);
+    EXPECT_EQ(pawn_material[1], 0);
     expect_consistent("placement of more than 64 squares");
 
     setboard("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra fields beyond the seventh " +
              std::string(4000, 'z') + " and more");
-    EXPECT_EQ(g_side, WHITE);
+    EXPECT_EQ(side_to_move, WHITE);
     EXPECT_EQ(fifty, 0);
     expect_consistent("more than seven fields");
 
     setboard("setboard 4k3/8/8/8/8/8/8/4K3 w - " + std::string(500, 'e') + " 0 1");
-    EXPECT_EQ(g_enpassant, -1);
+    EXPECT_EQ(ep_square, -1);
     expect_consistent("long en-passant field");
 
     for (const char *clock : {"99999999999999999999999", "2147483647", "2147483648", "-2147483649",
@@ -321,19 +321,19 @@ TEST_F(BoardFen, OversizedInputStaysInBounds)
     expect_consistent("clock of 3000 digits");
 }
 
-TEST_F(BoardFen, SetupTurnsTheBookOffAndEmptiesTheTable)
+TEST_F(board_fen, setup_turns_the_book_off_and_empties_the_table)
 {
-    option_use_book = true;
-    init_echiquier();
+    book_enabled = true;
+    set_start_position();
     ASSERT_TRUE(use_book);
     ASSERT_TRUE(play_moves("e2e4"));
-    TTableClear();
+    tt_clear();
     stop_search = false;
-    TTableInsert(50, 123, TT_BOUND_EXACT, {12, 28, 0, 0});
+    tt_store(50, 123, TT_BOUND_EXACT, {12, 28, 0, 0});
     auto stored = [] {
         int n = 0;
-        for (int i = 0; i < g_TTable_size; i++)
-            n += pt_htable[i].hash != 0 || pt_htable[i].m.from != -1;
+        for (int i = 0; i < tt_size; i++)
+            n += tt_entries[i].hash != 0 || tt_entries[i].m.from != -1;
         return n;
     };
     ASSERT_EQ(stored(), 1);
@@ -341,30 +341,30 @@ TEST_F(BoardFen, SetupTurnsTheBookOffAndEmptiesTheTable)
     set_fen("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     EXPECT_FALSE(use_book);
     EXPECT_EQ(hply, 0);
-    EXPECT_EQ(g_computer_side, WHITE);
+    EXPECT_EQ(engine_side, WHITE);
     EXPECT_EQ(stored(), 0);
 }
 
-TEST_F(BoardFen, PieceLetterAndDigitConverters)
+TEST_F(board_fen, piece_letter_and_digit_converters)
 {
     const char letters[] = "KQBNRPkqbnrp";
     const int codes[] = {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6};
     for (int i = 0; i < 12; i++)
-        EXPECT_EQ(setboard_id_pion(letters[i]), codes[i]) << letters[i];
+        EXPECT_EQ(piece_of_letter(letters[i]), codes[i]) << letters[i];
     for (char c : {'X', 'x', '1', '8', '/', ' ', '\0', 'A', 'z'})
-        EXPECT_EQ(setboard_id_pion(c), 0) << c;
+        EXPECT_EQ(piece_of_letter(c), 0) << c;
     for (char c = '0'; c <= '9'; c++)
-        EXPECT_EQ(converti(c), c - '0');
+        EXPECT_EQ(digit_value(c), c - '0');
 }
 
 // A set-up position plays on like any other: the rights, the en-passant
-// square and the counters it produced are the ones domove works with.
-TEST_F(BoardFen, SetUpPositionPlaysOn)
+// square and the counters it produced are the ones make_move works with.
+TEST_F(board_fen, set_up_position_plays_on)
 {
     set_fen("r3k2r/8/8/3pP3/8/8/8/R3K2R w Kq d6 12 40");
     ASSERT_TRUE(play_moves("e5d6"));
-    EXPECT_EQ(g_pions[27], 0);
-    EXPECT_EQ(score_materiel_pion[1], 0);
+    EXPECT_EQ(board[27], 0);
+    EXPECT_EQ(pawn_material[1], 0);
     ASSERT_TRUE(play_moves("e8c8"));
     EXPECT_EQ(castling_rights, 1);
     ASSERT_TRUE(play_moves("e1g1"));

@@ -18,7 +18,7 @@
 
 namespace {
 
-// Everything domove may change, copied out of the globals.
+// Everything make_move may change, copied out of the globals.
 struct Snapshot {
     int board[64];
     int side, rights, ep, fifty_count;
@@ -34,25 +34,25 @@ struct Snapshot {
 Snapshot take()
 {
     Snapshot s;
-    std::memcpy(s.board, g_pions, sizeof(s.board));
-    s.side = g_side;
+    std::memcpy(s.board, board, sizeof(s.board));
+    s.side = side_to_move;
     s.rights = castling_rights;
-    s.ep = g_enpassant;
+    s.ep = ep_square;
     s.fifty_count = fifty;
-    s.white_castled = g_blanc_a_roque;
-    s.black_castled = g_noir_a_roque;
-    s.king_black = g_king_pos[0];
-    s.king_white = g_king_pos[2];
-    s.piece[0] = score_materiel_piece[0];
-    s.piece[1] = score_materiel_piece[1];
-    s.pion[0] = score_materiel_pion[0];
-    s.pion[1] = score_materiel_pion[1];
-    s.white_minors = WhiteMinors;
-    s.black_minors = BlackMinors;
-    s.white_majors = WhiteMajors;
-    s.black_majors = BlackMajors;
+    s.white_castled = white_has_castled;
+    s.black_castled = black_has_castled;
+    s.king_black = king_square[0];
+    s.king_white = king_square[2];
+    s.piece[0] = piece_material[0];
+    s.piece[1] = piece_material[1];
+    s.pion[0] = pawn_material[0];
+    s.pion[1] = pawn_material[1];
+    s.white_minors = white_minors;
+    s.black_minors = black_minors;
+    s.white_majors = white_majors;
+    s.black_majors = black_majors;
     std::memcpy(s.ranks, pawn_rank, sizeof(s.ranks));
-    s.hash = g_hash;
+    s.hash = position_key;
     s.hply_ = hply;
     s.ply_ = ply;
     return s;
@@ -69,47 +69,47 @@ std::string diff(const Snapshot &a, const Snapshot &b)
         if (x != y)
             out << ' ' << name << ' ' << x << "->" << y;
     };
-    field("g_side", a.side, b.side);
+    field("side_to_move", a.side, b.side);
     field("castling_rights", a.rights, b.rights);
-    field("g_enpassant", a.ep, b.ep);
+    field("ep_square", a.ep, b.ep);
     field("fifty", a.fifty_count, b.fifty_count);
-    field("g_blanc_a_roque", a.white_castled, b.white_castled);
-    field("g_noir_a_roque", a.black_castled, b.black_castled);
-    field("g_king_pos[0]", a.king_black, b.king_black);
-    field("g_king_pos[2]", a.king_white, b.king_white);
-    field("score_materiel_piece[0]", a.piece[0], b.piece[0]);
-    field("score_materiel_piece[1]", a.piece[1], b.piece[1]);
-    field("score_materiel_pion[0]", a.pion[0], b.pion[0]);
-    field("score_materiel_pion[1]", a.pion[1], b.pion[1]);
-    field("WhiteMinors", a.white_minors, b.white_minors);
-    field("BlackMinors", a.black_minors, b.black_minors);
-    field("WhiteMajors", a.white_majors, b.white_majors);
-    field("BlackMajors", a.black_majors, b.black_majors);
+    field("white_has_castled", a.white_castled, b.white_castled);
+    field("black_has_castled", a.black_castled, b.black_castled);
+    field("king_square[0]", a.king_black, b.king_black);
+    field("king_square[2]", a.king_white, b.king_white);
+    field("piece_material[0]", a.piece[0], b.piece[0]);
+    field("piece_material[1]", a.piece[1], b.piece[1]);
+    field("pawn_material[0]", a.pion[0], b.pion[0]);
+    field("pawn_material[1]", a.pion[1], b.pion[1]);
+    field("white_minors", a.white_minors, b.white_minors);
+    field("black_minors", a.black_minors, b.black_minors);
+    field("white_majors", a.white_majors, b.white_majors);
+    field("black_majors", a.black_majors, b.black_majors);
     for (int c = 0; c < 2; c++)
         for (int x = 0; x < 10; x++)
             if (a.ranks[c][x] != b.ranks[c][x])
                 out << " pawn_rank[" << c << "][" << x << "] " << a.ranks[c][x] << "->" << b.ranks[c][x];
     if (a.hash != b.hash)
-        out << " g_hash differs";
+        out << " position_key differs";
     field("hply", a.hply_, b.hply_);
     field("ply", a.ply_, b.ply_);
     return out.str();
 }
 
-// The counters as a fresh maj_materiel computes them, the globals left as found.
+// The counters as a fresh update_material computes them, the globals left as found.
 std::string recount_diff()
 {
     const Snapshot kept = take();
-    maj_materiel();
+    update_material();
     const Snapshot fresh = take();
-    score_materiel_piece[0] = kept.piece[0];
-    score_materiel_piece[1] = kept.piece[1];
-    score_materiel_pion[0] = kept.pion[0];
-    score_materiel_pion[1] = kept.pion[1];
-    WhiteMinors = kept.white_minors;
-    BlackMinors = kept.black_minors;
-    WhiteMajors = kept.white_majors;
-    BlackMajors = kept.black_majors;
+    piece_material[0] = kept.piece[0];
+    piece_material[1] = kept.piece[1];
+    pawn_material[0] = kept.pion[0];
+    pawn_material[1] = kept.pion[1];
+    white_minors = kept.white_minors;
+    black_minors = kept.black_minors;
+    white_majors = kept.white_majors;
+    black_majors = kept.black_majors;
     std::memcpy(pawn_rank, kept.ranks, sizeof(pawn_rank));
     return diff(kept, fresh);
 }
@@ -118,8 +118,8 @@ move find_move(int from, int to, int promote = 0)
 {
     gen_all_moves();
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++)
-        if (gen_dat[i].from == from && gen_dat[i].to == to && gen_dat[i].promote == promote)
-            return gen_dat[i];
+        if (move_stack[i].from == from && move_stack[i].to == to && move_stack[i].promote == promote)
+            return move_stack[i];
     ADD_FAILURE() << "move " << from << "-" << to << " promote " << promote << " not generated";
     return {from, to, promote, 0};
 }
@@ -127,7 +127,7 @@ move find_move(int from, int to, int promote = 0)
 // Plays one move at the root, as the game commands do.
 bool play(int from, int to, int promote = 0)
 {
-    const bool ok = domove(find_move(from, to, promote));
+    const bool ok = make_move(find_move(from, to, promote));
     if (ok)
         ply = 0;
     return ok;
@@ -135,11 +135,11 @@ bool play(int from, int to, int promote = 0)
 
 void take_back()
 {
-    undomove();
+    unmake_move();
     ply = 0;
 }
 
-class BoardMakeUnmake : public testing::Test {
+class board_make_unmake : public testing::Test {
 protected:
     void SetUp() override { reset_ordering(); }
     void TearDown() override { reset_ordering(); }
@@ -159,10 +159,10 @@ const char *const PLAYOUT_ROOTS[] = {
 // Random games from each root. At every node each generated move is made
 // and taken back (the position must come back bit for bit, also after an
 // illegal move), then one legal move is played; after it the counters must
-// equal a recount and the key must equal set_hash. When a game ends or grows
+// equal a recount and the key must equal full_key. When a game ends or grows
 // long it is unwound move by move, each undo restoring the position that
 // stood before that move.
-TEST_F(BoardMakeUnmake, RandomPlayoutsRestoreEveryField)
+TEST_F(board_make_unmake, random_playouts_restore_every_field)
 {
     Rng rng{777};
     long long made = 0, played = 0, captures = 0, en_passant = 0, promotions = 0, castles = 0;
@@ -178,12 +178,12 @@ TEST_F(BoardMakeUnmake, RandomPlayoutsRestoreEveryField)
             const auto make_and_take_back_all = [&] {
                 here = take();
                 gen_all_moves();
-                const std::vector<move> moves(gen_dat + first_move[0], gen_dat + first_move[1]);
+                const std::vector<move> moves(move_stack + first_move[0], move_stack + first_move[1]);
                 for (const move &m : moves) {
-                    const bool ok = domove(m);
+                    const bool ok = make_move(m);
                     made++;
                     if (ok)
-                        undomove();
+                        unmake_move();
                     const std::string d = diff(here, take());
                     ASSERT_EQ(d, "") << root << " after" << line << " move " << move_text(m)
                                      << (ok ? " made and taken back" : " refused");
@@ -194,10 +194,10 @@ TEST_F(BoardMakeUnmake, RandomPlayoutsRestoreEveryField)
             const auto pick = [&](const std::vector<move> &legal) {
                 std::vector<move> special, ep_captures;
                 for (const move &m : legal) {
-                    const int piece = g_pions[m.from] < 0 ? -g_pions[m.from] : g_pions[m.from];
-                    if (piece == PAWN && m.to == g_enpassant)
+                    const int piece = board[m.from] < 0 ? -board[m.from] : board[m.from];
+                    if (piece == PAWN && m.to == ep_square)
                         ep_captures.push_back(m);
-                    if (g_pions[m.to] != 0 || m.promote != 0 || (piece == PAWN && m.to == g_enpassant) ||
+                    if (board[m.to] != 0 || m.promote != 0 || (piece == PAWN && m.to == ep_square) ||
                         (piece == KING && (m.to - m.from == 2 || m.from - m.to == 2)))
                         special.push_back(m);
                 }
@@ -206,30 +206,30 @@ TEST_F(BoardMakeUnmake, RandomPlayoutsRestoreEveryField)
                                                 : !special.empty() && roll < 2   ? special
                                                                                  : legal;
                 const move m = pool[rng.next() % pool.size()];
-                const int piece = g_pions[m.from] < 0 ? -g_pions[m.from] : g_pions[m.from];
-                captures += g_pions[m.to] != 0;
-                en_passant += piece == PAWN && m.to == g_enpassant;
+                const int piece = board[m.from] < 0 ? -board[m.from] : board[m.from];
+                captures += board[m.to] != 0;
+                en_passant += piece == PAWN && m.to == ep_square;
                 promotions += m.promote != 0;
                 castles += piece == KING && (m.to - m.from == 2 || m.from - m.to == 2);
-                irreversible = piece == PAWN || g_pions[m.to] != 0;
+                irreversible = piece == PAWN || board[m.to] != 0;
                 double_step = piece == PAWN && (m.to - m.from == 16 || m.from - m.to == 16);
                 before.push_back(here);
                 return m;
             };
             // After the move the counters must equal a recount and the key
-            // must equal set_hash.
+            // must equal full_key.
             const auto check_played = [&](const move &m) {
                 played++;
                 line += " " + move_text(m);
                 EXPECT_EQ(fifty, irreversible ? 0 : here.fifty_count + 1) << root << " after" << line;
-                EXPECT_EQ(g_enpassant, double_step ? (m.from + m.to) / 2 : -1) << root << " after" << line;
-                EXPECT_EQ(g_side, -here.side) << root << " after" << line;
+                EXPECT_EQ(ep_square, double_step ? (m.from + m.to) / 2 : -1) << root << " after" << line;
+                EXPECT_EQ(side_to_move, -here.side) << root << " after" << line;
                 EXPECT_EQ(hply, here.hply_ + 1) << root << " after" << line;
                 ASSERT_EQ(recount_diff(), "") << root << " after" << line;
-                ASSERT_EQ(g_hash, set_hash()) << root << " after" << line;
+                ASSERT_EQ(position_key, full_key()) << root << " after" << line;
                 ASSERT_TRUE(position_ok()) << root << " after" << line;
-                ASSERT_EQ(g_pions[g_king_pos[2]], KING) << root << " after" << line;
-                ASSERT_EQ(g_pions[g_king_pos[0]], -KING) << root << " after" << line;
+                ASSERT_EQ(board[king_square[2]], KING) << root << " after" << line;
+                ASSERT_EQ(board[king_square[0]], -KING) << root << " after" << line;
             };
             ASSERT_NO_FATAL_FAILURE(playout(root, MAX_GAME_PLIES, make_and_take_back_all, pick, check_played));
             while (!before.empty()) {
@@ -249,17 +249,17 @@ TEST_F(BoardMakeUnmake, RandomPlayoutsRestoreEveryField)
     EXPECT_GT(castles, 5);
 }
 
-TEST_F(BoardMakeUnmake, DoubleStepHistoryEntryAndUndo)
+TEST_F(board_make_unmake, double_step_history_entry_and_undo)
 {
-    init_echiquier();
+    set_start_position();
     const Snapshot start = take();
-    ASSERT_TRUE(domove(find_move(52, 36)));
-    EXPECT_EQ(g_enpassant, 44);
+    ASSERT_TRUE(make_move(find_move(52, 36)));
+    EXPECT_EQ(ep_square, 44);
     EXPECT_EQ(fifty, 0);
-    EXPECT_EQ(g_side, BLACK);
+    EXPECT_EQ(side_to_move, BLACK);
     EXPECT_EQ(hply, 1);
     EXPECT_EQ(ply, 1);
-    const hist_rec &h = hist_dat[0];
+    const undo_record &h = undo_stack[0];
     EXPECT_EQ(h.m.from, 52);
     EXPECT_EQ(h.m.to, 36);
     EXPECT_EQ(h.m.promote, 0);
@@ -267,14 +267,14 @@ TEST_F(BoardMakeUnmake, DoubleStepHistoryEntryAndUndo)
     EXPECT_EQ(h.castle, 15);
     EXPECT_EQ(h.ep, -1);
     EXPECT_EQ(h.fifty, 0);
-    EXPECT_FALSE(h.blanc_a_roque);
-    EXPECT_FALSE(h.noir_a_roque);
+    EXPECT_FALSE(h.white_castled);
+    EXPECT_FALSE(h.black_castled);
     EXPECT_EQ(h.hash, start.hash);
-    undomove();
+    unmake_move();
     EXPECT_EQ(diff(start, take()), "");
 }
 
-TEST_F(BoardMakeUnmake, FiftyCounterRisesOnQuietMovesAndResets)
+TEST_F(board_make_unmake, fifty_counter_rises_on_quiet_moves_and_resets)
 {
     set_fen("4k3/8/8/3p4/8/8/4P3/4K1N1 w - - 7 30");
     ASSERT_TRUE(play(62, 45));   // g1f3: 8
@@ -295,52 +295,52 @@ TEST_F(BoardMakeUnmake, FiftyCounterRisesOnQuietMovesAndResets)
     EXPECT_EQ(fifty, 0);
 }
 
-struct CastleCase {
+struct castle_case {
     const char *fen;
     int king_from, king_to, rook_from, rook_to;
     int rights_after;
 };
 
-TEST_F(BoardMakeUnmake, CastlingMovesTheRookAndClearsBothRightsOfTheSide)
+TEST_F(board_make_unmake, castling_moves_the_rook_and_clears_both_rights_of_the_side)
 {
-    const CastleCase cases[] = {
+    const castle_case cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 60, 62, 63, 61, 12},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 60, 58, 56, 59, 12},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 4, 6, 7, 5, 3},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 4, 2, 0, 3, 3},
         {"r3k2r/8/8/8/8/8/8/R3K2R w Kk - 0 1", 60, 62, 63, 61, 4},
     };
-    for (const CastleCase &c : cases) {
+    for (const castle_case &c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " king " + std::to_string(c.king_from) + "-" +
                      std::to_string(c.king_to));
         set_fen(c.fen);
         const Snapshot start = take();
-        const int side = g_side;
-        ASSERT_TRUE(domove(find_move(c.king_from, c.king_to)));
-        EXPECT_EQ(g_pions[c.king_to], KING * side);
-        EXPECT_EQ(g_pions[c.rook_to], ROOK * side);
-        EXPECT_EQ(g_pions[c.rook_from], 0);
-        EXPECT_EQ(g_pions[c.king_from], 0);
-        EXPECT_EQ(g_king_pos[side + 1], c.king_to);
+        const int side = side_to_move;
+        ASSERT_TRUE(make_move(find_move(c.king_from, c.king_to)));
+        EXPECT_EQ(board[c.king_to], KING * side);
+        EXPECT_EQ(board[c.rook_to], ROOK * side);
+        EXPECT_EQ(board[c.rook_from], 0);
+        EXPECT_EQ(board[c.king_from], 0);
+        EXPECT_EQ(king_square[side + 1], c.king_to);
         EXPECT_EQ(castling_rights, c.rights_after);
-        EXPECT_EQ(side == WHITE ? g_blanc_a_roque : g_noir_a_roque, true);
-        EXPECT_EQ(side == WHITE ? g_noir_a_roque : g_blanc_a_roque, false);
-        EXPECT_EQ(g_enpassant, -1);
-        undomove();
+        EXPECT_EQ(side == WHITE ? white_has_castled : black_has_castled, true);
+        EXPECT_EQ(side == WHITE ? black_has_castled : white_has_castled, false);
+        EXPECT_EQ(ep_square, -1);
+        unmake_move();
         EXPECT_EQ(diff(start, take()), "");
     }
 }
 
-struct RightsCase {
+struct rights_case {
     const char *fen;
     int from, to;
     int rights_after;
     const char *why;
 };
 
-TEST_F(BoardMakeUnmake, RookAndKingMovesClearOnlyTheirOwnRights)
+TEST_F(board_make_unmake, rook_and_king_moves_clear_only_their_own_rights)
 {
-    const RightsCase cases[] = {
+    const rights_case cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 56, 57, 13, "rook leaves a1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 63, 55, 14, "rook leaves h1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 0, 1, 7, "rook leaves a8"},
@@ -354,68 +354,68 @@ TEST_F(BoardMakeUnmake, RookAndKingMovesClearOnlyTheirOwnRights)
         {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 60, 61, 0, "king e1f1 with only White's rights"},
         {"4k3/8/8/8/8/8/8/R4K1R w KQ - 0 1", 61, 62, 3, "king off its start square"},
     };
-    for (const RightsCase &c : cases) {
+    for (const rights_case &c : cases) {
         SCOPED_TRACE(c.why);
         set_fen(c.fen);
         const Snapshot start = take();
-        ASSERT_TRUE(domove(find_move(c.from, c.to)));
+        ASSERT_TRUE(make_move(find_move(c.from, c.to)));
         EXPECT_EQ(castling_rights, c.rights_after);
-        EXPECT_EQ(g_hash, set_hash());
-        undomove();
+        EXPECT_EQ(position_key, full_key());
+        unmake_move();
         EXPECT_EQ(diff(start, take()), "");
     }
 }
 
-TEST_F(BoardMakeUnmake, EnPassantRemovesThePawnBesideAndUndoPutsItBack)
+TEST_F(board_make_unmake, en_passant_removes_the_pawn_beside_and_undo_puts_it_back)
 {
     // Black takes: e2e4 then d4xe3.
     set_fen("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
     ASSERT_TRUE(play(52, 36));
-    EXPECT_EQ(g_enpassant, 44);
+    EXPECT_EQ(ep_square, 44);
     const Snapshot before = take();
-    ASSERT_TRUE(domove(find_move(35, 44)));
-    EXPECT_EQ(g_pions[44], -PAWN);
-    EXPECT_EQ(g_pions[36], 0);
-    EXPECT_EQ(g_pions[35], 0);
-    EXPECT_EQ(score_materiel_pion[0], 0);
-    EXPECT_EQ(score_materiel_pion[1], 100);
+    ASSERT_TRUE(make_move(find_move(35, 44)));
+    EXPECT_EQ(board[44], -PAWN);
+    EXPECT_EQ(board[36], 0);
+    EXPECT_EQ(board[35], 0);
+    EXPECT_EQ(pawn_material[0], 0);
+    EXPECT_EQ(pawn_material[1], 100);
     EXPECT_EQ(pawn_rank[0][5], 0);
     EXPECT_EQ(pawn_rank[1][4], 7);
     EXPECT_EQ(pawn_rank[1][5], 5);
-    EXPECT_EQ(hist_dat[hply - 1].capture, 0);
+    EXPECT_EQ(undo_stack[hply - 1].capture, 0);
     EXPECT_EQ(fifty, 0);
-    EXPECT_EQ(g_enpassant, -1);
-    undomove();
+    EXPECT_EQ(ep_square, -1);
+    unmake_move();
     EXPECT_EQ(diff(before, take()), "");
-    EXPECT_EQ(g_pions[36], PAWN);
+    EXPECT_EQ(board[36], PAWN);
 
     // White takes: d7d5 then e5xd6.
     set_fen("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
     ASSERT_TRUE(play(11, 27));
-    EXPECT_EQ(g_enpassant, 19);
+    EXPECT_EQ(ep_square, 19);
     const Snapshot before_white = take();
-    ASSERT_TRUE(domove(find_move(28, 19)));
-    EXPECT_EQ(g_pions[19], PAWN);
-    EXPECT_EQ(g_pions[27], 0);
-    EXPECT_EQ(score_materiel_pion[1], 0);
+    ASSERT_TRUE(make_move(find_move(28, 19)));
+    EXPECT_EQ(board[19], PAWN);
+    EXPECT_EQ(board[27], 0);
+    EXPECT_EQ(pawn_material[1], 0);
     EXPECT_EQ(pawn_rank[1][4], 7);
     EXPECT_EQ(pawn_rank[0][4], 2);
-    undomove();
+    unmake_move();
     EXPECT_EQ(diff(before_white, take()), "");
 }
 
-struct PromotionCase {
+struct promotion_case {
     const char *fen;
     int from, to, promote;
     int d_piece[2], d_pion[2];
     int d_white_minors, d_white_majors, d_black_minors, d_black_majors;
 };
 
-TEST_F(BoardMakeUnmake, PromotionCountersAndUndo)
+TEST_F(board_make_unmake, promotion_counters_and_undo)
 {
     const char *white = "3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1";
     const char *black = "4k3/8/8/8/8/8/1p6/N3K3 b - - 0 1";
-    const PromotionCase cases[] = {
+    const promotion_case cases[] = {
         {white, 12, 4, QUEEN, {900, 0}, {-100, 0}, 0, 2, 0, 0},
         {white, 12, 4, ROOK, {500, 0}, {-100, 0}, 0, 1, 0, 0},
         {white, 12, 4, BISHOP, {310, 0}, {-100, 0}, 1, 0, 0, 0},
@@ -427,30 +427,30 @@ TEST_F(BoardMakeUnmake, PromotionCountersAndUndo)
         {black, 49, 56, -BISHOP, {-300, 310}, {0, -100}, -1, 0, 1, 0},
         {black, 49, 56, -KNIGHT, {-300, 300}, {0, -100}, -1, 0, 1, 0},
     };
-    for (const PromotionCase &c : cases) {
+    for (const promotion_case &c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " to " + std::to_string(c.to) + " promote " +
                      std::to_string(c.promote));
         set_fen(c.fen);
         const Snapshot s = take();
-        ASSERT_TRUE(domove(find_move(c.from, c.to, c.promote)));
-        EXPECT_EQ(g_pions[c.to], c.promote);
-        EXPECT_EQ(g_pions[c.from], 0);
-        EXPECT_EQ(score_materiel_piece[0] - s.piece[0], c.d_piece[0]);
-        EXPECT_EQ(score_materiel_piece[1] - s.piece[1], c.d_piece[1]);
-        EXPECT_EQ(score_materiel_pion[0] - s.pion[0], c.d_pion[0]);
-        EXPECT_EQ(score_materiel_pion[1] - s.pion[1], c.d_pion[1]);
-        EXPECT_EQ(WhiteMinors - s.white_minors, c.d_white_minors);
-        EXPECT_EQ(WhiteMajors - s.white_majors, c.d_white_majors);
-        EXPECT_EQ(BlackMinors - s.black_minors, c.d_black_minors);
-        EXPECT_EQ(BlackMajors - s.black_majors, c.d_black_majors);
+        ASSERT_TRUE(make_move(find_move(c.from, c.to, c.promote)));
+        EXPECT_EQ(board[c.to], c.promote);
+        EXPECT_EQ(board[c.from], 0);
+        EXPECT_EQ(piece_material[0] - s.piece[0], c.d_piece[0]);
+        EXPECT_EQ(piece_material[1] - s.piece[1], c.d_piece[1]);
+        EXPECT_EQ(pawn_material[0] - s.pion[0], c.d_pion[0]);
+        EXPECT_EQ(pawn_material[1] - s.pion[1], c.d_pion[1]);
+        EXPECT_EQ(white_minors - s.white_minors, c.d_white_minors);
+        EXPECT_EQ(white_majors - s.white_majors, c.d_white_majors);
+        EXPECT_EQ(black_minors - s.black_minors, c.d_black_minors);
+        EXPECT_EQ(black_majors - s.black_majors, c.d_black_majors);
         EXPECT_EQ(fifty, 0);
         EXPECT_EQ(recount_diff(), "");
-        undomove();
+        unmake_move();
         EXPECT_EQ(diff(s, take()), "");
     }
 }
 
-TEST_F(BoardMakeUnmake, MoveIntoCheckIsRefusedAndChangesNothing)
+TEST_F(board_make_unmake, move_into_check_is_refused_and_changes_nothing)
 {
     struct Refusal {
         const char *fen;
@@ -473,10 +473,10 @@ TEST_F(BoardMakeUnmake, MoveIntoCheckIsRefusedAndChangesNothing)
         gen_all_moves();
         bool found = false;
         for (int i = first_move[0]; i < first_move[1]; i++) {
-            if (gen_dat[i].from != c.from || gen_dat[i].to != c.to)
+            if (move_stack[i].from != c.from || move_stack[i].to != c.to)
                 continue;
             found = true;
-            EXPECT_FALSE(domove(gen_dat[i]));
+            EXPECT_FALSE(make_move(move_stack[i]));
             EXPECT_EQ(diff(s, take()), "");
         }
         EXPECT_TRUE(found);
@@ -484,31 +484,31 @@ TEST_F(BoardMakeUnmake, MoveIntoCheckIsRefusedAndChangesNothing)
 }
 
 // A full history stack refuses further moves instead of running past it.
-TEST_F(BoardMakeUnmake, FullHistoryRefusesTheMove)
+TEST_F(board_make_unmake, full_history_refuses_the_move)
 {
-    init_echiquier();
+    set_start_position();
     ASSERT_TRUE(play(52, 36));
-    hply = HIST_STACK_SIZE;
+    hply = UNDO_STACK_SIZE;
     const Snapshot s = take();
-    EXPECT_FALSE(domove(find_move(12, 28)));
+    EXPECT_FALSE(make_move(find_move(12, 28)));
     EXPECT_EQ(diff(s, take()), "");
-    hply = HIST_STACK_SIZE - 1;
-    EXPECT_TRUE(domove(find_move(12, 28)));
-    EXPECT_EQ(hply, HIST_STACK_SIZE);
-    undomove();
-    EXPECT_EQ(hply, HIST_STACK_SIZE - 1);
-    init_echiquier();
+    hply = UNDO_STACK_SIZE - 1;
+    EXPECT_TRUE(make_move(find_move(12, 28)));
+    EXPECT_EQ(hply, UNDO_STACK_SIZE);
+    unmake_move();
+    EXPECT_EQ(hply, UNDO_STACK_SIZE - 1);
+    set_start_position();
 }
 
 // Only a king move of two files from its start square is castling: taking
 // back an ordinary king move onto g1, c1, g8 or c8 moves no rook.
-TEST_F(BoardMakeUnmake, UndoOfAnOrdinaryKingMoveNeverMovesARook)
+TEST_F(board_make_unmake, undo_of_an_ordinary_king_move_never_moves_a_rook)
 {
-    struct KingCase {
+    struct king_case {
         const char *fen;
         int from, to;
     };
-    const KingCase cases[] = {
+    const king_case cases[] = {
         {"4k3/8/8/8/8/8/8/5K2 w - - 0 1", 61, 62},
         {"4k3/8/8/8/8/8/8/5K1R w - - 0 1", 61, 62},
         {"4k3/8/8/8/8/8/7K/8 w - - 0 1", 55, 62},
@@ -519,7 +519,7 @@ TEST_F(BoardMakeUnmake, UndoOfAnOrdinaryKingMoveNeverMovesARook)
         {"3k4/8/8/8/8/8/8/4K3 b - - 0 1", 3, 2},
         {"r2k4/8/8/8/8/8/8/4K3 b - - 0 1", 3, 2},
     };
-    for (const KingCase &c : cases) {
+    for (const king_case &c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + std::to_string(c.from) + "-" + std::to_string(c.to));
         set_fen(c.fen);
         const Snapshot s = take();
@@ -532,7 +532,7 @@ TEST_F(BoardMakeUnmake, UndoOfAnOrdinaryKingMoveNeverMovesARook)
         gen_all_moves();
         bool replied = false;
         for (int i = first_move[0]; i < first_move[1] && !replied; i++)
-            replied = domove(gen_dat[i]);
+            replied = make_move(move_stack[i]);
         ASSERT_TRUE(replied);
         ply = 0;
         take_back();
@@ -542,15 +542,15 @@ TEST_F(BoardMakeUnmake, UndoOfAnOrdinaryKingMoveNeverMovesARook)
     }
 }
 
-TEST_F(BoardMakeUnmake, CapturesAdjustTheVictimsCounters)
+TEST_F(board_make_unmake, captures_adjust_the_victims_counters)
 {
-    struct CaptureCase {
+    struct capture_case {
         const char *fen;
         int from, to;
         int d_piece[2], d_pion[2];
         int d_minors[2], d_majors[2];
     };
-    const CaptureCase cases[] = {
+    const capture_case cases[] = {
         {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 9 30", 36, 27, {0, -900}, {0, 0}, {0, 0}, {0, -2}},
         {"4k3/8/8/4r3/4N3/8/8/4K3 b - - 9 30", 28, 36, {-300, 0}, {0, 0}, {-1, 0}, {0, 0}},
         {"4k3/8/8/3b4/8/8/8/3QK3 w - - 9 30", 59, 27, {0, -310}, {0, 0}, {0, -1}, {0, 0}},
@@ -558,23 +558,23 @@ TEST_F(BoardMakeUnmake, CapturesAdjustTheVictimsCounters)
         {"4k3/8/8/8/8/8/3P4/3r3K b - - 9 30", 59, 51, {0, 0}, {-100, 0}, {0, 0}, {0, 0}},
         {"4k3/8/8/8/8/8/4p3/4K3 w - - 9 30", 60, 52, {0, 0}, {0, -100}, {0, 0}, {0, 0}},
     };
-    for (const CaptureCase &c : cases) {
+    for (const capture_case &c : cases) {
         SCOPED_TRACE(c.fen);
         set_fen(c.fen);
         const Snapshot s = take();
-        ASSERT_TRUE(domove(find_move(c.from, c.to)));
-        EXPECT_EQ(score_materiel_piece[0] - s.piece[0], c.d_piece[0]);
-        EXPECT_EQ(score_materiel_piece[1] - s.piece[1], c.d_piece[1]);
-        EXPECT_EQ(score_materiel_pion[0] - s.pion[0], c.d_pion[0]);
-        EXPECT_EQ(score_materiel_pion[1] - s.pion[1], c.d_pion[1]);
-        EXPECT_EQ(WhiteMinors - s.white_minors, c.d_minors[0]);
-        EXPECT_EQ(BlackMinors - s.black_minors, c.d_minors[1]);
-        EXPECT_EQ(WhiteMajors - s.white_majors, c.d_majors[0]);
-        EXPECT_EQ(BlackMajors - s.black_majors, c.d_majors[1]);
+        ASSERT_TRUE(make_move(find_move(c.from, c.to)));
+        EXPECT_EQ(piece_material[0] - s.piece[0], c.d_piece[0]);
+        EXPECT_EQ(piece_material[1] - s.piece[1], c.d_piece[1]);
+        EXPECT_EQ(pawn_material[0] - s.pion[0], c.d_pion[0]);
+        EXPECT_EQ(pawn_material[1] - s.pion[1], c.d_pion[1]);
+        EXPECT_EQ(white_minors - s.white_minors, c.d_minors[0]);
+        EXPECT_EQ(black_minors - s.black_minors, c.d_minors[1]);
+        EXPECT_EQ(white_majors - s.white_majors, c.d_majors[0]);
+        EXPECT_EQ(black_majors - s.black_majors, c.d_majors[1]);
         EXPECT_EQ(fifty, 0);
-        EXPECT_EQ(hist_dat[hply - 1].fifty, 9);
+        EXPECT_EQ(undo_stack[hply - 1].fifty, 9);
         EXPECT_EQ(recount_diff(), "");
-        undomove();
+        unmake_move();
         EXPECT_EQ(diff(s, take()), "");
     }
 }

@@ -18,43 +18,43 @@ void expect_sentinels(const std::string &what)
     EXPECT_EQ(pawn_rank[1][9], 7) << what;
 }
 
-TEST(BoardMaterial, PieceValues)
+TEST(board_material, piece_values)
 {
     const int values[7] = {0, 1000, 900, 310, 300, 500, 100};
     for (int i = 0; i < 7; i++)
-        EXPECT_EQ(g_valeur_piece[i], values[i]) << i;
+        EXPECT_EQ(piece_value[i], values[i]) << i;
 }
 
-TEST(BoardMaterial, StartPosition)
+TEST(board_material, start_position)
 {
-    init_echiquier();
-    EXPECT_EQ(score_materiel_piece[0], 3120);
-    EXPECT_EQ(score_materiel_piece[1], 3120);
-    EXPECT_EQ(score_materiel_pion[0], 800);
-    EXPECT_EQ(score_materiel_pion[1], 800);
-    EXPECT_EQ(WhiteMinors, 4);
-    EXPECT_EQ(BlackMinors, 4);
-    EXPECT_EQ(WhiteMajors, 4);
-    EXPECT_EQ(BlackMajors, 4);
+    set_start_position();
+    EXPECT_EQ(piece_material[0], 3120);
+    EXPECT_EQ(piece_material[1], 3120);
+    EXPECT_EQ(pawn_material[0], 800);
+    EXPECT_EQ(pawn_material[1], 800);
+    EXPECT_EQ(white_minors, 4);
+    EXPECT_EQ(black_minors, 4);
+    EXPECT_EQ(white_majors, 4);
+    EXPECT_EQ(black_majors, 4);
     for (int x = 1; x <= 8; x++) {
         EXPECT_EQ(pawn_rank[0][x], 6) << x;
         EXPECT_EQ(pawn_rank[1][x], 1) << x;
     }
     expect_sentinels("start");
     for (int side : {WHITE, BLACK}) {
-        EXPECT_EQ(fn_score_materiel_piece(side), 3120);
-        EXPECT_EQ(fn_score_materiel_pion(side), 800);
-        EXPECT_EQ(fn_cpt_minors(side), 4);
-        EXPECT_EQ(fn_cpt_majors(side), 4);
+        EXPECT_EQ(count_piece_material(side), 3120);
+        EXPECT_EQ(count_pawn_material(side), 800);
+        EXPECT_EQ(count_minors(side), 4);
+        EXPECT_EQ(count_majors(side), 4);
     }
     // Side 0 owns nothing.
-    EXPECT_EQ(fn_score_materiel_piece(0), 0);
-    EXPECT_EQ(fn_score_materiel_pion(0), 0);
-    EXPECT_EQ(fn_cpt_minors(0), 0);
-    EXPECT_EQ(fn_cpt_majors(0), 0);
+    EXPECT_EQ(count_piece_material(0), 0);
+    EXPECT_EQ(count_pawn_material(0), 0);
+    EXPECT_EQ(count_minors(0), 0);
+    EXPECT_EQ(count_majors(0), 0);
 }
 
-TEST(BoardMaterial, CountsByPosition)
+TEST(board_material, counts_by_position)
 {
     const struct {
         const char *fen;
@@ -69,34 +69,34 @@ TEST(BoardMaterial, CountsByPosition)
     };
     for (const auto &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(score_materiel_piece[0], c.piece[0]) << c.fen;
-        EXPECT_EQ(score_materiel_piece[1], c.piece[1]) << c.fen;
-        EXPECT_EQ(score_materiel_pion[0], c.pion[0]) << c.fen;
-        EXPECT_EQ(score_materiel_pion[1], c.pion[1]) << c.fen;
-        EXPECT_EQ(WhiteMinors, c.minors[0]) << c.fen;
-        EXPECT_EQ(BlackMinors, c.minors[1]) << c.fen;
-        EXPECT_EQ(WhiteMajors, c.majors[0]) << c.fen;
-        EXPECT_EQ(BlackMajors, c.majors[1]) << c.fen;
+        EXPECT_EQ(piece_material[0], c.piece[0]) << c.fen;
+        EXPECT_EQ(piece_material[1], c.piece[1]) << c.fen;
+        EXPECT_EQ(pawn_material[0], c.pion[0]) << c.fen;
+        EXPECT_EQ(pawn_material[1], c.pion[1]) << c.fen;
+        EXPECT_EQ(white_minors, c.minors[0]) << c.fen;
+        EXPECT_EQ(black_minors, c.minors[1]) << c.fen;
+        EXPECT_EQ(white_majors, c.majors[0]) << c.fen;
+        EXPECT_EQ(black_majors, c.majors[1]) << c.fen;
         expect_sentinels(c.fen);
     }
 }
 
-TEST(BoardMaterial, BareKingHasNoPawnOnAnyFile)
+TEST(board_material, bare_king_has_no_pawn_on_any_file)
 {
     set_fen("4k3/8/8/8/8/8/PPPPPPPP/4K3 w - - 0 1");
     for (int x = 0; x < 10; x++)
         EXPECT_EQ(pawn_rank[1][x], 7) << x;
-    EXPECT_EQ(score_materiel_piece[1], 0);
-    EXPECT_EQ(score_materiel_pion[1], 0);
-    EXPECT_EQ(BlackMinors, 0);
-    EXPECT_EQ(BlackMajors, 0);
+    EXPECT_EQ(piece_material[1], 0);
+    EXPECT_EQ(pawn_material[1], 0);
+    EXPECT_EQ(black_minors, 0);
+    EXPECT_EQ(black_majors, 0);
     set_fen("4k3/pppppppp/8/8/8/8/8/4K3 w - - 0 1");
     for (int x = 0; x < 10; x++)
         EXPECT_EQ(pawn_rank[0][x], 0) << x;
-    init_echiquier();
+    set_start_position();
 }
 
-TEST(BoardMaterial, RearmostPawnPerFile)
+TEST(board_material, rearmost_pawn_per_file)
 {
     // White e2 and e4, black d7 and d5; a white pawn behind a black one on
     // the h-file; pawns on the a- and h-files next to the sentinels.
@@ -119,18 +119,18 @@ TEST(BoardMaterial, RearmostPawnPerFile)
     EXPECT_EQ(pawn_rank[0][5], 5);
     EXPECT_EQ(pawn_rank[1][5], 4);
     EXPECT_EQ(pawn_rank[1][4], 1);
-    undomove();
+    unmake_move();
     ply = 0;
     EXPECT_EQ(pawn_rank[1][5], 7);
     EXPECT_EQ(pawn_rank[1][4], 1);
     EXPECT_EQ(pawn_rank[0][5], 5);
-    undomove();
+    unmake_move();
     ply = 0;
     EXPECT_EQ(pawn_rank[0][5], 6);
     expect_sentinels("after moves");
 }
 
-TEST(BoardMaterial, FileRecountMatchesFullRecount)
+TEST(board_material, file_recount_matches_full_recount)
 {
     set_fen("4k3/1p1p4/3p4/1P6/3P1p2/5P2/3P1P2/4K3 w - - 0 1");
     int full[2][10];
@@ -142,8 +142,8 @@ TEST(BoardMaterial, FileRecountMatchesFullRecount)
             for (int x = 0; x < 10; x++)
                 pawn_rank[c][x] = c == 0 ? 3 : 4;   // junk on every file
         for (int f = 0; f < 8; f++)
-            update_pawn_rank_col(f);
-        update_pawn_rank_col(sq);
+            update_pawn_rank_file(f);
+        update_pawn_rank_file(sq);
         for (int x = 1; x <= 8; x++) {
             EXPECT_EQ(pawn_rank[0][x], full[0][x]) << x;
             EXPECT_EQ(pawn_rank[1][x], full[1][x]) << x;

@@ -19,13 +19,13 @@ move mv(const char *text) { return {square(text), square(text + 2), 0, 0}; }
 std::vector<move> all_moves()
 {
     gen_all_moves();
-    return std::vector<move>(gen_dat + first_move[ply], gen_dat + first_move[ply + 1]);
+    return std::vector<move>(move_stack + first_move[ply], move_stack + first_move[ply + 1]);
 }
 
 std::vector<move> captures()
 {
     gen_quiesce_moves();
-    return std::vector<move>(gen_dat + first_move[ply], gen_dat + first_move[ply + 1]);
+    return std::vector<move>(move_stack + first_move[ply], move_stack + first_move[ply + 1]);
 }
 
 std::string texts(const std::vector<move> &moves)
@@ -56,7 +56,7 @@ int score_of(const std::vector<move> &moves, const char *text)
 
 bool has(const std::vector<move> &moves, const char *text) { return !scores_of(moves, text).empty(); }
 
-class BoardMoveGen : public testing::Test {
+class board_move_gen : public testing::Test {
 protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
@@ -67,9 +67,9 @@ protected:
     }
 };
 
-TEST_F(BoardMoveGen, StartPositionOrderAndZeroScores)
+TEST_F(board_move_gen, start_position_order_and_zero_scores)
 {
-    init_echiquier();
+    set_start_position();
     const std::vector<move> moves = all_moves();
     EXPECT_EQ(first_move[0], 0);
     EXPECT_EQ(texts(moves),
@@ -82,9 +82,9 @@ TEST_F(BoardMoveGen, StartPositionOrderAndZeroScores)
     EXPECT_FALSE(pv_found);
 }
 
-TEST_F(BoardMoveGen, BlackStartMovesInSquareOrder)
+TEST_F(board_move_gen, black_start_moves_in_square_order)
 {
-    init_echiquier();
+    set_start_position();
     ASSERT_TRUE(play_moves("e2e4"));
     EXPECT_EQ(texts(all_moves()),
               "b8c6 b8a6 g8h6 g8f6 a7a6 a7a5 b7b6 b7b5 c7c6 c7c5 d7d6 d7d5 e7e6 e7e5 f7f6 f7f5 "
@@ -94,7 +94,7 @@ TEST_F(BoardMoveGen, BlackStartMovesInSquareOrder)
 // Each piece kind walks its directions in table order: rooks up, down,
 // left, right; bishops up-right, down-right, down-left, up-left; queens the
 // rook rays first; knights and kings their target lists.
-TEST_F(BoardMoveGen, PieceDirectionsInTableOrder)
+TEST_F(board_move_gen, piece_directions_in_table_order)
 {
     const struct {
         const char *fen;
@@ -114,17 +114,17 @@ TEST_F(BoardMoveGen, PieceDirectionsInTableOrder)
     }
 }
 
-TEST_F(BoardMoveGen, HashMoveAndPrincipalVariationBonus)
+TEST_F(board_move_gen, hash_move_and_principal_variation_bonus)
 {
-    init_echiquier();
-    hashmv[0] = mv("e2e4");
+    set_start_position();
+    hash_move[0] = mv("e2e4");
     std::vector<move> moves = all_moves();
     for (const move &m : moves)
         EXPECT_EQ(m.score, move_text(m) == "e2e4" ? 3000000 : 0) << move_text(m);
     EXPECT_FALSE(pv_found);
 
     // Only from and to are compared.
-    hashmv[0] = {square("e2"), square("e4"), 5, 77};
+    hash_move[0] = {square("e2"), square("e4"), 5, 77};
     EXPECT_EQ(score_of(all_moves(), "e2e4"), 3000000);
 
     follow_pv = true;
@@ -133,7 +133,7 @@ TEST_F(BoardMoveGen, HashMoveAndPrincipalVariationBonus)
     EXPECT_EQ(score_of(moves, "e2e4"), 13000000);
     EXPECT_TRUE(pv_found);
 
-    hashmv[0] = {-1, -1, 0, 0};
+    hash_move[0] = {-1, -1, 0, 0};
     pv_found = false;
     EXPECT_EQ(score_of(all_moves(), "e2e4"), 10000000);
     EXPECT_TRUE(pv_found);
@@ -154,9 +154,9 @@ TEST_F(BoardMoveGen, HashMoveAndPrincipalVariationBonus)
     EXPECT_FALSE(pv_found);
 
     // At ply 1 the entries of ply 1 count, those of ply 0 do not.
-    hashmv[0] = mv("e2e4");
+    hash_move[0] = mv("e2e4");
     pv[0][0] = mv("e2e3");
-    hashmv[1] = mv("d2d4");
+    hash_move[1] = mv("d2d4");
     pv[0][1] = mv("g1f3");
     ply = 1;
     first_move[1] = 0;
@@ -168,7 +168,7 @@ TEST_F(BoardMoveGen, HashMoveAndPrincipalVariationBonus)
     EXPECT_EQ(score_of(moves, "e2e3"), 0);
 }
 
-TEST_F(BoardMoveGen, CaptureScoresByVictimAndAttacker)
+TEST_F(board_move_gen, capture_scores_by_victim_and_attacker)
 {
     const struct {
         const char *fen;
@@ -192,7 +192,7 @@ TEST_F(BoardMoveGen, CaptureScoresByVictimAndAttacker)
     }
 }
 
-TEST_F(BoardMoveGen, RuleOrderHashThenCaptureThenKillersThenHistory)
+TEST_F(board_move_gen, rule_order_hash_then_capture_then_killers_then_history)
 {
     // e4d5 takes a queen; Nb1 has quiet moves.
     set_fen("4k3/8/8/3q4/4P3/8/8/1N2K3 w - - 0 1");
@@ -211,7 +211,7 @@ TEST_F(BoardMoveGen, RuleOrderHashThenCaptureThenKillersThenHistory)
     // beats everything below the principal variation.
     killer1[0] = mv("e4d5");
     killer2[0] = mv("b1c3");
-    hashmv[0] = mv("b1a3");
+    hash_move[0] = mv("b1a3");
     moves = all_moves();
     EXPECT_EQ(score_of(moves, "e4d5"), 2000899);
     EXPECT_EQ(score_of(moves, "b1c3"), 1000006);
@@ -225,13 +225,13 @@ TEST_F(BoardMoveGen, RuleOrderHashThenCaptureThenKillersThenHistory)
     EXPECT_TRUE(pv_found);
 
     // The first killer wins when both hold the same move.
-    hashmv[0] = {-1, -1, 0, 0};
+    hash_move[0] = {-1, -1, 0, 0};
     killer1[0] = killer2[0] = mv("b1c3");
     EXPECT_EQ(score_of(all_moves(), "b1c3"), 1000010);
 
     // Killers and history of another ply play no part.
     follow_pv = false;
-    hashmv[0] = {-1, -1, 0, 0};
+    hash_move[0] = {-1, -1, 0, 0};
     killer1[0] = killer2[0] = {0, 0, 0, 0};
     killer1[1] = mv("b1c3");
     killer2[1] = mv("b1a3");
@@ -240,11 +240,11 @@ TEST_F(BoardMoveGen, RuleOrderHashThenCaptureThenKillersThenHistory)
     EXPECT_EQ(score_of(moves, "b1a3"), 0);
 }
 
-TEST_F(BoardMoveGen, EnPassantCaptureScore)
+TEST_F(board_move_gen, en_passant_capture_score)
 {
     set_fen("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
     ASSERT_TRUE(play_moves("d7d5"));
-    ASSERT_EQ(g_enpassant, 19);
+    ASSERT_EQ(ep_square, 19);
     std::vector<move> moves = all_moves();
     EXPECT_EQ(score_of(moves, "e5d6"), 2000099);
     EXPECT_EQ(score_of(moves, "e5e6"), 0);
@@ -259,7 +259,7 @@ TEST_F(BoardMoveGen, EnPassantCaptureScore)
     EXPECT_EQ(score_of(all_moves(), "c4d6"), 0);
 }
 
-TEST_F(BoardMoveGen, PromotionOrderAndScores)
+TEST_F(board_move_gen, promotion_order_and_scores)
 {
     set_fen("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
     std::vector<move> moves = all_moves();
@@ -286,7 +286,7 @@ TEST_F(BoardMoveGen, PromotionOrderAndScores)
     // The hash, killer and history rules do not touch promotions; the
     // principal variation lifts only the knight.
     set_fen("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
-    hashmv[0] = mv("a7a8");
+    hash_move[0] = mv("a7a8");
     killer1[0] = mv("a7a8");
     history[square("a7")][square("a8")] = 99;
     EXPECT_EQ(scores_of(all_moves(), "a7a8"), std::vector<int>({2000040, 2000030, 2000020, 2000010}));
@@ -297,7 +297,7 @@ TEST_F(BoardMoveGen, PromotionOrderAndScores)
     EXPECT_TRUE(pv_found);
 }
 
-TEST_F(BoardMoveGen, CastlingConditions)
+TEST_F(board_move_gen, castling_conditions)
 {
     const struct {
         const char *fen;
@@ -366,7 +366,7 @@ TEST_F(BoardMoveGen, CastlingConditions)
         for (const move &m : all_moves()) {
             EXPECT_TRUE(m.to >= 0 && m.to < 64) << c.fen;
             const int files = m.to % 8 - m.from % 8;
-            if (std::abs(g_pions[m.from]) == KING && (files == 2 || files == -2))
+            if (std::abs(board[m.from]) == KING && (files == 2 || files == -2))
                 castles += move_text(m);
         }
         EXPECT_EQ(castles, c.castles) << c.fen;
@@ -383,7 +383,7 @@ TEST_F(BoardMoveGen, CastlingConditions)
     EXPECT_EQ(score_of(moves, "e1c1"), 1000010);
 }
 
-TEST_F(BoardMoveGen, BlockedPawns)
+TEST_F(board_move_gen, blocked_pawns)
 {
     const struct {
         const char *fen;
@@ -405,7 +405,7 @@ TEST_F(BoardMoveGen, BlockedPawns)
         set_fen(c.fen);
         std::string pawns;
         for (const move &m : all_moves()) {
-            const int piece = g_pions[m.from] < 0 ? -g_pions[m.from] : g_pions[m.from];
+            const int piece = board[m.from] < 0 ? -board[m.from] : board[m.from];
             if (piece == PAWN)
                 pawns += (pawns.empty() ? "" : " ") + move_text(m);
         }
@@ -413,15 +413,15 @@ TEST_F(BoardMoveGen, BlockedPawns)
     }
 }
 
-TEST_F(BoardMoveGen, GenerationAtAPlyAppendsAfterTheParentRange)
+TEST_F(board_move_gen, generation_at_a_ply_appends_after_the_parent_range)
 {
-    init_echiquier();
+    set_start_position();
     gen_all_moves();
     ASSERT_EQ(first_move[1], 20);
     ply = 1;
     gen_all_moves();
     EXPECT_EQ(first_move[2], 40);
-    EXPECT_EQ(texts(std::vector<move>(gen_dat, gen_dat + 20)), texts(std::vector<move>(gen_dat + 20, gen_dat + 40)));
+    EXPECT_EQ(texts(std::vector<move>(move_stack, move_stack + 20)), texts(std::vector<move>(move_stack + 20, move_stack + 40)));
     ply = 0;
     gen_quiesce_moves();
     EXPECT_EQ(first_move[1], 0);
@@ -429,25 +429,25 @@ TEST_F(BoardMoveGen, GenerationAtAPlyAppendsAfterTheParentRange)
 
 // Near the end of the move stack the generators stop storing rather than
 // write past it (the sanitizer builds would catch an overrun).
-TEST_F(BoardMoveGen, MoveStackNeverOverflows)
+TEST_F(board_move_gen, move_stack_never_overflows)
 {
     set_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     for (int room : {0, 1, 3, 10, 47}) {
         ply = 1;
-        first_move[1] = GEN_STACK_SIZE - room;
+        first_move[1] = MOVE_STACK_SIZE - room;
         gen_all_moves();
-        EXPECT_EQ(first_move[2], GEN_STACK_SIZE) << room;
-        first_move[1] = GEN_STACK_SIZE - room;
+        EXPECT_EQ(first_move[2], MOVE_STACK_SIZE) << room;
+        first_move[1] = MOVE_STACK_SIZE - room;
         gen_quiesce_moves();
-        EXPECT_LE(first_move[2], GEN_STACK_SIZE) << room;
+        EXPECT_LE(first_move[2], MOVE_STACK_SIZE) << room;
     }
     ply = 0;
     first_move[1] = 0;
 }
 
-TEST_F(BoardMoveGen, CaptureGenerator)
+TEST_F(board_move_gen, capture_generator)
 {
-    init_echiquier();
+    set_start_position();
     EXPECT_EQ(texts(captures()), "");
 
     // Push to e8, then the captures left and right, four pieces each.
@@ -489,7 +489,7 @@ TEST_F(BoardMoveGen, CaptureGenerator)
     ASSERT_TRUE(play_moves("d7d5"));
     EXPECT_EQ(texts(captures()), "e5d6");
     EXPECT_EQ(score_of(captures(), "e5d6"), 2000099);
-    hashmv[0] = mv("e5d6");
+    hash_move[0] = mv("e5d6");
     EXPECT_EQ(score_of(captures(), "e5d6"), 3000000);
     follow_pv = true;
     pv[0][0] = mv("e5d6");
@@ -499,7 +499,7 @@ TEST_F(BoardMoveGen, CaptureGenerator)
 
 // The capture generator is the full generator without its quiet moves: the
 // same moves in the same order with the same scores.
-TEST_F(BoardMoveGen, CaptureGeneratorIsTheNoisySubsetOfTheFullOne)
+TEST_F(board_move_gen, capture_generator_is_the_noisy_subset_of_the_full_one)
 {
     const char *const fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -512,10 +512,10 @@ TEST_F(BoardMoveGen, CaptureGeneratorIsTheNoisySubsetOfTheFullOne)
     for (const char *fen : fens) {
         set_fen(fen);
         std::vector<move> noisy;
-        const int ep = g_enpassant;
+        const int ep = ep_square;
         for (const move &m : all_moves()) {
-            const int piece = g_pions[m.from] < 0 ? -g_pions[m.from] : g_pions[m.from];
-            if (g_pions[m.to] != 0 || m.promote != 0 || (piece == PAWN && m.to == ep))
+            const int piece = board[m.from] < 0 ? -board[m.from] : board[m.from];
+            if (board[m.to] != 0 || m.promote != 0 || (piece == PAWN && m.to == ep))
                 noisy.push_back(m);
         }
         const std::vector<move> q = captures();

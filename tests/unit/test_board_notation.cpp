@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(BoardNotation, MoveText)
+TEST(board_notation, move_text)
 {
     const struct {
         const char *fen;
@@ -47,42 +47,42 @@ TEST(BoardNotation, MoveText)
     };
     for (const auto &c : cases) {
         set_fen(c.fen);
-        EXPECT_STREQ(move_str(c.m), c.text) << c.fen;
+        EXPECT_STREQ(format_move(c.m), c.text) << c.fen;
     }
-    init_echiquier();
+    set_start_position();
 }
 
-TEST(BoardNotation, PromotionIsJudgedOnTheBoardAtCallTime)
+TEST(board_notation, promotion_is_judged_on_the_board_at_call_time)
 {
     set_fen("4k3/4P3/8/8/8/8/8/4K3 w - - 0 1");
     const move m = {12, 4, 2, 0};
-    EXPECT_STREQ(move_str(m), "e7e8q");
-    g_pions[12] = QUEEN;
-    EXPECT_STREQ(move_str(m), "e7e8");
-    g_pions[12] = -PAWN;
-    EXPECT_STREQ(move_str(m), "e7e8");
-    init_echiquier();
+    EXPECT_STREQ(format_move(m), "e7e8q");
+    board[12] = QUEEN;
+    EXPECT_STREQ(format_move(m), "e7e8");
+    board[12] = -PAWN;
+    EXPECT_STREQ(format_move(m), "e7e8");
+    set_start_position();
 }
 
-TEST(BoardNotation, StaticBufferIsOverwritten)
+TEST(board_notation, static_buffer_is_overwritten)
 {
-    init_echiquier();
-    const char *first = move_str({52, 36, 0, 0});
+    set_start_position();
+    const char *first = format_move({52, 36, 0, 0});
     const std::string kept = first;
-    const char *second = move_str({62, 45, 0, 0});
+    const char *second = format_move({62, 45, 0, 0});
     EXPECT_EQ(kept, "e2e4");
     EXPECT_STREQ(second, "g1f3");
     EXPECT_EQ(first, second);
     // A shorter text after a promotion leaves no stale letter behind.
     set_fen("4k3/4P3/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_STREQ(move_str({12, 4, 4, 0}), "e7e8n");
-    EXPECT_STREQ(move_str({60, 61, 0, 0}), "e1f1");
-    init_echiquier();
+    EXPECT_STREQ(format_move({12, 4, 4, 0}), "e7e8n");
+    EXPECT_STREQ(format_move({60, 61, 0, 0}), "e1f1");
+    set_start_position();
 }
 
 // The piece read from the letter behind a move's squares, as the WinBoard
 // and UCI move readers both take it.
-TEST(BoardNotation, PromotionPieceFromLetter)
+TEST(board_notation, promotion_piece_from_letter)
 {
     const struct {
         const char *fen;
@@ -110,24 +110,24 @@ TEST(BoardNotation, PromotionPieceFromLetter)
         set_fen(c.fen);
         EXPECT_EQ(promotion_piece(c.from, c.to, c.letter), c.piece) << c.fen << " " << c.letter;
     }
-    init_echiquier();
+    set_start_position();
 }
 
-TEST(BoardNotation, SquareConverters)
+TEST(board_notation, square_converters)
 {
     for (int sq = 0; sq < 64; sq++) {
-        EXPECT_EQ(colonne(sq), 'a' + (sq & 7)) << sq;
-        EXPECT_EQ(ligne(sq), 8 - (sq >> 3)) << sq;
-        EXPECT_EQ(convcolonne(colonne(sq)) + convligne(static_cast<char>('0' + ligne(sq))), sq) << sq;
-        EXPECT_EQ(read_square(colonne(sq), static_cast<char>('0' + ligne(sq))), sq) << sq;
+        EXPECT_EQ(file_letter(sq), 'a' + (sq & 7)) << sq;
+        EXPECT_EQ(rank_digit(sq), 8 - (sq >> 3)) << sq;
+        EXPECT_EQ(file_of_letter(file_letter(sq)) + rank_offset_of_digit(static_cast<char>('0' + rank_digit(sq))), sq) << sq;
+        EXPECT_EQ(read_square(file_letter(sq), static_cast<char>('0' + rank_digit(sq))), sq) << sq;
     }
     const int rank_base[8] = {56, 48, 40, 32, 24, 16, 8, 0};
     for (int d = 1; d <= 8; d++)
-        EXPECT_EQ(convligne(static_cast<char>('0' + d)), rank_base[d - 1]) << d;
+        EXPECT_EQ(rank_offset_of_digit(static_cast<char>('0' + d)), rank_base[d - 1]) << d;
     for (char c : {'A', 'H', 'i', 'z', '`', '1', ' ', '\0', '\xe9'})
-        EXPECT_EQ(convcolonne(c), -1) << static_cast<int>(c);
+        EXPECT_EQ(file_of_letter(c), -1) << static_cast<int>(c);
     for (char c : {'0', '9', 'a', '/', ' ', '\0', '\xb9'})
-        EXPECT_EQ(convligne(c), -1) << static_cast<int>(c);
+        EXPECT_EQ(rank_offset_of_digit(c), -1) << static_cast<int>(c);
     // The sum alone would hide a bad letter: i1 adds up to h2.
     EXPECT_EQ(read_square('i', '1'), -1);
     EXPECT_EQ(read_square('a', '9'), -1);

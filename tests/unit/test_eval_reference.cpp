@@ -3,7 +3,7 @@
 // to move, the castling rights and the castled flags: it counts material and
 // pawn files itself, carries its own copies of the square tables and its own
 // attack test, and never touches the engine's counters. It is compared with
-// evaluer() over a few thousand positions from random legal playouts.
+// evaluate() over a few thousand positions from random legal playouts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -126,11 +126,11 @@ Position capture_engine_position()
 {
     Position p;
     for (int sq = 0; sq < 64; sq++)
-        p.board[sq] = g_pions[sq];
-    p.side = g_side;
+        p.board[sq] = board[sq];
+    p.side = side_to_move;
     p.rights = castling_rights;
-    p.white_castled = g_blanc_a_roque;
-    p.black_castled = g_noir_a_roque;
+    p.white_castled = white_has_castled;
+    p.black_castled = black_has_castled;
     return p;
 }
 
@@ -714,7 +714,7 @@ std::string board_fen()
     for (int r = 0; r < 8; r++) {
         int empty = 0;
         for (int f = 0; f < 8; f++) {
-            const int code = g_pions[r * 8 + f];
+            const int code = board[r * 8 + f];
             if (code == 0) {
                 empty++;
                 continue;
@@ -730,7 +730,7 @@ std::string board_fen()
         if (r < 7)
             s += '/';
     }
-    s += g_side == WHITE ? " w " : " b ";
+    s += side_to_move == WHITE ? " w " : " b ";
     std::string rights;
     if (castling_rights & 1) rights += 'K';
     if (castling_rights & 2) rights += 'Q';
@@ -738,8 +738,8 @@ std::string board_fen()
     if (castling_rights & 8) rights += 'q';
     s += rights.empty() ? "-" : rights;
     s += " castled(w,b)=";
-    s += g_blanc_a_roque ? '1' : '0';
-    s += g_noir_a_roque ? '1' : '0';
+    s += white_has_castled ? '1' : '0';
+    s += black_has_castled ? '1' : '0';
     return s;
 }
 
@@ -764,7 +764,7 @@ const char *const PLAYOUT_STARTS[] = {
 
 // Worked positions whose full value is known by hand: they hold the reference
 // itself to the rules before it is trusted as a judge of the engine.
-TEST(EvalReference, MatchesHandComputedPositions)
+TEST(eval_reference, matches_hand_computed_positions)
 {
     struct Case {
         const char *fen;
@@ -793,19 +793,19 @@ TEST(EvalReference, MatchesHandComputedPositions)
     }
 }
 
-TEST(EvalReference, RandomPlayoutsAgreeWithReference)
+TEST(eval_reference, random_playouts_agree_with_reference)
 {
     Rng rng{20240611};
     Coverage coverage;
     int positions = 0, mismatches = 0;
     std::ostringstream report;
     const auto compare = [&] {
-        const int engine = evaluer();
+        const int engine = evaluate();
         const Reference ref(capture_engine_position(), &coverage);
         const int expected = ref.score();
         positions++;
         if (engine != expected && ++mismatches <= 12)
-            report << board_fen() << ": evaluer " << engine << ", reference " << expected << " ("
+            report << board_fen() << ": evaluate " << engine << ", reference " << expected << " ("
                    << ref.terms().describe() << ")\n";
     };
     // Captures are preferred half of the time, so that games thin out into
@@ -813,7 +813,7 @@ TEST(EvalReference, RandomPlayoutsAgreeWithReference)
     const auto pick = [&](const std::vector<move> &all) {
         std::vector<move> captures;
         for (const move &m : all)
-            if (g_pions[m.to] != 0)
+            if (board[m.to] != 0)
                 captures.push_back(m);
         const std::vector<move> &pool = (!captures.empty() && rng.next() % 2 == 0) ? captures : all;
         return pool[rng.next() % pool.size()];

@@ -31,28 +31,28 @@ struct Saved {
 Saved save()
 {
     Saved s;
-    std::memcpy(s.board, g_pions, sizeof s.board);
-    s.side = g_side;
+    std::memcpy(s.board, board, sizeof s.board);
+    s.side = side_to_move;
     s.rights = castling_rights;
-    s.ep = g_enpassant;
-    std::memcpy(s.king, g_king_pos, sizeof s.king);
-    s.white_castled = g_blanc_a_roque;
-    s.black_castled = g_noir_a_roque;
-    s.hash = g_hash;
+    s.ep = ep_square;
+    std::memcpy(s.king, king_square, sizeof s.king);
+    s.white_castled = white_has_castled;
+    s.black_castled = black_has_castled;
+    s.hash = position_key;
     return s;
 }
 
 void restore(const Saved &s)
 {
-    std::memcpy(g_pions, s.board, sizeof s.board);
-    g_side = s.side;
+    std::memcpy(board, s.board, sizeof s.board);
+    side_to_move = s.side;
     castling_rights = s.rights;
-    g_enpassant = s.ep;
-    std::memcpy(g_king_pos, s.king, sizeof s.king);
-    g_blanc_a_roque = s.white_castled;
-    g_noir_a_roque = s.black_castled;
-    maj_materiel();
-    g_hash = s.hash;
+    ep_square = s.ep;
+    std::memcpy(king_square, s.king, sizeof s.king);
+    white_has_castled = s.white_castled;
+    black_has_castled = s.black_castled;
+    update_material();
+    position_key = s.hash;
 }
 
 // The colour-reversed position: every piece to the mirrored square with the
@@ -60,16 +60,16 @@ void restore(const Saved &s)
 void set_mirror(const Saved &s)
 {
     for (int sq = 0; sq < 64; sq++)
-        g_pions[sq ^ 56] = -s.board[sq];
-    g_side = -s.side;
+        board[sq ^ 56] = -s.board[sq];
+    side_to_move = -s.side;
     castling_rights = ((s.rights & 1) << 2) | ((s.rights & 2) << 2) | ((s.rights & 4) >> 2) | ((s.rights & 8) >> 2);
-    g_enpassant = s.ep < 0 ? s.ep : s.ep ^ 56;
-    g_king_pos[2] = s.king[0] ^ 56;
-    g_king_pos[0] = s.king[2] ^ 56;
-    g_blanc_a_roque = s.black_castled;
-    g_noir_a_roque = s.white_castled;
-    maj_materiel();
-    g_hash = set_hash();
+    ep_square = s.ep < 0 ? s.ep : s.ep ^ 56;
+    king_square[2] = s.king[0] ^ 56;
+    king_square[0] = s.king[2] ^ 56;
+    white_has_castled = s.black_castled;
+    black_has_castled = s.white_castled;
+    update_material();
+    position_key = full_key();
 }
 
 std::string placement()
@@ -77,7 +77,7 @@ std::string placement()
     static const char letters[] = " kqbnrp";
     std::string out;
     for (int sq = 0; sq < 64; sq++) {
-        const int code = g_pions[sq];
+        const int code = board[sq];
         char c = code == 0 ? '.' : letters[code < 0 ? -code : code];
         if (code > 0)
             c = static_cast<char>(c - 'a' + 'A');
@@ -86,8 +86,8 @@ std::string placement()
             out += '/';
     }
     std::ostringstream o;
-    o << out << (g_side == WHITE ? " w" : " b") << " rights " << castling_rights << " castled "
-      << g_blanc_a_roque << g_noir_a_roque;
+    o << out << (side_to_move == WHITE ? " w" : " b") << " rights " << castling_rights << " castled "
+      << white_has_castled << black_has_castled;
     return o.str();
 }
 
@@ -103,24 +103,24 @@ const char *const STARTS[] = {
 
 }  // namespace
 
-TEST(EvalSymmetry, SideToMoveAndColourMirror)
+TEST(eval_symmetry, side_to_move_and_colour_mirror)
 {
     Rng rng{777};
     int positions = 0, side_failures = 0, mirror_failures = 0;
     std::ostringstream report;
     const auto check = [&] {
         const Saved here = save();
-        const int score = evaluer();
+        const int score = evaluate();
         positions++;
 
-        g_side = -g_side;
-        const int turned = evaluer();
-        g_side = -g_side;
+        side_to_move = -side_to_move;
+        const int turned = evaluate();
+        side_to_move = -side_to_move;
         if (turned != -score && ++side_failures <= 6)
             report << placement() << ": " << score << ", other side to move " << turned << "\n";
 
         set_mirror(here);
-        const int mirrored = evaluer();
+        const int mirrored = evaluate();
         if (mirrored != score && ++mirror_failures <= 6)
             report << placement() << " (mirror): " << mirrored << ", original " << score << "\n";
         restore(here);
@@ -136,22 +136,22 @@ TEST(EvalSymmetry, SideToMoveAndColourMirror)
 }
 
 // The evaluation reads the position and changes none of it.
-TEST(EvalSymmetry, EvaluationLeavesThePositionAlone)
+TEST(eval_symmetry, evaluation_leaves_the_position_alone)
 {
     set_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     const Saved before = save();
-    int counters[6] = {score_materiel_piece[0], score_materiel_piece[1], score_materiel_pion[0],
-                       score_materiel_pion[1], WhiteMinors + 10 * WhiteMajors, BlackMinors + 10 * BlackMajors};
-    const int first = evaluer();
-    EXPECT_EQ(evaluer(), first);
-    EXPECT_EQ(std::memcmp(before.board, g_pions, sizeof before.board), 0);
-    EXPECT_EQ(g_hash, before.hash);
-    EXPECT_EQ(g_side, before.side);
-    EXPECT_EQ(counters[0], score_materiel_piece[0]);
-    EXPECT_EQ(counters[1], score_materiel_piece[1]);
-    EXPECT_EQ(counters[2], score_materiel_pion[0]);
-    EXPECT_EQ(counters[3], score_materiel_pion[1]);
-    EXPECT_EQ(counters[4], WhiteMinors + 10 * WhiteMajors);
-    EXPECT_EQ(counters[5], BlackMinors + 10 * BlackMajors);
+    int counters[6] = {piece_material[0], piece_material[1], pawn_material[0],
+                       pawn_material[1], white_minors + 10 * white_majors, black_minors + 10 * black_majors};
+    const int first = evaluate();
+    EXPECT_EQ(evaluate(), first);
+    EXPECT_EQ(std::memcmp(before.board, board, sizeof before.board), 0);
+    EXPECT_EQ(position_key, before.hash);
+    EXPECT_EQ(side_to_move, before.side);
+    EXPECT_EQ(counters[0], piece_material[0]);
+    EXPECT_EQ(counters[1], piece_material[1]);
+    EXPECT_EQ(counters[2], pawn_material[0]);
+    EXPECT_EQ(counters[3], pawn_material[1]);
+    EXPECT_EQ(counters[4], white_minors + 10 * white_majors);
+    EXPECT_EQ(counters[5], black_minors + 10 * black_majors);
     EXPECT_TRUE(position_ok());
 }

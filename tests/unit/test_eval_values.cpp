@@ -15,7 +15,7 @@ int square(const char *name) { return (8 - (name[1] - '0')) * 8 + (name[0] - 'a'
 }  // namespace
 
 // Each value is worked out term by term in the comment beside it.
-TEST(EvalValues, WholePositions)
+TEST(eval_values, whole_positions)
 {
     struct Case {
         const char *what;
@@ -35,7 +35,7 @@ TEST(EvalValues, WholePositions)
         {"level pawns on neighbouring files both passed", "4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", 24},
         // 310 - 200 material, majority -30, bishop -10 table -200 trapped,
         // b6 -2 table -40 passed, c7 +8 backward -20 passed, white king
-        // 6*dist(e1,e8) = 0, black king endgame table 30, imbalance +140.
+        // 6*closeness(e1,e8) = 0, black king endgame table 30, imbalance +140.
         {"trapped bishop on a7", "4k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", -74},
         {"trapped bishop on h7", "4k3/5p1B/6p1/8/8/8/8/4K3 w - - 0 1", -74},
         {"trapped black bishop on h2", "4k3/8/8/8/8/6P1/5P1b/4K3 b - - 0 1", -74},
@@ -76,7 +76,7 @@ TEST(EvalValues, WholePositions)
         // rank 8) and 20 more for the pair; black king table -30, imbalance
         // +140.
         {"two rooks on the seventh", "4k3/RR6/8/8/8/8/8/4K3 w - - 0 1", 1000 + 2 * 55 - 30 + 140},
-        // King and rook against the bare king: 6*dist(d3,d5) = 30 for white,
+        // King and rook against the bare king: 6*closeness(d3,d5) = 30 for white,
         // black king table 60; rook h1 open file 15, imbalance +140.
         {"bare king in the centre", "8/8/8/3k4/8/3K4/8/7R w - - 0 1", 500 + 15 + 30 - 60 + 140},
         // The bare king in the corner (table 0) is worth more to white.
@@ -84,59 +84,59 @@ TEST(EvalValues, WholePositions)
     };
     for (const Case &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(evaluer(), c.value) << c.what << ": " << c.fen;
+        EXPECT_EQ(evaluate(), c.value) << c.what << ": " << c.fen;
     }
 }
 
 // The second 20 of the seventh-rank rule is "20 more" on top of the first:
 // a rook pair on rank 7 with no black king on rank 8 and no black pawn on
 // rank 7 gets neither bonus.
-TEST(EvalValues, RookPairOnSeventhNeedsSomethingToAttack)
+TEST(eval_values, rook_pair_on_seventh_needs_something_to_attack)
 {
-    // 1000, open files 2*15, white king 6*dist(e1,e6) = 12, black king
+    // 1000, open files 2*15, white king 6*closeness(e1,e6) = 12, black king
     // table of e6 50, imbalance +140.
     set_fen("8/RR6/4k3/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(evaluer(), 1000 + 2 * 15 + 12 - 50 + 140);
+    EXPECT_EQ(evaluate(), 1000 + 2 * 15 + 12 - 50 + 140);
     // The mirror image, black to move.
     set_fen("4k3/8/8/8/8/4K3/rr6/8 b - - 0 1");
-    EXPECT_EQ(evaluer(), 1000 + 2 * 15 + 12 - 50 + 140);
+    EXPECT_EQ(evaluate(), 1000 + 2 * 15 + 12 - 50 + 140);
     // With a black pawn on rank 7 both bonuses come back for both rooks;
     // the h7 pawn is one pawn more for black (-100, majority -30), isolated
     // (+25 for white) and passed (-20).
     set_fen("8/RR5p/4k3/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(evaluer(), 1000 - 100 - 30 + 2 * (15 + 40) + 12 - 50 + 140 + (0 + 25 - 20));
+    EXPECT_EQ(evaluate(), 1000 - 100 - 30 + 2 * (15 + 40) + 12 - 50 + 140 + (0 + 25 - 20));
 }
 
-TEST(EvalValues, AfterE2E4PlayedFromStart)
+TEST(eval_values, after_e2_e4_played_from_start)
 {
-    init_echiquier();
-    EXPECT_EQ(evaluer(), 0);
+    set_start_position();
+    EXPECT_EQ(evaluate(), 0);
     ASSERT_TRUE(play_moves("e2e4"));
-    EXPECT_EQ(evaluer(), -43);
-    g_side = WHITE;
-    EXPECT_EQ(evaluer(), 43);
-    g_side = BLACK;
+    EXPECT_EQ(evaluate(), -43);
+    side_to_move = WHITE;
+    EXPECT_EQ(evaluate(), 43);
+    side_to_move = BLACK;
 }
 
-TEST(EvalValues, BishopPairCountsExactlyTwo)
+TEST(eval_values, bishop_pair_counts_exactly_two)
 {
     set_fen("4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1");
-    evaluer();
-    EXPECT_EQ(g_nb_fou[0], 2);
+    evaluate();
+    EXPECT_EQ(bishop_count[0], 2);
     set_fen("4k3/8/8/8/8/3B4/8/2B1KB2 w - - 0 1");
-    evaluer();
-    EXPECT_EQ(g_nb_fou[0], 3);
-    EXPECT_EQ(g_nb_fou[1], 0);
+    evaluate();
+    EXPECT_EQ(bishop_count[0], 3);
+    EXPECT_EQ(bishop_count[1], 0);
 }
 
 // Shelter of one file, from the pawn tables of both colours.
-TEST(EvalValues, ShelterFiles)
+TEST(eval_values, shelter_files)
 {
     struct Case {
         const char *what;
         const char *fen;
         int x;
-        int white;  // eval_lkp(x)
+        int white;  // white_king_file_cover(x)
     };
     const Case cases[] = {
         {"unmoved h-pawns", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1RK1 w kq - 0 1", 8, 0},
@@ -149,23 +149,23 @@ TEST(EvalValues, ShelterFiles)
     };
     for (const Case &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(eval_lkp(c.x), c.white) << c.what;
+        EXPECT_EQ(white_king_file_cover(c.x), c.white) << c.what;
     }
     // The black shelter reads the mirrored rows.
     set_fen("rnbqkbnr/ppppppp1/7p/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(eval_dkp(8), -30);
+    EXPECT_EQ(black_king_file_cover(8), -30);
     set_fen("rnbqkbnr/pppppp1p/8/8/8/8/PPPPPP1P/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(eval_dkp(7), -95);
+    EXPECT_EQ(black_king_file_cover(7), -95);
     set_fen("rnbqkbnr/pppppppp/8/5P2/8/8/PPPPP1PP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(eval_dkp(6), -5);
+    EXPECT_EQ(black_king_file_cover(6), -5);
 }
 
-TEST(EvalValues, KingSafety)
+TEST(eval_values, king_safety)
 {
     struct Case {
         const char *what;
         const char *fen;
-        int white;  // evaluer_roi_blanc
+        int white;  // white_king_safety
     };
     const Case cases[] = {
         // e1 table 10, centre files closed, flank pawns unmoved, -10 uncastled.
@@ -191,31 +191,31 @@ TEST(EvalValues, KingSafety)
     };
     for (const Case &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(evaluer_roi_blanc(king_cover_of_pawns()), c.white) << c.what << ": " << c.fen;
+        EXPECT_EQ(white_king_safety(king_cover_of_pawns()), c.white) << c.what << ": " << c.fen;
     }
 }
 
 // Castling status is not scaled, and a king that has lost its rights
 // without castling carries all of it.
-TEST(EvalValues, UncastledKingWithoutRights)
+TEST(eval_values, uncastled_king_without_rights)
 {
-    init_echiquier();
+    set_start_position();
     ASSERT_TRUE(play_moves("e2e4 e7e5 e1e2 e8e7 e2e1 e7e8"));
     ASSERT_EQ(castling_rights, 0);
-    ASSERT_FALSE(g_blanc_a_roque);
+    ASSERT_FALSE(white_has_castled);
     // e1 table 10, d/e/f files closed, no -15 terms once the rights are gone.
-    EXPECT_EQ(evaluer_roi_blanc(king_cover_of_pawns()), 10 - 40);
-    EXPECT_EQ(evaluer_roi_noir(king_cover_of_pawns()), 10 - 40);
+    EXPECT_EQ(white_king_safety(king_cover_of_pawns()), 10 - 40);
+    EXPECT_EQ(black_king_safety(king_cover_of_pawns()), 10 - 40);
 
     // The same placement, but with black's queen and rooks gone: the 10 is
     // scaled down, the -40 is not.
     set_fen("1nb1kbn1/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w - - 0 1");
-    g_blanc_a_roque = false;
-    EXPECT_EQ(evaluer_roi_blanc(king_cover_of_pawns()), 10 * 1220 / 3120 - 40);
+    white_has_castled = false;
+    EXPECT_EQ(white_king_safety(king_cover_of_pawns()), 10 * 1220 / 3120 - 40);
 }
 
 // Which of the three king terms applies depends on the opponent's pieces.
-TEST(EvalValues, KingTermByOpponentMaterial)
+TEST(eval_values, king_term_by_opponent_material)
 {
     struct Case {
         const char *what;
@@ -233,11 +233,11 @@ TEST(EvalValues, KingTermByOpponentMaterial)
     };
     for (const Case &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(king_term_white(g_king_pos[2], king_cover_of_pawns()), c.white_term) << c.what;
+        EXPECT_EQ(king_term_white(king_square[2], king_cover_of_pawns()), c.white_term) << c.what;
     }
 }
 
-TEST(EvalValues, Closeness)
+TEST(eval_values, closeness)
 {
     struct Case {
         const char *a;
@@ -249,7 +249,7 @@ TEST(EvalValues, Closeness)
         {"b2", "d3", 5}, {"h1", "h7", 1}, {"c6", "f2", 3},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(dist[square(c.a)][square(c.b)], c.value) << c.a << "-" << c.b;
-        EXPECT_EQ(dist[square(c.b)][square(c.a)], c.value) << c.b << "-" << c.a;
+        EXPECT_EQ(closeness[square(c.a)][square(c.b)], c.value) << c.a << "-" << c.b;
+        EXPECT_EQ(closeness[square(c.b)][square(c.a)], c.value) << c.b << "-" << c.a;
     }
 }

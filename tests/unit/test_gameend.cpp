@@ -11,11 +11,11 @@
 
 namespace {
 
-// Runs print_result on the present position with g_end_game cleared first;
+// Runs print_result on the present position with game_over cleared first;
 // returns what it printed.
 std::string result_line()
 {
-    g_end_game = false;
+    game_over = false;
     testing::internal::CaptureStdout();
     print_result();
     return testing::internal::GetCapturedStdout();
@@ -25,7 +25,7 @@ const char *const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 
 
 }  // namespace
 
-TEST(GameEnd, ResultLines)
+TEST(game_end, result_lines)
 {
     struct Case {
         const char *what;
@@ -58,12 +58,12 @@ TEST(GameEnd, ResultLines)
     for (const Case &c : cases) {
         set_fen(c.fen);
         ASSERT_TRUE(play_moves(c.moves)) << c.what;
-        const uint64_t hash = g_hash;
+        const uint64_t hash = position_key;
         const int history = hply;
         EXPECT_EQ(result_line(), c.line) << c.what;
-        EXPECT_EQ(g_end_game, *c.line != '\0') << c.what;
+        EXPECT_EQ(game_over, *c.line != '\0') << c.what;
         // Looking for a legal move leaves the position as it was.
-        EXPECT_EQ(g_hash, hash) << c.what;
+        EXPECT_EQ(position_key, hash) << c.what;
         EXPECT_EQ(hply, history) << c.what;
         EXPECT_EQ(ply, 0) << c.what;
     }
@@ -71,7 +71,7 @@ TEST(GameEnd, ResultLines)
 
 // Threefold repetition is reported exactly at the third occurrence of a
 // position; at the fourth the test for exactly three is silent.
-TEST(GameEnd, ThreefoldRepetition)
+TEST(game_end, threefold_repetition)
 {
     set_fen(START);
     const char *const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
@@ -81,25 +81,25 @@ TEST(GameEnd, ThreefoldRepetition)
         ASSERT_TRUE(play_moves(cycle[i % 4]));
         EXPECT_EQ(result_line(), i == 7 ? "1/2-1/2 {Draw by repetition}\n" : "") << "half-move " << i + 1;
     }
-    EXPECT_TRUE(g_end_game);
+    EXPECT_TRUE(game_over);
     // Half-moves 9 to 11 bring the positions after Nf3, Nf6 and Ng1 back for
     // the third time; the twelfth gives the start position a fourth time.
     for (int i = 8; i < 12; i++) {
         ASSERT_TRUE(play_moves(cycle[i % 4]));
         EXPECT_EQ(result_line(), i == 11 ? "" : "1/2-1/2 {Draw by repetition}\n") << "half-move " << i + 1;
     }
-    EXPECT_FALSE(g_end_game);
+    EXPECT_FALSE(game_over);
 }
 
 // A stalemate is reported as such even when the stalemated position has
 // also been on the board three times: the legal-move test comes first.
-TEST(GameEnd, StalemateBeforeRepetition)
+TEST(game_end, stalemate_before_repetition)
 {
     set_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 4 60");
     // Two earlier occurrences in the history window (a stalemate cannot be
     // left, so they are written in directly).
-    hist_dat[0].hash = g_hash;
-    hist_dat[1].hash = g_hash;
+    undo_stack[0].hash = position_key;
+    undo_stack[1].hash = position_key;
     hply = 2;
     EXPECT_EQ(result_line(), "1/2-1/2 {Stalemate}\n");
     hply = 0;
@@ -114,45 +114,45 @@ TEST(GameEnd, StalemateBeforeRepetition)
 
 // Once a result has been printed the engine stays out of the game until the
 // position is set up again or a move is taken back.
-TEST(GameEnd, EndFlagHeldUntilSetupOrUndo)
+TEST(game_end, end_flag_held_until_setup_or_undo)
 {
     set_fen(START);
     ASSERT_TRUE(play_moves("f2f3 e7e5 g2g4 d8h4"));
     result_line();
-    ASSERT_TRUE(g_end_game);
+    ASSERT_TRUE(game_over);
     // Nothing to report: the flag is left as it is.
     set_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    EXPECT_FALSE(g_end_game);
-    g_end_game = true;
+    EXPECT_FALSE(game_over);
+    game_over = true;
     testing::internal::CaptureStdout();
     print_result();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(g_end_game);
+    EXPECT_TRUE(game_over);
 
     set_fen(START);
     ASSERT_TRUE(play_moves("f2f3 e7e5 g2g4 d8h4"));
     result_line();
-    ASSERT_TRUE(g_end_game);
+    ASSERT_TRUE(game_over);
     run_command("undo");
-    EXPECT_FALSE(g_end_game);
+    EXPECT_FALSE(game_over);
     set_fen(START);
 }
 
 // The WinBoard move command announces the result itself.
-TEST(GameEnd, UsermoveReportsMate)
+TEST(game_end, usermove_reports_mate)
 {
     set_fen(START);
     run_command("force");
     ASSERT_TRUE(play_moves("f2f3 e7e5 g2g4"));
-    g_end_game = false;
+    game_over = false;
     const std::string out = run_command("usermove d8h4");
     EXPECT_NE(out.find("0-1 {Black mates}\n"), std::string::npos) << out;
-    EXPECT_TRUE(g_end_game);
+    EXPECT_TRUE(game_over);
     force_mode = 0;
     set_fen(START);
 }
 
-TEST(GameEnd, DrawByMaterial)
+TEST(game_end, draw_by_material)
 {
     struct Case {
         int white_pieces, black_pieces, white_pawns, black_pawns;
@@ -175,6 +175,6 @@ TEST(GameEnd, DrawByMaterial)
         {0, 900, 0, 0, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(draw_materiel(c.white_pieces, c.black_pieces, c.white_pawns, c.black_pawns), c.draw)
+        EXPECT_EQ(insufficient_material(c.white_pieces, c.black_pieces, c.white_pawns, c.black_pawns), c.draw)
             << c.white_pieces << " " << c.black_pieces << " " << c.white_pawns << " " << c.black_pawns;
 }

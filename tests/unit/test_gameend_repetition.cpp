@@ -1,5 +1,5 @@
-// The repetition counters: reps (earlier occurrences, for the search) and
-// hist_reps (occurrences including the present one, for the game's end).
+// The repetition counters: repetitions (earlier occurrences, for the search) and
+// game_repetitions (occurrences including the present one, for the game's end).
 #include <gtest/gtest.h>
 
 #include "board/board.h"
@@ -18,8 +18,8 @@ void try_a_move()
 {
     gen_all_moves();
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++)
-        if (domove(gen_dat[i])) {
-            undomove();
+        if (make_move(move_stack[i])) {
+            unmake_move();
             return;
         }
     FAIL() << "no legal move";
@@ -27,44 +27,44 @@ void try_a_move()
 
 }  // namespace
 
-TEST(Repetition, KnightsOutAndBack)
+TEST(repetition, knights_out_and_back)
 {
     set_fen(START);
     try_a_move();
-    EXPECT_EQ(reps(), 0);
-    EXPECT_EQ(hist_reps(), 1);
+    EXPECT_EQ(repetitions(), 0);
+    EXPECT_EQ(game_repetitions(), 1);
 
     ASSERT_TRUE(play_moves("g1f3 g8f6 f3g1 f6g8"));
     ASSERT_EQ(fifty, 4);
     ASSERT_EQ(hply, 4);
-    EXPECT_EQ(reps(), 1);  // entry 0 holds the start position
+    EXPECT_EQ(repetitions(), 1);  // entry 0 holds the start position
     try_a_move();
-    EXPECT_EQ(reps(), 1);
-    EXPECT_EQ(hist_reps(), 2);
+    EXPECT_EQ(repetitions(), 1);
+    EXPECT_EQ(game_repetitions(), 2);
 
     ASSERT_TRUE(play_moves("g1f3 g8f6 f3g1 f6g8"));
-    EXPECT_EQ(reps(), 2);
+    EXPECT_EQ(repetitions(), 2);
     try_a_move();
-    EXPECT_EQ(hist_reps(), 3);
+    EXPECT_EQ(game_repetitions(), 3);
 
     // In between, after 1. Nf3 Nf6 2. Ng1 the position after Ng1 is new.
     set_fen(START);
     ASSERT_TRUE(play_moves("g1f3 g8f6 f3g1"));
-    EXPECT_EQ(reps(), 0);
+    EXPECT_EQ(repetitions(), 0);
 }
 
 // Only the window since the last capture or pawn move is looked at.
-TEST(Repetition, WindowStartsAtLastIrreversibleMove)
+TEST(repetition, window_starts_at_last_irreversible_move)
 {
     set_fen(START);
     ASSERT_TRUE(play_moves("e2e4 d7d5 e4d5"));
     ASSERT_EQ(fifty, 0);
-    EXPECT_EQ(reps(), 0);
+    EXPECT_EQ(repetitions(), 0);
     try_a_move();
-    EXPECT_EQ(hist_reps(), 1);  // entry hply only
+    EXPECT_EQ(game_repetitions(), 1);  // entry hply only
 
     ASSERT_TRUE(play_moves("g8f6 g1f3 f6g8 f3g1"));
-    EXPECT_EQ(reps(), 1);  // the position right after the capture
+    EXPECT_EQ(repetitions(), 1);  // the position right after the capture
 
     // The same history, with the window cut one entry short: the earlier
     // occurrence at its very start no longer counts.
@@ -72,28 +72,28 @@ TEST(Repetition, WindowStartsAtLastIrreversibleMove)
     ASSERT_TRUE(play_moves("g1f3 g8f6 f3g1 f6g8"));
     try_a_move();
     fifty = 3;
-    EXPECT_EQ(reps(), 0);
-    EXPECT_EQ(hist_reps(), 1);
+    EXPECT_EQ(repetitions(), 0);
+    EXPECT_EQ(game_repetitions(), 1);
     fifty = 0;
-    EXPECT_EQ(reps(), 0);
-    EXPECT_EQ(hist_reps(), 1);
+    EXPECT_EQ(repetitions(), 0);
+    EXPECT_EQ(game_repetitions(), 1);
     fifty = -1;
-    EXPECT_EQ(reps(), 0);
-    EXPECT_EQ(hist_reps(), 0);
+    EXPECT_EQ(repetitions(), 0);
+    EXPECT_EQ(game_repetitions(), 0);
     fifty = 4;
-    EXPECT_EQ(reps(), 1);
-    EXPECT_EQ(hist_reps(), 2);
+    EXPECT_EQ(repetitions(), 1);
+    EXPECT_EQ(game_repetitions(), 2);
 }
 
 // The same placement counts only with the same side to move, the same
 // castling rights and the same en-passant square.
-TEST(Repetition, SamePlacementOtherStateDoesNotCount)
+TEST(repetition, same_placement_other_state_does_not_count)
 {
     struct Case {
         const char *what;
         const char *fen;
         const char *moves;
-        int reps;
+        int repetitions;
     };
     const Case cases[] = {
         // The rook loses a tempo: the placement of the start comes back with
@@ -111,27 +111,27 @@ TEST(Repetition, SamePlacementOtherStateDoesNotCount)
     for (const Case &c : cases) {
         set_fen(c.fen);
         ASSERT_TRUE(play_moves(c.moves)) << c.what;
-        EXPECT_EQ(reps(), c.reps) << c.what;
+        EXPECT_EQ(repetitions(), c.repetitions) << c.what;
         try_a_move();
-        EXPECT_EQ(hist_reps(), c.reps + 1) << c.what;
+        EXPECT_EQ(game_repetitions(), c.repetitions + 1) << c.what;
     }
 }
 
 // A position set up with a half-move clock larger than the history: the
 // window starts at entry 0, never before it.
-TEST(Repetition, SetupWithHalfMoveClock)
+TEST(repetition, setup_with_half_move_clock)
 {
     set_fen("4k3/8/8/8/8/8/8/R3K3 w - - 30 40");
     ASSERT_EQ(fifty, 30);
     ASSERT_EQ(hply, 0);
     // hply - fifty would lie 30 entries before the stack.
-    EXPECT_EQ(reps(), 0);
+    EXPECT_EQ(repetitions(), 0);
     try_a_move();
-    EXPECT_EQ(hist_reps(), 1);
+    EXPECT_EQ(game_repetitions(), 1);
 
     ASSERT_TRUE(play_moves("a1a2 e8d8 a2a1 d8e8"));
     ASSERT_EQ(fifty, 34);
-    EXPECT_EQ(reps(), 1);
+    EXPECT_EQ(repetitions(), 1);
     try_a_move();
-    EXPECT_EQ(hist_reps(), 2);
+    EXPECT_EQ(game_repetitions(), 2);
 }

@@ -12,35 +12,35 @@
 
 namespace {
 
-TEST(LongGame, HistoryIsTrimmedAndTheSearchStillAnswers)
+TEST(long_game, history_is_trimmed_and_the_search_still_answers)
 {
-    init_echiquier();
+    set_start_position();
     use_book = false;
     const char *shuffle = "g1f3 g8f6 f3g1 f6g8";
     for (int i = 0; i < 150; i++) {  // 600 half-moves
         make_room_in_history();
         ASSERT_TRUE(play_moves(shuffle)) << "at round " << i;
-        ASSERT_LT(hply, HIST_STACK_SIZE - MAX_PLY);
+        ASSERT_LT(hply, UNDO_STACK_SIZE - MAX_PLY);
     }
     // The start position stands on the board again, seen within the window.
-    EXPECT_GE(reps(), 1);
+    EXPECT_GE(repetitions(), 1);
     EXPECT_EQ(fifty, 600);
 
-    init_prof = 4;
+    depth_limit = 4;
     set_deadline(60000);
     search();
-    EXPECT_FALSE(best_coup.from == 0 && best_coup.to == 0);
-    init_prof = 64;
+    EXPECT_FALSE(best_move.from == 0 && best_move.to == 0);
+    depth_limit = 64;
 
     // The moves kept can still be taken back.
     const int before = hply;
-    undomove();
+    unmake_move();
     EXPECT_EQ(hply, before - 1);
 }
 
-TEST(LongGame, WinboardGameBeyondFourHundredHalfMoves)
+TEST(long_game, winboard_game_beyond_four_hundred_half_moves)
 {
-    init_echiquier();
+    set_start_position();
     protocol_mode = PROTOCOL_WINBOARD;
     run_command("force");
     for (int i = 0; i < 120; i++) {
@@ -49,7 +49,7 @@ TEST(LongGame, WinboardGameBeyondFourHundredHalfMoves)
             ASSERT_EQ(out.find("Illegal"), std::string::npos) << m << " at round " << i;
         }
     }
-    EXPECT_LT(hply, HIST_STACK_SIZE);
+    EXPECT_LT(hply, UNDO_STACK_SIZE);
     protocol_mode = PROTOCOL_CONSOLE;
 }
 

@@ -14,7 +14,7 @@ const char *const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 
 const char *const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 // Shallow enough for every build, sanitizers included.
-const PerftCase QUICK_CASES[] = {
+const perft_case QUICK_CASES[] = {
     {START, 1, 20},
     {START, 2, 400},
     {START, 3, 8902},
@@ -28,27 +28,27 @@ const PerftCase QUICK_CASES[] = {
     {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 3, 89890},
 };
 
-TEST(Perft, StandardPositionsAtShallowDepth)
+TEST(perft, standard_positions_at_shallow_depth)
 {
-    for (const PerftCase &c : QUICK_CASES) {
+    for (const perft_case &c : QUICK_CASES) {
         expect_perft(c);
         EXPECT_EQ(hply, 0);
         EXPECT_EQ(ply, 0);
     }
 }
 
-TEST(Perft, CommandPrintsOneLinePerDepth)
+TEST(perft, command_prints_one_line_per_depth)
 {
-    init_echiquier();
+    set_start_position();
     const std::string out = run_command("perft 3");
     EXPECT_NE(out.find("depth 1 - total moves=20 (time="), std::string::npos) << out;
     EXPECT_NE(out.find("depth 2 - total moves=400 (time="), std::string::npos) << out;
     EXPECT_NE(out.find("depth 3 - total moves=8902 (time="), std::string::npos) << out;
 }
 
-TEST(Perft, UsageAndRefusals)
+TEST(perft, usage_and_refusals)
 {
-    init_echiquier();
+    set_start_position();
     EXPECT_EQ(run_command("perft"), "Usage : perft <depth>\n");
     EXPECT_EQ(run_command("perft 0"), "Usage : perft <depth>\n");
     EXPECT_EQ(run_command("perft x"), "Usage : perft <depth>\n");
@@ -58,12 +58,12 @@ TEST(Perft, UsageAndRefusals)
     EXPECT_EQ(std::count(deep.begin(), deep.end(), '\n'), 1) << deep;
 }
 
-TEST(Perft, MateAndStalemateCountZero)
+TEST(perft, mate_and_stalemate_count_zero)
 {
     set_fen("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");  // mated
-    EXPECT_EQ(perftoption(0, 0), 0);
+    EXPECT_EQ(perft_count(0, 0), 0);
     set_fen("7k/8/6QK/8/8/8/8/8 b - - 0 1");    // stalemated
-    EXPECT_EQ(perftoption(0, 0), 0);
+    EXPECT_EQ(perft_count(0, 0), 0);
 }
 
 }  // namespace

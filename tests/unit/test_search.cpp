@@ -19,28 +19,28 @@
 
 namespace {
 
-struct SearchOutcome {
+struct search_outcome {
     std::string best;
     std::string lines;  // thinking output in the UCI format
 };
 
 // Searches the position to a fixed depth with thinking output in the UCI
 // format and without the book.
-SearchOutcome search_to_depth(int depth)
+search_outcome search_to_depth(int depth)
 {
     const int saved_mode = protocol_mode;
     const bool saved_book = use_book;
     protocol_mode = PROTOCOL_UCI;
-    opt_outpost = 1;
+    show_thinking = 1;
     use_book = false;
-    init_prof = depth;
-    TTableClear();
+    depth_limit = depth;
+    tt_clear();
     set_deadline(600000);
     testing::internal::CaptureStdout();
     search();
-    SearchOutcome out;
+    search_outcome out;
     out.lines = testing::internal::GetCapturedStdout();
-    out.best = best_coup.from == 0 && best_coup.to == 0 ? "" : move_str(best_coup);
+    out.best = best_move.from == 0 && best_move.to == 0 ? "" : format_move(best_move);
     protocol_mode = saved_mode;
     use_book = saved_book;
     return out;
@@ -59,16 +59,16 @@ std::string last_score(const std::string &lines)
     return last;
 }
 
-struct TacticCase {
+struct tactic_case {
     const char *fen;
     int depth;
     const char *best;
     const char *score;  // last iteration's score as shown under UCI
 };
 
-TEST(Search, FindsMatesWithTheirDistance)
+TEST(search, finds_mates_with_their_distance)
 {
-    const TacticCase cases[] = {
+    const tactic_case cases[] = {
         // Back-rank mate in one.
         {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3, "d1d8", "mate 1"},
         // Mated in one: the only king move walks into Rh8.
@@ -78,9 +78,9 @@ TEST(Search, FindsMatesWithTheirDistance)
         // Mate in three: two rooks roll the king up the board.
         {"8/8/8/8/8/k7/8/1RR3K1 w - - 0 1", 7, "", "mate"},
     };
-    for (const TacticCase &c : cases) {
+    for (const tactic_case &c : cases) {
         set_fen(c.fen);
-        SearchOutcome out = search_to_depth(c.depth);
+        search_outcome out = search_to_depth(c.depth);
         if (*c.best) {
             EXPECT_EQ(out.best, c.best) << c.fen;
         }
@@ -90,9 +90,9 @@ TEST(Search, FindsMatesWithTheirDistance)
     }
 }
 
-TEST(Search, WinsMaterialInClassicCombinations)
+TEST(search, wins_material_in_classic_combinations)
 {
-    const TacticCase cases[] = {
+    const tactic_case cases[] = {
         // Knight fork of king and queen.
         {"4k3/1q6/8/8/4N3/8/8/4K3 w - - 0 1", 4, "e4d6", ""},
         // Skewer: the rook checks along the rank and takes the queen behind the king.
@@ -100,17 +100,17 @@ TEST(Search, WinsMaterialInClassicCombinations)
         // A free queen is taken.
         {"4k3/8/8/3q4/8/8/3R4/3K4 w - - 0 1", 3, "d2d5", ""},
     };
-    for (const TacticCase &c : cases) {
+    for (const tactic_case &c : cases) {
         set_fen(c.fen);
         EXPECT_EQ(search_to_depth(c.depth).best, c.best) << c.fen;
     }
 }
 
-TEST(Search, StalemateAndRepetitionScoreZero)
+TEST(search, stalemate_and_repetition_score_zero)
 {
     // Black to move is stalemated: the root has no legal move.
     set_fen("7k/8/6QK/8/8/8/8/8 b - - 0 1");
-    SearchOutcome out = search_to_depth(3);
+    search_outcome out = search_to_depth(3);
     EXPECT_EQ(out.best, "");
     EXPECT_EQ(last_score(out.lines), "cp 0");
 
@@ -127,18 +127,18 @@ TEST(Search, StalemateAndRepetitionScoreZero)
     EXPECT_EQ(last_score(out.lines), "cp 0") << out.lines;
 }
 
-TEST(Search, ZeroDepthLimitGivesNoMove)
+TEST(search, zero_depth_limit_gives_no_move)
 {
-    init_echiquier();
+    set_start_position();
     EXPECT_EQ(search_to_depth(0).best, "");
 }
 
-TEST(Search, BenchNodeCountIsTheSignature)
+TEST(search, bench_node_count_is_the_signature)
 {
     // Any change to search, ordering, evaluation or hashing moves this count.
-    const int saved_prof = init_prof;
+    const int saved_prof = depth_limit;
     const std::string report = run_command("bench");
-    init_prof = saved_prof;
+    depth_limit = saved_prof;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(report, m, std::regex("Nodes: ([0-9]+)\n"))) << report;
     EXPECT_EQ(m[1], "215771");
@@ -146,14 +146,14 @@ TEST(Search, BenchNodeCountIsTheSignature)
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 7) << report;
 }
 
-struct BookCase {
+struct book_case {
     const char *moves;
     std::vector<std::string> candidates;
 };
 
-TEST(Book, CandidatesFollowTheGameFromTheStart)
+TEST(book, candidates_follow_the_game_from_the_start)
 {
-    const BookCase cases[] = {
+    const book_case cases[] = {
         {"", {"e2e4", "d2d4", "c2c4", "g1f3"}},
         {"e2e4", {"e7e5", "c7c5", "e7e6", "c7c6", "d7d5", "d7d6"}},
         {"e2e4 e7e5", {"g1f3"}},
@@ -166,45 +166,45 @@ TEST(Book, CandidatesFollowTheGameFromTheStart)
         // The position of a book line reached by another order is not recognised.
         {"g1f3 g8f6 c2c4 e7e6 d2d4", {}},
     };
-    for (const BookCase &c : cases) {
-        init_echiquier();
+    for (const book_case &c : cases) {
+        set_start_position();
         ASSERT_TRUE(play_moves(c.moves)) << c.moves;
         int found[BOOK_LINES][2];
         const int n = book_candidates(found);
         std::vector<std::string> texts;
         for (int i = 0; i < n; i++)
-            texts.push_back(move_str({found[i][0], found[i][1], 0, 0}));
+            texts.push_back(format_move({found[i][0], found[i][1], 0, 0}));
         EXPECT_EQ(texts, c.candidates) << "after '" << c.moves << "'";
     }
 }
 
-TEST(Book, SearchAnswersFromTheBookOnlyWhileItIsOn)
+TEST(book, search_answers_from_the_book_only_while_it_is_on)
 {
-    option_use_book = true;
-    init_echiquier();
-    ponder_coup = {12, 28, 0, 0};
+    book_enabled = true;
+    set_start_position();
+    ponder_move = {12, 28, 0, 0};
     testing::internal::CaptureStdout();
     set_deadline(1000);
-    init_prof = 3;
+    depth_limit = 3;
     search();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no thinking line
-    const std::string best = move_str(best_coup);
+    const std::string best = format_move(best_move);
     EXPECT_TRUE(best == "e2e4" || best == "d2d4" || best == "c2c4" || best == "g1f3") << best;
-    EXPECT_EQ(ponder_coup.from, 12);  // the expected reply is left alone
+    EXPECT_EQ(ponder_move.from, 12);  // the expected reply is left alone
 
     set_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     EXPECT_FALSE(use_book);  // a set-up position is never looked up
-    init_echiquier();
+    set_start_position();
     EXPECT_TRUE(use_book);
 }
 
-TEST(Book, Switches)
+TEST(book, switches)
 {
     EXPECT_EQ(run_command("book on"), "Book is on\n");
-    EXPECT_TRUE(option_use_book && use_book);
+    EXPECT_TRUE(book_enabled && use_book);
     for (const char *line : {"book off", "book ON", "book onx", "book"}) {
         EXPECT_EQ(run_command(line), "Book is off\n") << line;
-        EXPECT_FALSE(option_use_book || use_book) << line;
+        EXPECT_FALSE(book_enabled || use_book) << line;
         run_command("book on");
     }
     const int saved_mode = protocol_mode;
@@ -214,15 +214,15 @@ TEST(Book, Switches)
     protocol_mode = saved_mode;
 }
 
-struct ClockCase {
+struct clock_case {
     int mode;
     time_control tc;
     int budget, depth, moves_to_go_after;
 };
 
-TEST(TimeControl, BudgetFromTheClock)
+TEST(time_control, budget_from_the_clock)
 {
-    const ClockCase cases[] = {
+    const clock_case cases[] = {
         // 40 moves in 5 minutes: 300 / 40, and WinBoard counts the move down.
         {PROTOCOL_WINBOARD, {300, 300, 0, 40, 40}, 7, 64, 39},
         {PROTOCOL_UCI, {300, 300, 0, 40, 40}, 7, 64, 40},
@@ -243,70 +243,70 @@ TEST(TimeControl, BudgetFromTheClock)
         {PROTOCOL_WINBOARD, {0, 0, 0, 0, 0}, 1, 6, 0},
     };
     const int saved_mode = protocol_mode;
-    for (const ClockCase &c : cases) {
+    for (const clock_case &c : cases) {
         protocol_mode = c.mode;
-        g_tc = c.tc;
-        ajuster_temps = true;
-        init_time = -1;
-        init_prof = -1;
-        ajuster_temps_recherche();
-        EXPECT_EQ(init_time, c.budget) << c.tc.time_left << "/" << c.tc.moves_to_go;
-        EXPECT_EQ(init_prof, c.depth) << c.tc.time_left;
-        EXPECT_EQ(g_tc.moves_to_go, c.moves_to_go_after) << c.tc.time_left;
+        clock_state = c.tc;
+        plan_from_clock = true;
+        time_per_move = -1;
+        depth_limit = -1;
+        plan_time();
+        EXPECT_EQ(time_per_move, c.budget) << c.tc.time_left << "/" << c.tc.moves_to_go;
+        EXPECT_EQ(depth_limit, c.depth) << c.tc.time_left;
+        EXPECT_EQ(clock_state.moves_to_go, c.moves_to_go_after) << c.tc.time_left;
     }
     protocol_mode = saved_mode;
 }
 
-TEST(TimeControl, FixedSettingsSwitchTheClockOff)
+TEST(time_control, fixed_settings_switch_the_clock_off)
 {
     const int saved_mode = protocol_mode;
     protocol_mode = PROTOCOL_WINBOARD;
     run_command("st 10");
-    g_tc = {300, 300, 0, 40, 40};
+    clock_state = {300, 300, 0, 40, 40};
     run_command("otim 25000");
-    EXPECT_EQ(init_time, 10);
-    EXPECT_EQ(init_prof, 64);
+    EXPECT_EQ(time_per_move, 10);
+    EXPECT_EQ(depth_limit, 64);
     run_command("sd 6");
-    EXPECT_EQ(init_prof, 6);
-    EXPECT_EQ(init_time, 3600);
+    EXPECT_EQ(depth_limit, 6);
+    EXPECT_EQ(time_per_move, 3600);
     run_command("level 40 5 0");
-    EXPECT_TRUE(ajuster_temps);
-    EXPECT_EQ(g_tc.moves_per_control, 40);
-    EXPECT_EQ(g_tc.moves_to_go, 40);
+    EXPECT_TRUE(plan_from_clock);
+    EXPECT_EQ(clock_state.moves_per_control, 40);
+    EXPECT_EQ(clock_state.moves_to_go, 40);
     run_command("level 0 2 12");
-    EXPECT_EQ(g_tc.increment, 12);
+    EXPECT_EQ(clock_state.increment, 12);
     run_command("level 40 0:30 5");
-    EXPECT_EQ(g_tc.increment, 12);  // the colon stops the scan
+    EXPECT_EQ(clock_state.increment, 12);  // the colon stops the scan
     run_command("time 30000");
     run_command("otim 25000");
-    EXPECT_EQ(g_tc.time_left, 300);
-    EXPECT_EQ(g_tc.opp_time_left, 250);
+    EXPECT_EQ(clock_state.time_left, 300);
+    EXPECT_EQ(clock_state.opp_time_left, 250);
     run_command("time 99");
-    EXPECT_EQ(g_tc.time_left, 0);
+    EXPECT_EQ(clock_state.time_left, 0);
     protocol_mode = saved_mode;
-    init_prof = 64;
-    init_time = 3;
+    depth_limit = 64;
+    time_per_move = 3;
 }
 
-TEST(TimeControl, TimeOutAtTheDeadline)
+TEST(time_control, time_out_at_the_deadline)
 {
-    stop_time = GetTickCount();
-    EXPECT_TRUE(TimeOut());
+    stop_time = now_ms();
+    EXPECT_TRUE(time_is_up());
     set_deadline(100000);
-    EXPECT_FALSE(TimeOut());
+    EXPECT_FALSE(time_is_up());
     set_deadline(-5);  // a negative budget is already over
-    EXPECT_TRUE(TimeOut());
+    EXPECT_TRUE(time_is_up());
 }
 
-TEST(Thinking, LineFormatsOfTheThreeModes)
+TEST(thinking, line_formats_of_the_three_modes)
 {
-    init_echiquier();
+    set_start_position();
     pv[0][0] = {52, 36, 0, 0};
     pv[0][1] = {12, 28, 0, 0};
     pv_length[0] = 2;
     nodes = 48000;
     stop_search = false;
-    opt_outpost = 1;
+    show_thinking = 1;
     const int saved_mode = protocol_mode;
     const std::regex console("5 23 ([0-9]+) 48000 e2e4 e7e5\n");
     const std::regex winboard("5 23 (12[0-9]) 48000 e2e4 e7e5\n");
@@ -314,38 +314,38 @@ TEST(Thinking, LineFormatsOfTheThreeModes)
     std::smatch m;
 
     protocol_mode = PROTOCOL_CONSOLE;
-    start_time = GetTickCount() - 1250;
+    start_time = now_ms() - 1250;
     testing::internal::CaptureStdout();
-    PrintThinking(50, 23);
+    print_thinking(50, 23);
     std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(std::regex_match(out, m, console)) << out;
     EXPECT_GE(std::stoi(m[1]), 1250);
 
     protocol_mode = PROTOCOL_WINBOARD;
-    start_time = GetTickCount() - 1250;
+    start_time = now_ms() - 1250;
     testing::internal::CaptureStdout();
-    PrintThinking(50, 23);
+    print_thinking(50, 23);
     out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(std::regex_match(out, winboard)) << out;
 
     protocol_mode = PROTOCOL_UCI;
-    start_time = GetTickCount() - 1250;
+    start_time = now_ms() - 1250;
     testing::internal::CaptureStdout();
-    PrintThinking(50, 23);
+    print_thinking(50, 23);
     out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(std::regex_match(out, m, uci)) << out;
     EXPECT_EQ(std::stoll(m[2]), 48000LL * 1000 / std::stoll(m[1]));
 
-    struct ScoreCase {
+    struct score_case {
         int score;
         const char *shown;
     };
-    const ScoreCase scores[] = {{32766, " score mate 1 "}, {32764, " score mate 2 "},
+    const score_case scores[] = {{32766, " score mate 1 "}, {32764, " score mate 2 "},
                                 {-32765, " score mate -1 "}, {-32763, " score mate -2 "},
                                 {32000, " score cp 32000 "}, {-32000, " score cp -32000 "}};
-    for (const ScoreCase &c : scores) {
+    for (const score_case &c : scores) {
         testing::internal::CaptureStdout();
-        PrintThinking(50, c.score);
+        print_thinking(50, c.score);
         out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find(c.shown), std::string::npos) << out;
     }
@@ -354,9 +354,9 @@ TEST(Thinking, LineFormatsOfTheThreeModes)
     // between start_time and the line, so try until it does not.
     bool zero_seen = false;
     for (int attempt = 0; attempt < 1000 && !zero_seen; attempt++) {
-        start_time = GetTickCount();
+        start_time = now_ms();
         testing::internal::CaptureStdout();
-        PrintThinking(50, 23);
+        print_thinking(50, 23);
         out = testing::internal::GetCapturedStdout();
         if (out.find(" time 0 ") != std::string::npos) {
             zero_seen = true;
@@ -366,115 +366,115 @@ TEST(Thinking, LineFormatsOfTheThreeModes)
     EXPECT_TRUE(zero_seen);
 
     // Silent when thinking output is off or the search was stopped.
-    opt_outpost = 0;
+    show_thinking = 0;
     testing::internal::CaptureStdout();
-    PrintThinking(50, 23);
+    print_thinking(50, 23);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    opt_outpost = 1;
+    show_thinking = 1;
     stop_search = true;
     testing::internal::CaptureStdout();
-    PrintThinking(50, 23);
+    print_thinking(50, 23);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     stop_search = false;
     protocol_mode = saved_mode;
 }
 
-TEST(TranspositionTable, SizesAndClearedEntries)
+TEST(transposition_table, sizes_and_cleared_entries)
 {
-    const int saved = g_TTable_memory_Mo;
+    const int saved = tt_megabytes;
     const struct {
         int mb, entries;
     } sizes[] = {{16, 444444}, {1, 27777}};
     for (const auto &s : sizes) {
-        TTableCleanup();
-        g_TTable_memory_Mo = s.mb;
-        TTableInit();
-        TTableClear();
-        EXPECT_EQ(g_TTable_size, s.entries);
+        tt_free();
+        tt_megabytes = s.mb;
+        tt_allocate();
+        tt_clear();
+        EXPECT_EQ(tt_size, s.entries);
     }
-    TTableCleanup();
-    g_TTable_memory_Mo = saved;
-    TTableInit();
-    TTableClear();
+    tt_free();
+    tt_megabytes = saved;
+    tt_allocate();
+    tt_clear();
 
     // A cleared table gives nothing, not even to a zero key.
-    const uint64_t saved_hash = g_hash;
-    g_hash = 0;
+    const uint64_t saved_hash = position_key;
+    position_key = 0;
     ply = 4;
     int v = 0;
-    hashmv[4] = {1, 2, 0, 0};
-    EXPECT_EQ(TTableProbe(10, -100, 100, &v), tt_probe_result::none);
-    EXPECT_EQ(hashmv[4].from, -1);
-    g_hash = saved_hash;
+    hash_move[4] = {1, 2, 0, 0};
+    EXPECT_EQ(tt_probe(10, -100, 100, &v), tt_probe_result::none);
+    EXPECT_EQ(hash_move[4].from, -1);
+    position_key = saved_hash;
     ply = 0;
 }
 
-TEST(TranspositionTable, MateScoresTravelWithThePly)
+TEST(transposition_table, mate_scores_travel_with_the_ply)
 {
-    init_echiquier();
-    TTableClear();
+    set_start_position();
+    tt_clear();
     stop_search = false;
     int v = 0;
     ply = 3;
-    TTableInsert(30, 32760, TT_BOUND_EXACT, {52, 36, 0, 0});
+    tt_store(30, 32760, TT_BOUND_EXACT, {52, 36, 0, 0});
     ply = 5;
-    ASSERT_EQ(TTableProbe(30, -32767, 32767, &v), tt_probe_result::cut);
+    ASSERT_EQ(tt_probe(30, -32767, 32767, &v), tt_probe_result::cut);
     EXPECT_EQ(v, 32758);
     ply = 3;
-    TTableInsert(30, -32760, TT_BOUND_EXACT, {52, 36, 0, 0});
+    tt_store(30, -32760, TT_BOUND_EXACT, {52, 36, 0, 0});
     ply = 5;
-    ASSERT_EQ(TTableProbe(30, -32767, 32767, &v), tt_probe_result::cut);
+    ASSERT_EQ(tt_probe(30, -32767, 32767, &v), tt_probe_result::cut);
     EXPECT_EQ(v, -32758);
     ply = 3;
-    TTableInsert(30, 32000, TT_BOUND_EXACT, {52, 36, 0, 0});
+    tt_store(30, 32000, TT_BOUND_EXACT, {52, 36, 0, 0});
     ply = 5;
-    ASSERT_EQ(TTableProbe(30, -32767, 32767, &v), tt_probe_result::cut);
+    ASSERT_EQ(tt_probe(30, -32767, 32767, &v), tt_probe_result::cut);
     EXPECT_EQ(v, 32000);
     ply = 0;
 }
 
-TEST(TranspositionTable, ProbeOutcomes)
+TEST(transposition_table, probe_outcomes)
 {
-    init_echiquier();
-    TTableClear();
+    set_start_position();
+    tt_clear();
     stop_search = false;
     int v = 0;
     ply = 2;
     const move e4 = {52, 36, 0, 0};
 
-    TTableInsert(30, 50, TT_BOUND_EXACT, e4);
-    EXPECT_EQ(TTableProbe(40, -100, 100, &v), tt_probe_result::none);  // too shallow
-    EXPECT_EQ(hashmv[2].from, 52);
-    EXPECT_EQ(TTableProbe(30, -100, 100, &v), tt_probe_result::cut);
+    tt_store(30, 50, TT_BOUND_EXACT, e4);
+    EXPECT_EQ(tt_probe(40, -100, 100, &v), tt_probe_result::none);  // too shallow
+    EXPECT_EQ(hash_move[2].from, 52);
+    EXPECT_EQ(tt_probe(30, -100, 100, &v), tt_probe_result::cut);
     EXPECT_EQ(v, 50);
 
     // Upper bound: cuts at or below alpha, else between the bounds forbids the null move.
-    TTableInsert(30, 50, TT_BOUND_UPPER, {-1, 0, 0, 0});
-    EXPECT_EQ(hashmv[2].from, 52);
-    EXPECT_EQ(TTableProbe(30, 60, 100, &v), tt_probe_result::cut);
+    tt_store(30, 50, TT_BOUND_UPPER, {-1, 0, 0, 0});
+    EXPECT_EQ(hash_move[2].from, 52);
+    EXPECT_EQ(tt_probe(30, 60, 100, &v), tt_probe_result::cut);
     EXPECT_EQ(v, 60);
-    EXPECT_EQ(TTableProbe(30, 0, 100, &v), tt_probe_result::no_null);
-    EXPECT_EQ(hashmv[2].from, 52);  // the old move stays for the same position
-    EXPECT_EQ(TTableProbe(30, 0, 40, &v), tt_probe_result::none);
+    EXPECT_EQ(tt_probe(30, 0, 100, &v), tt_probe_result::no_null);
+    EXPECT_EQ(hash_move[2].from, 52);  // the old move stays for the same position
+    EXPECT_EQ(tt_probe(30, 0, 40, &v), tt_probe_result::none);
 
     // Lower bound: cuts at or above beta with beta.
-    TTableInsert(30, 50, TT_BOUND_LOWER, e4);
-    EXPECT_EQ(TTableProbe(30, -100, 40, &v), tt_probe_result::cut);
+    tt_store(30, 50, TT_BOUND_LOWER, e4);
+    EXPECT_EQ(tt_probe(30, -100, 40, &v), tt_probe_result::cut);
     EXPECT_EQ(v, 40);
-    EXPECT_EQ(TTableProbe(30, -100, 60, &v), tt_probe_result::none);
+    EXPECT_EQ(tt_probe(30, -100, 60, &v), tt_probe_result::none);
 
     // At the root an entry only gives its move.
     ply = 0;
-    EXPECT_EQ(TTableProbe(10, -100, 40, &v), tt_probe_result::none);
-    EXPECT_EQ(hashmv[0].from, 52);
+    EXPECT_EQ(tt_probe(10, -100, 40, &v), tt_probe_result::none);
+    EXPECT_EQ(hash_move[0].from, 52);
 
     // Nothing is stored while a search is being abandoned.
-    TTableClear();
+    tt_clear();
     stop_search = true;
-    TTableInsert(30, 50, TT_BOUND_EXACT, e4);
+    tt_store(30, 50, TT_BOUND_EXACT, e4);
     stop_search = false;
     ply = 2;
-    EXPECT_EQ(TTableProbe(10, -100, 100, &v), tt_probe_result::none);
+    EXPECT_EQ(tt_probe(10, -100, 100, &v), tt_probe_result::none);
     ply = 0;
 }
 

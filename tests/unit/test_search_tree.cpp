@@ -9,7 +9,7 @@
 
 namespace {
 
-const TreeCase SHALLOW_CASES[] = {
+const tree_case SHALLOW_CASES[] = {
     // Start position, kiwipete, an open and a closed middlegame, a sharp
     // Sicilian, a position full of captures, a promotion.
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, "e2e4",
@@ -37,9 +37,9 @@ const TreeCase SHALLOW_CASES[] = {
      "43 14749 f3e3 f7e7 a2a4 e7d7 a4a5 d7e7 b2b4"},
 };
 
-TEST(SearchTree, ShallowSearchesOfVariedPositions)
+TEST(search_tree, shallow_searches_of_varied_positions)
 {
-    for (const TreeCase &c : SHALLOW_CASES)
+    for (const tree_case &c : SHALLOW_CASES)
         expect_search_tree(c);
 }
 

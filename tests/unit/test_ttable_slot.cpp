@@ -9,14 +9,14 @@
 
 namespace {
 
-TEST(TranspositionTable, SlotIsTheKeyModuloTheEntryCount)
+TEST(transposition_table, slot_is_the_key_modulo_the_entry_count)
 {
-    const int saved = g_TTable_memory_Mo;
+    const int saved = tt_megabytes;
     for (int mb : {1, 3, 16, 64}) {
-        TTableCleanup();
-        g_TTable_memory_Mo = mb;
-        TTableInit();
-        const uint64_t count = static_cast<uint64_t>(g_TTable_size);
+        tt_free();
+        tt_megabytes = mb;
+        tt_allocate();
+        const uint64_t count = static_cast<uint64_t>(tt_size);
         std::vector<uint64_t> keys = {0, 1, count - 1, count, count + 1, 2 * count - 1,
                                       ~uint64_t{0}, ~uint64_t{0} - 1, uint64_t{1} << 63,
                                       (~uint64_t{0} / count) * count,
@@ -27,12 +27,12 @@ TEST(TranspositionTable, SlotIsTheKeyModuloTheEntryCount)
             keys.push_back(x);
         }
         for (uint64_t key : keys)
-            ASSERT_EQ(TTableSlot(key), key % count) << "key " << key << " entries " << count;
+            ASSERT_EQ(tt_slot(key), key % count) << "key " << key << " entries " << count;
     }
-    TTableCleanup();
-    g_TTable_memory_Mo = saved;
-    TTableInit();
-    TTableClear();
+    tt_free();
+    tt_megabytes = saved;
+    tt_allocate();
+    tt_clear();
 }
 
 }  // namespace
