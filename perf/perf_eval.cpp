@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "perf_setup.h"
 #include "board/board.h"
 #include "board/makemove.h"
+#include "board/material.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
+#include "perf_setup.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ const std::vector<Snapshot> &positions()
     return set;
 }
 
-void BM_EvalPositions(benchmark::State &state)
+void eval_positions(benchmark::State &state)
 {
     const std::vector<Snapshot> &set = positions();
     long long sum = 0;
@@ -110,6 +110,6 @@ void BM_EvalPositions(benchmark::State &state)
     state.counters["evals/s"] = benchmark::Counter(static_cast<double>(set.size()) * state.iterations(),
                                                    benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EvalPositions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(eval_positions)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Perft timings: the move generator and make/unmake at full speed.
 #include <benchmark/benchmark.h>
 
-#include "perf_setup.h"
 #include "board/perft.h"
+#include "perf_setup.h"
 
 namespace {
 
@@ -17,17 +17,17 @@ void run_perft(benchmark::State &state, const char *fen, int depth)
                                                     benchmark::Counter::kIsRate);
 }
 
-void BM_PerftStart5(benchmark::State &state)
+void perft_start_5(benchmark::State &state)
 {
     run_perft(state, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5);
 }
-BENCHMARK(BM_PerftStart5)->Unit(benchmark::kMillisecond);
+BENCHMARK(perft_start_5)->Unit(benchmark::kMillisecond);
 
-void BM_PerftKiwipete4(benchmark::State &state)
+void perft_kiwipete_4(benchmark::State &state)
 {
     run_perft(state, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4);
 }
-BENCHMARK(BM_PerftKiwipete4)->Unit(benchmark::kMillisecond);
+BENCHMARK(perft_kiwipete_4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

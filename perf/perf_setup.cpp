@@ -1,9 +1,6 @@
 #include "perf_setup.h"
 
-#include <string>
-#include <vector>
-
-#include "board/fen.h"
+#include "frontend/session.h"
 #include "frontend/startup.h"
 
 void perf_setboard(const char *fen)
@@ -13,8 +10,5 @@ void perf_setboard(const char *fen)
         init_engine();
         started = true;
     }
-    std::string line = std::string("setboard ") + fen;
-    std::vector<char> buf(line.begin(), line.end());
-    buf.push_back('\0');
-    xboard_setboard(buf.data());
+    new_game_from_fen(fen);
 }

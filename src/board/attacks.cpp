@@ -5,7 +5,7 @@
 
 #include "board/board.h"
 #include "board/geometry.h"
-#include "eval/material.h"
+#include "board/material.h"
 
 static attack_masks make_attack_masks()
 {

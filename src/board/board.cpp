@@ -3,10 +3,7 @@
 #include <cstring>
 
 #include "board/hash.h"
-#include "book/book.h"
-#include "eval/material.h"
-#include "search/ponder.h"
-#include "search/search.h"
+#include "board/material.h"
 
 int board[64];           // piece code of each square
 int side_to_move;                // side to move: 1 White, -1 Black
@@ -42,19 +39,12 @@ const int start_position[64] = {
 
 void set_start_position()
 {
-    if (book_enabled)
-        use_book = true;
     side_to_move = WHITE;
     game_over = false;
     ply = 0;
     hply = 0;
     fifty = 0;
     first_move[0] = 0;
-    ponder_move.from = 0;
-    ponder_move.to = 0;
-    ponder_move.promote = 0;
-    ponder_hit = false;
-    is_pondering = false;
     castling_rights = 15;
     white_has_castled = false;
     black_has_castled = false;
@@ -92,8 +82,7 @@ static bool king_taken_in_history()
 
 // Set-ups are not validated, so the check holds the position only to what
 // the rules keep true for any input: king squares while each side has
-// exactly one king and none has been taken, and pawn_rank when no pawn
-// stands on a back rank (the per-file rescan of make_move looks at rows 1 to 6).
+// exactly one king and none has been taken.
 bool board_ok()
 {
     int white_king = 0, black_king = 0;
@@ -101,15 +90,8 @@ bool board_ok()
         !king_taken_in_history() && (king_square[2] != white_king || king_square[0] != black_king))
         return false;
 
-    bool back_rank_pawn = false;
-    for (int f = 0; f < 8; f++) {
-        int top = board[f], bottom = board[56 + f];
-        if (top == PAWN || top == -PAWN || bottom == PAWN || bottom == -PAWN)
-            back_rank_pawn = true;
-    }
-
     const int piece[2] = {piece_material[0], piece_material[1]};
-    const int pion[2] = {pawn_material[0], pawn_material[1]};
+    const int pawn[2] = {pawn_material[0], pawn_material[1]};
     const int minors[2] = {white_minors, black_minors};
     const int majors[2] = {white_majors, black_majors};
     int ranks[2][10];
@@ -119,17 +101,17 @@ bool board_ok()
 
     update_material();
     bool ok = piece[0] == piece_material[0] && piece[1] == piece_material[1] &&
-              pion[0] == pawn_material[0] && pion[1] == pawn_material[1] &&
+              pawn[0] == pawn_material[0] && pawn[1] == pawn_material[1] &&
               minors[0] == white_minors && minors[1] == black_minors &&
               majors[0] == white_majors && majors[1] == black_majors &&
-              (back_rank_pawn || std::memcmp(ranks, pawn_rank, sizeof(ranks)) == 0) &&
+              std::memcmp(ranks, pawn_rank, sizeof(ranks)) == 0 &&
               std::memcmp(sets, piece_squares, sizeof(sets)) == 0;
 
     // Put back what the caller had, so the check changes nothing.
     piece_material[0] = piece[0];
     piece_material[1] = piece[1];
-    pawn_material[0] = pion[0];
-    pawn_material[1] = pion[1];
+    pawn_material[0] = pawn[0];
+    pawn_material[1] = pawn[1];
     white_minors = minors[0];
     black_minors = minors[1];
     white_majors = majors[0];

@@ -41,7 +41,7 @@ inline bool same_move(const move &a, const move &b) { return a.from == b.from &&
 // What unmake_move needs to take the move back.
 struct undo_record {
     move m;
-    uint64_t hash;       // position_key before the move
+    uint64_t key;        // position_key before the move
     int capture;         // code on the destination before the move (0 for en passant)
     int castle;          // castling_rights before the move
     int ep;              // ep_square before the move

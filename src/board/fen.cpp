@@ -5,12 +5,9 @@
 
 #include "board/board.h"
 #include "board/hash.h"
-#include "book/book.h"
-#include "eval/material.h"
-#include "frontend/winboard.h"
-#include "search/ttable.h"
+#include "board/material.h"
 
-constexpr int FEN_FIELDS = 7;        // command word and six FEN fields
+constexpr int FEN_FIELDS = 6;
 constexpr int FEN_FIELD_LEN = 79;    // longer fields are cut
 constexpr long FIFTY_BOUND = 1000000;
 
@@ -101,29 +98,20 @@ static int read_enpassant(const char *field)
     return -1;
 }
 
-void xboard_setboard(char *line)
+void set_position_from_fen(const char *fen)
 {
     set_start_position();
-    tt_clear();
     castling_rights = 0;
     white_has_castled = true;
     black_has_castled = true;
-    use_book = false;
 
     char fields[FEN_FIELDS][FEN_FIELD_LEN + 1];
-    split_fields(line, fields);
+    split_fields(fen, fields);
 
-    place_pieces(fields[1]);
+    place_pieces(fields[0]);
+    side_to_move = fields[1][0] == 'w' ? WHITE : BLACK;
 
-    if (fields[2][0] == 'w') {
-        side_to_move = WHITE;
-        engine_side = BLACK;
-    } else {
-        side_to_move = BLACK;
-        engine_side = WHITE;
-    }
-
-    for (const char *p = fields[3]; *p; p++) {
+    for (const char *p = fields[2]; *p; p++) {
         switch (*p) {
         case 'K': castling_rights |= 1; white_has_castled = false; break;
         case 'Q': castling_rights |= 2; white_has_castled = false; break;
@@ -133,9 +121,9 @@ void xboard_setboard(char *line)
         }
     }
 
-    ep_square = read_enpassant(fields[4]);
+    ep_square = read_enpassant(fields[3]);
     // Bounded so that the move counter can never overflow.
-    long clock = std::strtol(fields[5], nullptr, 10);
+    long clock = std::strtol(fields[4], nullptr, 10);
     fifty = static_cast<int>(clock < -FIFTY_BOUND ? -FIFTY_BOUND : clock > FIFTY_BOUND ? FIFTY_BOUND : clock);
 
     update_material();

@@ -1,7 +1,12 @@
-// Position set-up from a FEN line ("setboard <fen>").
+// Position set-up from a FEN text.
 #pragma once
 
 // Piece letter to signed code; 0 for any other character.
 int piece_of_letter(char c);
 int digit_value(char c);
-void xboard_setboard(char *line);
+
+// Sets up the position of a FEN text (placement, side, castling, en
+// passant, half-move clock; the move number is not kept). Nothing is
+// validated: missing fields read as empty, over-long ones are cut, and an
+// en-passant square is kept only where a double step can have left it.
+void set_position_from_fen(const char *fen);

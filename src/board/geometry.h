@@ -9,6 +9,9 @@ extern const int bishop_steps[4];
 extern const int knight_targets[64][8];
 extern const int king_targets[64][8];
 extern const int castling_right_masks[64];
+// flip[s]: the square mirrored across the middle rank, so that a Black
+// piece reads White's square tables.
+extern const int flip[64];
 
 // The squares of each ray, nearest first, ended by -1: rays.sq[s][d] for
 // square s and direction d, 0..3 the rook directions in the order of

@@ -1,8 +1,8 @@
 #include "board/hash.h"
 
 #include "board/board.h"
+#include "board/material.h"
 #include "board/squareset.h"
-#include "eval/material.h"
 
 // Fixed pseudo-random keys, identical in every run so that searches are
 // reproducible node for node. All 837 keys are pairwise distinct.
@@ -250,6 +250,30 @@ const uint64_t white_kingside_key = 0x6159F61DF11B5865ULL;
 const uint64_t white_queenside_key = 0x2677672F8846F72BULL;
 const uint64_t black_kingside_key = 0x8FF529BE388A3FE4ULL;
 const uint64_t black_queenside_key = 0x30482224EF3D16DFULL;
+
+static zobrist_tables make_zobrist_tables()
+{
+    zobrist_tables t{};
+    for (int code = -PAWN; code <= PAWN; code++) {
+        for (int sq = 0; sq < 64 && code != 0; sq++)
+            t.square[code + 6][sq] = piece_keys[key_index(code)][sq];
+    }
+    for (int rights = 0; rights < 16; rights++) {
+        uint64_t key = 0;
+        if (rights & 1)
+            key ^= white_kingside_key;
+        if (rights & 2)
+            key ^= white_queenside_key;
+        if (rights & 4)
+            key ^= black_kingside_key;
+        if (rights & 8)
+            key ^= black_queenside_key;
+        t.castling[rights] = key;
+    }
+    return t;
+}
+
+const zobrist_tables zobrist = make_zobrist_tables();
 
 // The keys of the squares of `set`, from the table of one piece code.
 static inline uint64_t keys_of(uint64_t set, const uint64_t *keys)

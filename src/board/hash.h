@@ -14,7 +14,18 @@ extern const uint64_t black_queenside_key;
 // Key set of a piece code: White code - 1, Black 5 + |code|.
 inline int key_index(int code) { return code > 0 ? code - 1 : 5 - code; }
 
+// The keys again, laid out for updating a key move by move: piece keys by
+// code + 6 with the empty square's row all zero, so that a board write
+// changes the key by two lookups and no test, and the key of each of the
+// sixteen sets of castling rights. Built at start-up from the tables above.
+struct zobrist_tables {
+    uint64_t square[13][64];
+    uint64_t castling[16];
+};
+extern const zobrist_tables zobrist;
+
 // The key of board, side_to_move, castling_rights and ep_square. The board is
 // read through piece_squares, so whoever writes board directly recounts
 // them (update_material or update_piece_squares) before asking for the key.
+// make_move and unmake_move keep position_key equal to it move by move.
 uint64_t full_key();

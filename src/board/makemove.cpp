@@ -7,7 +7,7 @@
 #include "board/attacks.h"
 #include "board/geometry.h"
 #include "board/hash.h"
-#include "eval/material.h"
+#include "board/material.h"
 
 // The history a game keeps once it has grown past GAME_HISTORY_LIMIT.
 constexpr int GAME_HISTORY_LIMIT = UNDO_STACK_SIZE - 2 * MAX_PLY;
@@ -30,7 +30,7 @@ static inline void count_piece(int code, int sign)
         minors += sign;
 }
 
-// The rearmost-pawn ranks of the files a move touched. A push stays on its
+// The rearmost-pawn rows of the files a move touched. A push stays on its
 // file: one rescan serves both squares.
 static inline void rescan_pawn_files(int from, int to)
 {
@@ -39,8 +39,7 @@ static inline void rescan_pawn_files(int from, int to)
         update_pawn_rank_file(to);
 }
 
-// Everything of make_move but the new key.
-static bool play_move(move m)
+bool make_move(move m)
 {
     if (hply >= UNDO_STACK_SIZE)
         return false;
@@ -54,7 +53,7 @@ static bool play_move(move m)
     h.fifty = fifty;
     h.white_castled = white_has_castled;
     h.black_castled = black_has_castled;
-    h.hash = position_key;
+    h.key = position_key;
     const int old_rights = castling_rights;
     const int old_ep = ep_square;
 
@@ -144,32 +143,41 @@ static bool play_move(move m)
     if (pawns_changed)
         rescan_pawn_files(from, to);
 
+    // put_piece has keyed the squares; the rest of the key follows here.
+    position_key ^= side_key ^ zobrist.castling[old_rights] ^ zobrist.castling[castling_rights];
+    if (old_ep != -1)
+        position_key ^= ep_keys[old_ep];
+    if (ep_square != -1)
+        position_key ^= ep_keys[ep_square];
+
     if (in_check(side_to_move)) {
         side_to_move = -side_to_move;
         unmake_move();
         return false;
     }
     side_to_move = -side_to_move;
-    return true;
-}
-
-bool make_move(move m)
-{
-    // The record keeps the key for the repetition test: it must be right.
-    assert(position_key == full_key());
-    if (!play_move(m))
-        return false;
-    position_key = full_key();
     assert(position_ok());
     return true;
 }
 
-bool domove_unkeyed(move m)
+null_move_record make_null_move()
 {
-    if (!play_move(m))
-        return false;
-    assert(board_ok());
-    return true;
+    const null_move_record r = {ep_square, position_key};
+    position_key ^= side_key;
+    if (ep_square != -1)
+        position_key ^= ep_keys[ep_square];
+    ep_square = -1;
+    side_to_move = -side_to_move;
+    assert(position_ok());
+    return r;
+}
+
+void unmake_null_move(const null_move_record &r)
+{
+    side_to_move = -side_to_move;
+    ep_square = r.ep_square;
+    position_key = r.key;
+    assert(position_ok());
 }
 
 void unmake_move()
@@ -183,7 +191,6 @@ void unmake_move()
     castling_rights = r.castle;
     white_has_castled = r.white_castled;
     black_has_castled = r.black_castled;
-    position_key = r.hash;
     fifty = r.fifty;
     ep_square = r.ep;
 
@@ -197,16 +204,10 @@ void unmake_move()
 
     const int captured = r.capture;
     put_piece(to, captured);
-    if (captured == PAWN) {
-        pawn_material[0] += piece_value[PAWN];
-        int &entry = pawn_rank[0][(to & 7) + 1];
-        if ((to >> 3) > entry)
-            entry = to >> 3;
-    } else if (captured == -PAWN) {
-        pawn_material[1] += piece_value[PAWN];
-        int &entry = pawn_rank[1][(to & 7) + 1];
-        if ((to >> 3) < entry)
-            entry = to >> 3;
+    bool pawns_changed = false;
+    if (captured == PAWN || captured == -PAWN) {
+        pawn_material[captured > 0 ? 0 : 1] += piece_value[PAWN];
+        pawns_changed = true;
     } else if (captured != 0 && captured != KING && captured != -KING) {
         count_piece(captured, +1);
     }
@@ -239,19 +240,23 @@ void unmake_move()
             put_piece(to + 8, -PAWN);
             pawn_material[1] += piece_value[PAWN];
         }
-        rescan_pawn_files(from, to);
+        pawns_changed = true;
         break;
     case -PAWN:
         if (ep_square == to) {
             put_piece(to - 8, PAWN);
             pawn_material[0] += piece_value[PAWN];
         }
-        rescan_pawn_files(from, to);
+        pawns_changed = true;
         break;
     default:
         break;
     }
-    assert(board_ok());
+    if (pawns_changed)
+        rescan_pawn_files(from, to);
+    // The record holds the key from before the move.
+    position_key = r.key;
+    assert(position_ok());
 }
 
 void make_room_in_history()

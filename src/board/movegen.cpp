@@ -5,8 +5,8 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/geometry.h"
+#include "board/material.h"
 #include "board/squareset.h"
-#include "eval/material.h"
 #include "search/searchline.h"
 
 // Ordering score bands, highest first.

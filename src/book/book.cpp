@@ -1,12 +1,9 @@
 #include "book/book.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "board/board.h"
-#include "search/search.h"
 
 // 22 lines from the start position as {from, to} plies; the plies not
 // written are {0, 0}, so every line ends with one.
@@ -35,8 +32,9 @@ const int book[BOOK_LINES][BOOK_LINE_PLIES][2] = {
     {{62, 45}},  // 21: g1f3
 };
 
-bool book_enabled = true;
-bool use_book = true;
+// Both set by the session's reset at start-up.
+bool book_enabled;
+bool use_book;
 
 // Whether line l's first hply plies are the moves of the game.
 static bool line_matches_game(int l)
@@ -72,16 +70,16 @@ int book_candidates(int candidates[BOOK_LINES][2])
     return count;
 }
 
-bool book_move()
+bool book_move(move *chosen)
 {
     int candidates[BOOK_LINES][2];
     const int count = book_candidates(candidates);
     if (count == 0)
         return false;
     const int i = random_index(0, count);
-    best_move.from = candidates[i][0];
-    best_move.to = candidates[i][1];
-    best_move.promote = 0;
+    chosen->from = candidates[i][0];
+    chosen->to = candidates[i][1];
+    chosen->promote = 0;
     return true;
 }
 
@@ -89,30 +87,4 @@ int random_index(int low, int count)
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     return low + std::rand() % count;
-}
-
-// Long enough to tell "on" from every other word.
-constexpr int BOOK_WORD_SIZE = 8;
-
-void xboard_book(char *line)
-{
-    char word[BOOK_WORD_SIZE] = "";
-    std::sscanf(line, "book %7s", word);
-    const bool on = std::strcmp(word, "on") == 0;
-    std::printf(on ? "Book is on\n" : "Book is off\n");
-    book_enabled = on;
-    use_book = on;
-}
-
-void xboard_bk(char *)
-{
-    if (book_enabled) {
-        book_enabled = false;
-        use_book = false;
-        std::printf("tellopponent Book is off\n");
-    } else {
-        book_enabled = true;
-        use_book = true;
-        std::printf("tellopponent Book is on\n");
-    }
 }

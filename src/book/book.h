@@ -1,6 +1,8 @@
 // The built-in opening book and its switches.
 #pragma once
 
+#include "board/board.h"
+
 constexpr int BOOK_LINES = 22;
 constexpr int BOOK_LINE_PLIES = 36;
 
@@ -13,7 +15,7 @@ extern bool use_book;         // consulted in the current game
 // Fills candidates (at most BOOK_LINES) with the distinct book moves for
 // the game in undo_stack, in order of first appearance; returns their count.
 int book_candidates(int candidates[BOOK_LINES][2]);
-bool book_move();
+// A book move for the game in undo_stack, chosen at random among the
+// candidates, into *chosen (from, to and promote); false when there is none.
+bool book_move(move *chosen);
 int random_index(int low, int count);
-void xboard_book(char *line);
-void xboard_bk(char *line);

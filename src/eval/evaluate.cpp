@@ -5,20 +5,10 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "board/geometry.h"
+#include "board/material.h"
 #include "board/squareset.h"
 #include "eval/king.h"
-#include "eval/material.h"
-
-const int flip[64] = {
-    56, 57, 58, 59, 60, 61, 62, 63,
-    48, 49, 50, 51, 52, 53, 54, 55,
-    40, 41, 42, 43, 44, 45, 46, 47,
-    32, 33, 34, 35, 36, 37, 38, 39,
-    24, 25, 26, 27, 28, 29, 30, 31,
-    16, 17, 18, 19, 20, 21, 22, 23,
-     8,  9, 10, 11, 12, 13, 14, 15,
-     0,  1,  2,  3,  4,  5,  6,  7,
-};
 
 // Square tables from White's point of view, 8 per rank from rank 8 down;
 // a Black piece on s reads entry flip[s].
@@ -258,29 +248,17 @@ static int pawn_structure()
 }
 
 // The pawns change in few moves, so their terms are remembered, and with
-// them the king cover. Both read the pawn sets and the rearmost-pawn ranks
-// kept by make/unmake. The ranks follow from the sets unless a set-up
-// position has put a pawn on a back rank; then they are part of the key
-// too, so that a hit is exact, never a collision.
+// them the king cover. Both read nothing but the pawn sets and the
+// rearmost-pawn rows, which follow from the sets.
 struct pawn_entry {
     uint64_t white;
     uint64_t black;
-    uint64_t ranks;
+    bool used;  // an unused entry must not pass for a position without pawns
     int score;
     king_cover cover;
 };
 constexpr int PAWN_TABLE_BITS = 14;
 static pawn_entry pawn_table[1 << PAWN_TABLE_BITS];
-
-// The ranks of files a to h, four bits each (they run from 0 to 7); the
-// edge entries never change.
-static uint64_t pawn_ranks_key()
-{
-    uint64_t key = 0;
-    for (int x = 1; x <= 8; x++)
-        key = key << 8 | static_cast<uint64_t>(W(x)) << 4 | static_cast<uint64_t>(B(x));
-    return key;
-}
 
 [[maybe_unused]] static bool same_cover(const king_cover &a, const king_cover &b)
 {
@@ -290,15 +268,10 @@ static uint64_t pawn_ranks_key()
 static const pawn_entry &pawn_terms()
 {
     const uint64_t white = squares_of_code(PAWN), black = squares_of_code(-PAWN);
-    constexpr uint64_t BACK_RANKS = 0xFF000000000000FFULL;
-    // Never a packed key, nor the zeros of an unused entry (which would
-    // otherwise pass for a position without pawns).
-    constexpr uint64_t RANKS_FOLLOW_SETS = ~uint64_t{0};
-    const uint64_t ranks = ((white | black) & BACK_RANKS) != 0 ? pawn_ranks_key() : RANKS_FOLLOW_SETS;
     const uint64_t mix = (white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL);
     pawn_entry &e = pawn_table[mix >> (64 - PAWN_TABLE_BITS)];
-    if (e.white != white || e.black != black || e.ranks != ranks)
-        e = {white, black, ranks, pawn_structure(), king_cover_of_pawns()};
+    if (!e.used || e.white != white || e.black != black)
+        e = {white, black, true, pawn_structure(), king_cover_of_pawns()};
     assert(e.score == pawn_structure());
     assert(same_cover(e.cover, king_cover_of_pawns()));
     return e;
@@ -307,37 +280,38 @@ static const pawn_entry &pawn_terms()
 // One row of the imbalance table: minors equal or not, majors compared.
 static int imbalance()
 {
-    const int wm = white_minors, bm = black_minors, wM = white_majors, bM = black_majors;
-    if (wm == bm) {
-        if (wM == bM) {
+    const int white_min = white_minors, black_min = black_minors;
+    const int white_maj = white_majors, black_maj = black_majors;
+    if (white_min == black_min) {
+        if (white_maj == black_maj) {
             if (queen_count[0] > 0 && queen_count[1] == 0)
                 return IMBALANCE_LONE_QUEEN;
             if (queen_count[1] > 0 && queen_count[0] == 0)
                 return -IMBALANCE_LONE_QUEEN;
             return 0;
         }
-        return wM > bM ? IMBALANCE_PIECE : -IMBALANCE_PIECE;
+        return white_maj > black_maj ? IMBALANCE_PIECE : -IMBALANCE_PIECE;
     }
-    if (wM == bM)
-        return wm > bm ? IMBALANCE_PIECE : -IMBALANCE_PIECE;
-    if (bM == wM + 1) {
-        if (wm >= bm + 2)
+    if (white_maj == black_maj)
+        return white_min > black_min ? IMBALANCE_PIECE : -IMBALANCE_PIECE;
+    if (black_maj == white_maj + 1) {
+        if (white_min >= black_min + 2)
             return IMBALANCE_PIECE;
-        if (wm == bm + 1)
+        if (white_min == black_min + 1)
             return -IMBALANCE_MAJOR_FOR_MINOR;
         return 0;
     }
-    if (wM == bM + 1) {
-        if (bm >= wm + 2)
+    if (white_maj == black_maj + 1) {
+        if (black_min >= white_min + 2)
             return -IMBALANCE_PIECE;
-        if (bm == wm + 1)
+        if (black_min == white_min + 1)
             return IMBALANCE_MAJOR_FOR_MINOR;
         return 0;
     }
-    if (wM - bM == 2 || bM - wM == 2) {
-        if (wm >= bm + 3)
+    if (white_maj - black_maj == 2 || black_maj - white_maj == 2) {
+        if (white_min >= black_min + 3)
             return IMBALANCE_PIECE;
-        if (bm >= wm + 3)
+        if (black_min >= white_min + 3)
             return -IMBALANCE_PIECE;
     }
     return 0;

@@ -1,8 +1,6 @@
 // Static evaluation in centipawns from the side to move's point of view.
 #pragma once
 
-// flip[s]: the square mirrored across the middle rank (s ^ 56).
-extern const int flip[64];
 extern const int pawn_square_bonus[64];
 extern const int knight_square_bonus[64];
 extern const int bishop_square_bonus[64];

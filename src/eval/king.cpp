@@ -3,8 +3,9 @@
 #include <cstdlib>
 
 #include "board/board.h"
+#include "board/geometry.h"
+#include "board/material.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
 
 constexpr int FULL_PIECE_MATERIAL = 3120;   // queen, two rooks, two bishops, two knights
 constexpr int STRONG_OPPOSITION = 1200;     // above this the king hides

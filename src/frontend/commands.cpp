@@ -5,22 +5,17 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "board/fen.h"
-#include "board/perft.h"
-#include "book/book.h"
 #include "frontend/console.h"
 #include "frontend/input.h"
+#include "frontend/ponder.h"
+#include "frontend/selftest.h"
+#include "frontend/session.h"
 #include "frontend/uci.h"
 #include "frontend/ucigo.h"
 #include "frontend/wbplay.h"
 #include "frontend/winboard.h"
-#include "search/bench.h"
-#include "search/ponder.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
-
-int protocol_mode = PROTOCOL_CONSOLE;
-int new_game_pending = 0;
 
 const command_entry console_commands[] = {
     {"?",        xboard_movenow},
@@ -181,18 +176,14 @@ char *next_deferred_line()
     return input_line;
 }
 
+// "new": analysis keeps force mode; at the console the board is shown.
 static void start_new_game()
 {
-    set_start_position();
-    if (protocol_mode == PROTOCOL_CONSOLE) {
+    new_game();
+    if (protocol_mode == PROTOCOL_CONSOLE || !analyze_mode)
         force_mode = 0;
-        engine_side = BLACK;
+    if (protocol_mode == PROTOCOL_CONSOLE)
         print_board(nullptr);
-    } else {
-        if (!analyze_mode)
-            force_mode = 0;
-        engine_side = BLACK;
-    }
 }
 
 void dispatch_line(char *line)

@@ -1,13 +1,6 @@
 // The command loop and the three command tables.
 #pragma once
 
-constexpr int PROTOCOL_CONSOLE = 0;
-constexpr int PROTOCOL_WINBOARD = 1;
-constexpr int PROTOCOL_UCI = 2;
-
-extern int protocol_mode;      // 0 console, 1 WinBoard, 2 UCI; never goes back to 0
-extern int new_game_pending;  // "new" or UCI "position" waits for the command loop
-
 // One row of a command table; the last row has no name and is the fallback.
 struct command_entry {
     const char *name;

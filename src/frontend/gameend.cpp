@@ -4,8 +4,8 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
+#include "board/material.h"
 #include "board/movegen.h"
-#include "eval/material.h"
 #include "search/repetition.h"
 
 bool find_legal_move(move *found)
@@ -47,17 +47,4 @@ void print_result()
         game_over = true;
         std::printf("1/2-1/2 {Draw by insufficient material}\n");
     }
-}
-
-bool insufficient_material(int white_pieces, int black_pieces, int white_pawns, int black_pawns)
-{
-    if (white_pawns != 0 || black_pawns != 0)
-        return false;
-    if (white_pieces == 0 && black_pieces == 0)
-        return true;
-    if (black_pieces == 0 && white_pieces <= piece_value[BISHOP])
-        return true;
-    if (white_pieces == 0 && black_pieces <= piece_value[BISHOP])
-        return true;
-    return false;
 }

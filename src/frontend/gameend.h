@@ -7,4 +7,3 @@
 // Uses the move stack at the current ply.
 bool find_legal_move(move *found);
 void print_result();
-bool insufficient_material(int white_pieces, int black_pieces, int white_pawns, int black_pawns);

@@ -1,4 +1,5 @@
 #include "frontend/commands.h"
+
 #include "frontend/startup.h"
 
 int main()

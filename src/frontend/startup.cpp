@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/board.h"
 #include "eval/king.h"
 #include "frontend/input.h"
+#include "frontend/session.h"
+#include "frontend/thinking.h"
+#include "search/search.h"
 #include "search/ttable.h"
 
 const char version_text[] = "v1.64";
@@ -82,7 +84,8 @@ void init_engine()
     tt_allocate();
     std::atexit(tt_free);
     tt_clear();
-    set_start_position();
+    on_iteration = print_thinking;
+    reset_session(PROTOCOL_CONSOLE);
     pending_chars = 0;
     std::memset(input_line, 0, sizeof(input_line));
 }

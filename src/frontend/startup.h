@@ -19,5 +19,6 @@ void set_color(int attribute);
 void start_engine();
 // The engine's initial state, printing nothing: distance table, the
 // transposition table at tt_megabytes (freed at exit), cleared, the
-// start position and an empty input buffer. Run once per process.
+// thinking lines, the session's settings and a new game, and an empty
+// input buffer. Run once per process.
 void init_engine();

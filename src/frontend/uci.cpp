@@ -12,9 +12,10 @@
 #include "frontend/commands.h"
 #include "frontend/console.h"
 #include "frontend/notation.h"
+#include "frontend/ponder.h"
+#include "frontend/session.h"
 #include "frontend/startup.h"
 #include "frontend/winboard.h"
-#include "search/ponder.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 
@@ -111,20 +112,18 @@ static void apply_move_text(const char *text)
 
 void uci_apply_position(char *line)
 {
-    set_start_position();
     const int len = static_cast<int>(std::strlen(line));
     const int moves_at = find_at(line, "moves");
-    if (find_at(line, "startpos") > 0) {
-        engine_side = -1;
-        set_start_position();
-    } else if (find_at(line, "fen") > 0) {
+    if (find_at(line, "fen") > 0 && find_at(line, "startpos") == 0) {
         int end = moves_at > 0 ? moves_at - 1 : len;
         int start = FEN_START_INDEX < len ? FEN_START_INDEX : len;
         if (end < start)
             end = start;
-        char setboard[INPUT_LINE_SIZE + 16];
-        std::snprintf(setboard, sizeof(setboard), "setboard %.*s", end - start, line + start);
-        xboard_setboard(setboard);
+        char fen[INPUT_LINE_SIZE];
+        std::snprintf(fen, sizeof(fen), "%.*s", end - start, line + start);
+        new_game_from_fen(fen);
+    } else {
+        new_game();
     }
     if (moves_at > 0) {
         const char *p = line + (moves_at + 6 < len ? moves_at + 6 : len);

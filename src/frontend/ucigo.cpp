@@ -10,9 +10,10 @@
 #include "frontend/commands.h"
 #include "frontend/gameend.h"
 #include "frontend/notation.h"
+#include "frontend/ponder.h"
+#include "frontend/session.h"
 #include "frontend/uci.h"
 #include "frontend/winboard.h"
-#include "search/ponder.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 

@@ -10,8 +10,9 @@
 #include "frontend/console.h"
 #include "frontend/gameend.h"
 #include "frontend/notation.h"
+#include "frontend/ponder.h"
+#include "frontend/session.h"
 #include "frontend/winboard.h"
-#include "search/ponder.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 
@@ -167,7 +168,7 @@ void xboard_hint(char *)
     set_deadline(HINT_BUDGET_MS);
     depth_limit = FULL_DEPTH;
     if (hply == 0 && use_book)
-        book_move();
+        book_move(&best_move);
     else
         search();
     depth_limit = kept_prof;

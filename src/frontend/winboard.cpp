@@ -3,17 +3,16 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "board/board.h"
+#include "book/book.h"
 #include "frontend/arguments.h"
 #include "frontend/commands.h"
+#include "frontend/ponder.h"
+#include "frontend/session.h"
 #include "frontend/startup.h"
-#include "search/ponder.h"
 #include "search/timecontrol.h"
-
-int show_thinking = 1;
-bool analyze_mode = false;
-int force_mode = 0;
-int engine_side = -1;
 
 constexpr long long CLOCK_VALUE_BOUND = 100000000;  // over three years in seconds
 constexpr int NAME_SIZE = 256;
@@ -83,6 +82,7 @@ void xboard_otim(char *line)
     scan_number(line, "otim", &clock_state.opp_time_left);
     clock_state.opp_time_left /= 100;
     plan_time();
+    count_down_to_control();
 }
 
 void xboard_level(char *line)
@@ -142,6 +142,37 @@ void xboard_new(char *)
     is_pondering = false;
     stop_now();
     new_game_pending = 1;
+}
+
+// The FEN starts behind the command word.
+void xboard_setboard(char *line)
+{
+    const char *p = line;
+    while (*p == ' ')
+        p++;
+    while (*p && *p != ' ')
+        p++;
+    new_game_from_fen(p);
+}
+
+// Long enough to tell "on" from every other word.
+constexpr int BOOK_WORD_SIZE = 8;
+
+void xboard_book(char *line)
+{
+    char word[BOOK_WORD_SIZE] = "";
+    std::sscanf(line, "book %7s", word);
+    const bool on = std::strcmp(word, "on") == 0;
+    std::printf(on ? "Book is on\n" : "Book is off\n");
+    book_enabled = on;
+    use_book = on;
+}
+
+void xboard_bk(char *)
+{
+    book_enabled = !book_enabled;
+    use_book = book_enabled;
+    std::printf(book_enabled ? "tellopponent Book is on\n" : "tellopponent Book is off\n");
 }
 
 void xboard_movenow(char *) { stop_now(); }

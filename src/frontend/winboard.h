@@ -1,13 +1,6 @@
 // WinBoard control commands, several of them also console commands.
 #pragma once
 
-extern int show_thinking;       // thinking output on (1) or off (0)
-extern bool analyze_mode;     // "analyze" until "exit": "new" keeps force mode
-extern int force_mode;        // 1: moves are recorded, not answered
-extern int engine_side;   // side the engine plays: 1, -1, or 8 for neither
-
-constexpr int NEITHER_SIDE = 8;
-
 void xboard_xboard(char *line);
 void xboard_protover(char *line);
 void xboard_accepted(char *line);
@@ -26,6 +19,9 @@ void xboard_force(char *line);
 void xboard_analyze(char *line);
 void xboard_exit(char *line);
 void xboard_new(char *line);
+void xboard_setboard(char *line);
+void xboard_book(char *line);
+void xboard_bk(char *line);
 void xboard_movenow(char *line);
 void xboard_quit(char *line);
 void xboard_default(char *line);

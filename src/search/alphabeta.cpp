@@ -1,15 +1,12 @@
 #include "search/alphabeta.h"
 
-#include <cassert>
 #include <cstdlib>
 
 #include "board/attacks.h"
-#include "board/hash.h"
 #include "board/makemove.h"
+#include "board/material.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
-#include "frontend/gameend.h"
 #include "search/poll.h"
 #include "search/quiesce.h"
 #include "search/repetition.h"
@@ -62,9 +59,6 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     nodes++;
     pv_length[ply] = ply;
 
-    // The repetition test and the table read the key: moves made with
-    // domove_unkeyed must have set it for a full-width node.
-    assert(position_key == full_key());
     if (ply != 0 && repetitions() != 0)
         return 0;
     if (insufficient_material(piece_material[0], piece_material[1], pawn_material[0],
@@ -91,22 +85,14 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
 
     if (ply >= 3 && null_ok && !check && m > 0 && (m > 500 || depth <= 69)) {
         const int R = (depth > 60 && m > 800) ? NULL_REDUCTION_MAX : NULL_REDUCTION_MIN;
-        const int saved_ep = ep_square;
-        const uint64_t saved_hash = position_key;
-        ep_square = -1;
-        side_to_move = -side_to_move;
+        const null_move_record passed = make_null_move();
         const int d = depth - R;
-        // As for a move: only a full-width search reads the key.
-        if (d - 10 > 0)
-            position_key = full_key();
         int v;
         if (d >= 10)
             v = -alphabeta(d - 10, -beta, -beta + 1, false);
         else
             v = -quiesce(-beta, -beta + 1);
-        position_key = saved_hash;
-        ep_square = saved_ep;
-        side_to_move = -side_to_move;
+        unmake_null_move(passed);
         if (v >= beta)
             return v;
     }
@@ -119,7 +105,7 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
         pick_best_move(i, first_move[ply + 1]);
         const move mv = move_stack[i];
-        if (!domove_unkeyed(mv))
+        if (!make_move(mv))
             continue;
         legal = true;
 
@@ -131,9 +117,6 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         if (ply > 2 * root_depth)
             e = 0;
         const int nd = depth - 10 + e;
-        // Only a full-width child reads the key (table, repetitions).
-        if (nd > 0)
-            position_key = full_key();
 
         int v;
         if (raised) {

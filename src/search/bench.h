@@ -1,4 +1,13 @@
-// "bench": three timed searches of one fixed position.
+// The bench position and its timed search, whose node count is the
+// engine's signature.
 #pragma once
 
-void xboard_bench(char *line);
+#include <cstdint>
+
+constexpr int BENCH_DEPTH = 5;
+constexpr int BENCH_RUNS = 3;
+extern const char BENCH_FEN[];
+
+// One search of the position on the board to BENCH_DEPTH from an empty
+// table; returns its time in milliseconds. The node count is left in nodes.
+uint32_t timed_bench_search();

@@ -5,7 +5,8 @@
 
 #include "frontend/commands.h"
 #include "frontend/input.h"
-#include "search/ponder.h"
+#include "frontend/ponder.h"
+#include "frontend/session.h"
 #include "search/searchline.h"
 #include "search/timecontrol.h"
 

@@ -1,9 +1,9 @@
 #include "search/quiesce.h"
 
 #include "board/makemove.h"
+#include "board/material.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
 #include "search/poll.h"
 #include "search/searchline.h"
 
@@ -47,7 +47,7 @@ int quiesce(int alpha, int beta)
         const move mv = move_stack[i];
         if (mv.promote != 0 && mv.promote != QUEEN && mv.promote != -QUEEN)
             continue;
-        if (!domove_unkeyed(mv))
+        if (!make_move(mv))
             continue;
         const int v = -quiesce(-beta, -alpha);
         unmake_move();

@@ -15,7 +15,7 @@ int repetitions()
     const int start = window_start();
     int count = 0;
     for (int k = start; k < hply; k++) {
-        if (undo_stack[k].hash == position_key)
+        if (undo_stack[k].key == position_key)
             count++;
     }
     return count;
@@ -28,7 +28,7 @@ int game_repetitions()
     const int start = window_start();
     int count = 0;
     for (int k = start; k <= hply; k++) {
-        if (undo_stack[k].hash == position_key)
+        if (undo_stack[k].key == position_key)
             count++;
     }
     return count;

@@ -1,14 +1,9 @@
 #include "search/search.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "board/material.h"
 #include "book/book.h"
-#include "eval/material.h"
-#include "frontend/clock.h"
-#include "frontend/commands.h"
-#include "frontend/notation.h"
-#include "frontend/winboard.h"
 #include "search/alphabeta.h"
 #include "search/searchline.h"
 #include "search/timecontrol.h"
@@ -18,36 +13,11 @@ constexpr int ASPIRATION = 50;
 move best_move;
 move ponder_move;
 int search_active;
-
-void print_thinking(int depth, int score)
-{
-    if (show_thinking == 0 || stop_search)
-        return;
-    const uint32_t elapsed = now_ms() - start_time;
-    if (protocol_mode == PROTOCOL_UCI) {
-        std::printf("info depth %d", depth / 10);
-        if (score > MATE_SCORE_BOUND)
-            std::printf(" score mate %d", (INFINITE_SCORE + 1 - score) / 2);
-        else if (score < -MATE_SCORE_BOUND)
-            std::printf(" score mate -%d", (score + INFINITE_SCORE) / 2);
-        else
-            std::printf(" score cp %d", score);
-        std::printf(" time %u nodes %d", elapsed, nodes);
-        if (elapsed > 0)
-            std::printf(" nps %lld", static_cast<long long>(nodes) * 1000 / elapsed);
-        std::printf(" pv");
-    } else {
-        const uint32_t shown = protocol_mode == PROTOCOL_WINBOARD ? elapsed / 10 : elapsed;
-        std::printf("%d %d %u %d", depth / 10, score, shown, nodes);
-    }
-    for (int j = 0; j < pv_length[0]; j++)
-        std::printf(" %s", format_move(pv[0][j]));
-    std::printf("\n");
-}
+void (*on_iteration)(int depth, int score);
 
 void search()
 {
-    if (use_book && hply <= BOOK_LINE_PLIES && book_move())
+    if (use_book && hply <= BOOK_LINE_PLIES && book_move(&best_move))
         return;
 
     search_active++;
@@ -84,7 +54,8 @@ void search()
                     v = alphabeta(d, -INFINITE_SCORE, INFINITE_SCORE, true);
             }
         }
-        print_thinking(d, v);
+        if (on_iteration != nullptr)
+            on_iteration(d, v);
         previous = v;
         if (stop_search) {
             best_move = line0;

@@ -1,4 +1,4 @@
-// Iterative deepening at the root, and the thinking lines.
+// Iterative deepening at the root.
 #pragma once
 
 #include "board/board.h"
@@ -7,5 +7,8 @@ extern move best_move;    // the move to play; all zero: none
 extern move ponder_move;  // the expected reply; all zero: none
 extern int search_active; // searches running (nested ones included)
 
+// Called after every iteration with its depth (tenths of a ply) and score,
+// for the thinking line that the front end prints; nullptr: nothing.
+extern void (*on_iteration)(int depth, int score);
+
 void search();
-void print_thinking(int depth, int score);

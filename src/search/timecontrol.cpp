@@ -1,12 +1,12 @@
 #include "search/timecontrol.h"
 
-#include "frontend/clock.h"
-#include "frontend/commands.h"
+#include "search/clock.h"
 
+// Set by the session's reset at start-up.
 time_control clock_state;
-int time_per_move = 3;
-int depth_limit = FULL_DEPTH;
-bool plan_from_clock = true;
+int time_per_move;
+int depth_limit;
+bool plan_from_clock;
 uint32_t start_time;
 uint32_t stop_time;
 
@@ -21,11 +21,6 @@ void plan_time()
         time_per_move = clock_state.time_left / clock_state.moves_to_go;
         if (time_per_move == 0)
             time_per_move = 1;
-        if (protocol_mode == PROTOCOL_WINBOARD) {
-            clock_state.moves_to_go--;
-            if (clock_state.moves_to_go == 0)
-                clock_state.moves_to_go = clock_state.moves_per_control;
-        }
         if (time_per_move >= clock_state.time_left) {
             time_per_move = clock_state.time_left - 1;
             if (time_per_move <= 0)
@@ -57,6 +52,15 @@ void plan_time()
     }
     if (time_per_move == 0)
         time_per_move = 1;
+}
+
+void count_down_to_control()
+{
+    if (!plan_from_clock || clock_state.moves_to_go == 0)
+        return;
+    clock_state.moves_to_go--;
+    if (clock_state.moves_to_go == 0)
+        clock_state.moves_to_go = clock_state.moves_per_control;
 }
 
 // The clock wraps every 49.7 days; the signed difference keeps a deadline

@@ -27,7 +27,13 @@ extern bool plan_from_clock;  // derive time_per_move from clock_state before ea
 extern uint32_t start_time; // now_ms() when the thinking started
 extern uint32_t stop_time;  // deadline of the thinking
 
+// Works out time_per_move (and a depth limit near the end of the clock)
+// from clock_state, when plan_from_clock is set.
 void plan_time();
+// One move of a control with a move count has been planned: moves_to_go
+// counts down and starts again at the control. WinBoard's clock needs
+// it; UCI sends the count with every "go".
+void count_down_to_control();
 bool time_is_up();
 // Sets start_time to now and stop_time budget_ms later.
 void set_deadline(long long budget_ms);

@@ -1,4 +1,5 @@
 #include "search/searchline.h"
+
 #include "search/ttable.h"
 
 #include <cstdio>

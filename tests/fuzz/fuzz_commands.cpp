@@ -7,8 +7,8 @@
 
 #include "frontend/commands.h"
 #include "frontend/input.h"
+#include "frontend/session.h"
 #include "fuzz_support.h"
-#include "session.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "frontend/clock.h"
 #include "frontend/startup.h"
-#include "session.h"
+#include "search/clock.h"
 #include "search/ttable.h"
 
 static int readings_this_input;
@@ -35,5 +34,4 @@ void fuzz_startup()
         dup2(null_fd, STDOUT_FILENO);
     tt_megabytes = 1;  // set-ups clear the table: keep that quick
     init_engine();
-    keep_session_defaults();
 }

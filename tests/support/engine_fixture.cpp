@@ -14,6 +14,7 @@
 #include "eval/king.h"
 #include "frontend/commands.h"
 #include "frontend/notation.h"
+#include "frontend/session.h"
 #include "frontend/winboard.h"
 #include "search/search.h"
 #include "search/searchline.h"

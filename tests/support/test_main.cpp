@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "frontend/commands.h"
+#include "frontend/session.h"
 #include "frontend/startup.h"
-#include "session.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ int main(int argc, char **argv)
         dup2(fds[0], STDIN_FILENO);  // the write end stays open and unused
     testing::InitGoogleTest(&argc, argv);
     init_engine();
-    keep_session_defaults();
     testing::UnitTest::GetInstance()->listeners().Append(new session_reset);
     return RUN_ALL_TESTS();
 }

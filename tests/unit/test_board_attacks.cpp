@@ -8,8 +8,8 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/geometry.h"
+#include "board/material.h"
 #include "engine_fixture.h"
-#include "eval/material.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include "board/fen.h"
 #include "board/hash.h"
 #include "board/makemove.h"
+#include "board/material.h"
 #include "book/book.h"
 #include "engine_fixture.h"
-#include "eval/material.h"
+#include "frontend/session.h"
 #include "frontend/winboard.h"
 #include "search/searchline.h"
 #include "search/ttable.h"
@@ -46,12 +47,12 @@ void expect_consistent(const std::string &what)
     for (int sq = 0; sq < 64; sq++)
         EXPECT_TRUE(board[sq] >= -6 && board[sq] <= 6) << what << " square " << sq;
     const int piece[2] = {piece_material[0], piece_material[1]};
-    const int pion[2] = {pawn_material[0], pawn_material[1]};
+    const int pawn[2] = {pawn_material[0], pawn_material[1]};
     update_material();
     EXPECT_EQ(piece[0], piece_material[0]) << what;
     EXPECT_EQ(piece[1], piece_material[1]) << what;
-    EXPECT_EQ(pion[0], pawn_material[0]) << what;
-    EXPECT_EQ(pion[1], pawn_material[1]) << what;
+    EXPECT_EQ(pawn[0], pawn_material[0]) << what;
+    EXPECT_EQ(pawn[1], pawn_material[1]) << what;
 }
 
 class board_fen : public testing::Test {

@@ -8,8 +8,8 @@
 #include "board/board.h"
 #include "board/hash.h"
 #include "board/makemove.h"
+#include "board/material.h"
 #include "engine_fixture.h"
-#include "eval/material.h"
 
 namespace {
 

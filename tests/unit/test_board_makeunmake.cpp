@@ -11,9 +11,9 @@
 #include "board/board.h"
 #include "board/hash.h"
 #include "board/makemove.h"
+#include "board/material.h"
 #include "board/movegen.h"
 #include "engine_fixture.h"
-#include "eval/material.h"
 #include "playout.h"
 
 namespace {
@@ -24,7 +24,7 @@ struct Snapshot {
     int side, rights, ep, fifty_count;
     bool white_castled, black_castled;
     int king_black, king_white;
-    int piece[2], pion[2];
+    int piece[2], pawn[2];
     int white_minors, black_minors, white_majors, black_majors;
     int ranks[2][10];
     uint64_t hash;
@@ -45,8 +45,8 @@ Snapshot take()
     s.king_white = king_square[2];
     s.piece[0] = piece_material[0];
     s.piece[1] = piece_material[1];
-    s.pion[0] = pawn_material[0];
-    s.pion[1] = pawn_material[1];
+    s.pawn[0] = pawn_material[0];
+    s.pawn[1] = pawn_material[1];
     s.white_minors = white_minors;
     s.black_minors = black_minors;
     s.white_majors = white_majors;
@@ -79,8 +79,8 @@ std::string diff(const Snapshot &a, const Snapshot &b)
     field("king_square[2]", a.king_white, b.king_white);
     field("piece_material[0]", a.piece[0], b.piece[0]);
     field("piece_material[1]", a.piece[1], b.piece[1]);
-    field("pawn_material[0]", a.pion[0], b.pion[0]);
-    field("pawn_material[1]", a.pion[1], b.pion[1]);
+    field("pawn_material[0]", a.pawn[0], b.pawn[0]);
+    field("pawn_material[1]", a.pawn[1], b.pawn[1]);
     field("white_minors", a.white_minors, b.white_minors);
     field("black_minors", a.black_minors, b.black_minors);
     field("white_majors", a.white_majors, b.white_majors);
@@ -104,8 +104,8 @@ std::string recount_diff()
     const Snapshot fresh = take();
     piece_material[0] = kept.piece[0];
     piece_material[1] = kept.piece[1];
-    pawn_material[0] = kept.pion[0];
-    pawn_material[1] = kept.pion[1];
+    pawn_material[0] = kept.pawn[0];
+    pawn_material[1] = kept.pawn[1];
     white_minors = kept.white_minors;
     black_minors = kept.black_minors;
     white_majors = kept.white_majors;
@@ -269,7 +269,7 @@ TEST_F(board_make_unmake, double_step_history_entry_and_undo)
     EXPECT_EQ(h.fifty, 0);
     EXPECT_FALSE(h.white_castled);
     EXPECT_FALSE(h.black_castled);
-    EXPECT_EQ(h.hash, start.hash);
+    EXPECT_EQ(h.key, start.hash);
     unmake_move();
     EXPECT_EQ(diff(start, take()), "");
 }
@@ -437,8 +437,8 @@ TEST_F(board_make_unmake, promotion_counters_and_undo)
         EXPECT_EQ(board[c.from], 0);
         EXPECT_EQ(piece_material[0] - s.piece[0], c.d_piece[0]);
         EXPECT_EQ(piece_material[1] - s.piece[1], c.d_piece[1]);
-        EXPECT_EQ(pawn_material[0] - s.pion[0], c.d_pion[0]);
-        EXPECT_EQ(pawn_material[1] - s.pion[1], c.d_pion[1]);
+        EXPECT_EQ(pawn_material[0] - s.pawn[0], c.d_pion[0]);
+        EXPECT_EQ(pawn_material[1] - s.pawn[1], c.d_pion[1]);
         EXPECT_EQ(white_minors - s.white_minors, c.d_white_minors);
         EXPECT_EQ(white_majors - s.white_majors, c.d_white_majors);
         EXPECT_EQ(black_minors - s.black_minors, c.d_black_minors);
@@ -565,8 +565,8 @@ TEST_F(board_make_unmake, captures_adjust_the_victims_counters)
         ASSERT_TRUE(make_move(find_move(c.from, c.to)));
         EXPECT_EQ(piece_material[0] - s.piece[0], c.d_piece[0]);
         EXPECT_EQ(piece_material[1] - s.piece[1], c.d_piece[1]);
-        EXPECT_EQ(pawn_material[0] - s.pion[0], c.d_pion[0]);
-        EXPECT_EQ(pawn_material[1] - s.pion[1], c.d_pion[1]);
+        EXPECT_EQ(pawn_material[0] - s.pawn[0], c.d_pion[0]);
+        EXPECT_EQ(pawn_material[1] - s.pawn[1], c.d_pion[1]);
         EXPECT_EQ(white_minors - s.white_minors, c.d_minors[0]);
         EXPECT_EQ(black_minors - s.black_minors, c.d_minors[1]);
         EXPECT_EQ(white_majors - s.white_majors, c.d_majors[0]);

@@ -5,8 +5,8 @@
 
 #include "board/board.h"
 #include "board/makemove.h"
+#include "board/material.h"
 #include "engine_fixture.h"
-#include "eval/material.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(board_material, counts_by_position)
 {
     const struct {
         const char *fen;
-        int piece[2], pion[2], minors[2], majors[2];
+        int piece[2], pawn[2], minors[2], majors[2];
     } cases[] = {
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", {0, 0}, {0, 0}, {0, 0}, {0, 0}},
         {"4k3/pppppppp/8/8/8/8/8/4K3 w - - 0 1", {0, 0}, {0, 800}, {0, 0}, {0, 0}},
@@ -71,8 +71,8 @@ TEST(board_material, counts_by_position)
         set_fen(c.fen);
         EXPECT_EQ(piece_material[0], c.piece[0]) << c.fen;
         EXPECT_EQ(piece_material[1], c.piece[1]) << c.fen;
-        EXPECT_EQ(pawn_material[0], c.pion[0]) << c.fen;
-        EXPECT_EQ(pawn_material[1], c.pion[1]) << c.fen;
+        EXPECT_EQ(pawn_material[0], c.pawn[0]) << c.fen;
+        EXPECT_EQ(pawn_material[1], c.pawn[1]) << c.fen;
         EXPECT_EQ(white_minors, c.minors[0]) << c.fen;
         EXPECT_EQ(black_minors, c.minors[1]) << c.fen;
         EXPECT_EQ(white_majors, c.majors[0]) << c.fen;

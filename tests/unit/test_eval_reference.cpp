@@ -661,37 +661,37 @@ private:
 
     int imbalance(const int queens[2]) const
     {
-        const int wm = minors[0], bm = minors[1], wM = majors[0], bM = majors[1];
-        if (wm == bm) {
-            if (wM == bM) {
+        const int white_min = minors[0], black_min = minors[1], white_maj = majors[0], black_maj = majors[1];
+        if (white_min == black_min) {
+            if (white_maj == black_maj) {
                 if (queens[0] > 0 && queens[1] == 0)
                     return 70;
                 if (queens[1] > 0 && queens[0] == 0)
                     return -70;
                 return 0;
             }
-            return wM > bM ? 140 : -140;
+            return white_maj > black_maj ? 140 : -140;
         }
-        if (wM == bM)
-            return wm > bm ? 140 : -140;
-        if (bM == wM + 1) {
-            if (wm >= bm + 2)
+        if (white_maj == black_maj)
+            return white_min > black_min ? 140 : -140;
+        if (black_maj == white_maj + 1) {
+            if (white_min >= black_min + 2)
                 return 140;
-            if (wm == bm + 1)
+            if (white_min == black_min + 1)
                 return -35;
             return 0;
         }
-        if (wM == bM + 1) {
-            if (bm >= wm + 2)
+        if (white_maj == black_maj + 1) {
+            if (black_min >= white_min + 2)
                 return -140;
-            if (bm == wm + 1)
+            if (black_min == white_min + 1)
                 return 35;
             return 0;
         }
-        if (std::abs(wM - bM) == 2) {
-            if (wm >= bm + 3)
+        if (std::abs(white_maj - black_maj) == 2) {
+            if (white_min >= black_min + 3)
                 return 140;
-            if (bm >= wm + 3)
+            if (black_min >= white_min + 3)
                 return -140;
         }
         return 0;

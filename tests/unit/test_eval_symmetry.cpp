@@ -12,10 +12,10 @@
 #include "board/board.h"
 #include "board/hash.h"
 #include "board/makemove.h"
+#include "board/material.h"
 #include "board/movegen.h"
 #include "engine_fixture.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
 #include "playout.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "board/material.h"
 #include "engine_fixture.h"
 #include "eval/evaluate.h"
 #include "eval/king.h"
-#include "eval/material.h"
 
 namespace {
 

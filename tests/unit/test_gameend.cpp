@@ -5,8 +5,10 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/material.h"
 #include "engine_fixture.h"
 #include "frontend/gameend.h"
+#include "frontend/session.h"
 #include "frontend/winboard.h"
 
 namespace {
@@ -98,8 +100,8 @@ TEST(game_end, stalemate_before_repetition)
     set_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 4 60");
     // Two earlier occurrences in the history window (a stalemate cannot be
     // left, so they are written in directly).
-    undo_stack[0].hash = position_key;
-    undo_stack[1].hash = position_key;
+    undo_stack[0].key = position_key;
+    undo_stack[1].key = position_key;
     hply = 2;
     EXPECT_EQ(result_line(), "1/2-1/2 {Stalemate}\n");
     hply = 0;

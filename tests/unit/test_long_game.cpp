@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "engine_fixture.h"
 #include "frontend/commands.h"
+#include "frontend/session.h"
 #include "search/repetition.h"
 #include "search/search.h"
 #include "search/timecontrol.h"

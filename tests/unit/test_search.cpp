@@ -8,10 +8,12 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "engine_fixture.h"
-#include "frontend/clock.h"
 #include "frontend/commands.h"
 #include "frontend/notation.h"
+#include "frontend/session.h"
+#include "frontend/thinking.h"
 #include "frontend/winboard.h"
+#include "search/clock.h"
 #include "search/search.h"
 #include "search/searchline.h"
 #include "search/timecontrol.h"
@@ -181,7 +183,7 @@ TEST(book, candidates_follow_the_game_from_the_start)
 TEST(book, search_answers_from_the_book_only_while_it_is_on)
 {
     book_enabled = true;
-    set_start_position();
+    new_game();
     ponder_move = {12, 28, 0, 0};
     testing::internal::CaptureStdout();
     set_deadline(1000);
@@ -194,7 +196,7 @@ TEST(book, search_answers_from_the_book_only_while_it_is_on)
 
     set_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     EXPECT_FALSE(use_book);  // a set-up position is never looked up
-    set_start_position();
+    new_game();
     EXPECT_TRUE(use_book);
 }
 
@@ -242,19 +244,19 @@ TEST(time_control, budget_from_the_clock)
         {PROTOCOL_WINBOARD, {8, 8, 0, 0, 0}, 1, 6, 0},
         {PROTOCOL_WINBOARD, {0, 0, 0, 0, 0}, 1, 6, 0},
     };
-    const int saved_mode = protocol_mode;
     for (const clock_case &c : cases) {
-        protocol_mode = c.mode;
         clock_state = c.tc;
         plan_from_clock = true;
         time_per_move = -1;
         depth_limit = -1;
         plan_time();
+        // WinBoard's "otim" counts the control down; UCI sends the count.
+        if (c.mode == PROTOCOL_WINBOARD)
+            count_down_to_control();
         EXPECT_EQ(time_per_move, c.budget) << c.tc.time_left << "/" << c.tc.moves_to_go;
         EXPECT_EQ(depth_limit, c.depth) << c.tc.time_left;
         EXPECT_EQ(clock_state.moves_to_go, c.moves_to_go_after) << c.tc.time_left;
     }
-    protocol_mode = saved_mode;
 }
 
 TEST(time_control, fixed_settings_switch_the_clock_off)

@@ -1,6 +1,7 @@
-#include "eval/material.h"
+#include "board/material.h"
 
 #include "board/board.h"
+#include "board/squareset.h"
 
 // Piece values by absolute code: empty, king, queen, bishop, knight, rook, pawn.
 // The king's value only orders captures made by a king.
@@ -18,7 +19,7 @@ int white_majors, black_majors; // 2 per queen plus 1 per rook
 int pawn_rank[2][10];
 
 // Bit s of piece_squares[code + 6] is set when square s holds code; kept by
-// make_move and unmake_move, recounted with the other counters.
+// put_piece, recounted with the other counters.
 uint64_t piece_squares[13];
 
 static inline bool owns(int side, int code) { return side * code > 0; }
@@ -71,42 +72,27 @@ int count_majors(int side)
     return count;
 }
 
-static inline void note_pawn(int sq)
-{
-    int r = sq >> 3, x = (sq & 7) + 1;
-    if (board[sq] == PAWN) {
-        if (r > pawn_rank[0][x])
-            pawn_rank[0][x] = r;
-    } else if (board[sq] == -PAWN) {
-        if (r < pawn_rank[1][x])
-            pawn_rank[1][x] = r;
-    }
-}
-
-void update_pawn_rank()
-{
-    for (int x = 0; x < 10; x++) {
-        pawn_rank[0][x] = 0;
-        pawn_rank[1][x] = 7;
-    }
-    for (int sq = 63; sq >= 0; sq--)
-        note_pawn(sq);
-}
-
-// Rows 1 to 6 of file a, where pawns stand; shifted by the file for the others.
-constexpr uint64_t PAWN_ROWS_OF_FILE_A = 0x0001010101010100ULL;
-
-// The rescan of one file, read off the pawns' square sets: the rearmost
-// white pawn is the highest square of the file, the rearmost black pawn
-// the lowest.
+// The rearmost-pawn rows of a file, one rule for every caller: the
+// rearmost white pawn is the highest square of the file, the rearmost black
+// pawn the lowest; a file without one reads 0 for White, 7 for Black.
 void update_pawn_rank_file(int sq)
 {
+    constexpr uint64_t FILE_A = 0x0101010101010101ULL;
     const int f = sq & 7;
-    const uint64_t file = PAWN_ROWS_OF_FILE_A << f;
+    const uint64_t file = FILE_A << f;
     const uint64_t white = squares_of_code(PAWN) & file;
     const uint64_t black = squares_of_code(-PAWN) & file;
     pawn_rank[0][f + 1] = white != 0 ? (63 - __builtin_clzll(white)) >> 3 : 0;
     pawn_rank[1][f + 1] = black != 0 ? __builtin_ctzll(black) >> 3 : 7;
+}
+
+// Columns 0 and 9 are the sentinel files without pawns.
+void update_pawn_rank()
+{
+    pawn_rank[0][0] = pawn_rank[0][9] = 0;
+    pawn_rank[1][0] = pawn_rank[1][9] = 7;
+    for (int f = 0; f < 8; f++)
+        update_pawn_rank_file(f);
 }
 
 void update_piece_squares()
@@ -127,6 +113,19 @@ void update_material()
     black_minors = count_minors(BLACK);
     white_majors = count_majors(WHITE);
     black_majors = count_majors(BLACK);
-    update_pawn_rank();
     update_piece_squares();
+    update_pawn_rank();
+}
+
+bool insufficient_material(int white_pieces, int black_pieces, int white_pawns, int black_pawns)
+{
+    if (white_pawns != 0 || black_pawns != 0)
+        return false;
+    if (white_pieces == 0 && black_pieces == 0)
+        return true;
+    if (black_pieces == 0 && white_pieces <= piece_value[BISHOP])
+        return true;
+    if (white_pieces == 0 && black_pieces <= piece_value[BISHOP])
+        return true;
+    return false;
 }

@@ -1,24 +1,23 @@
-#include "search/ponder.h"
+#include "frontend/ponder.h"
 
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "frontend/commands.h"
+#include "frontend/session.h"
 #include "frontend/wbplay.h"
-#include "frontend/winboard.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 
-
-bool pondering_enabled = false;
-bool is_pondering = false;
-bool ponder_ended = true;
-bool ponder_hit = false;
+// Set by the session's reset at start-up.
+bool pondering_enabled;
+bool is_pondering;
+bool ponder_ended;
+bool ponder_hit;
 char missed_guess_line[INPUT_LINE_SIZE];
-bool resume_go = false;
-bool resume_hint = false;
-bool resume_undo = false;
-bool resume_remove = false;
+bool resume_go;
+bool resume_hint;
+bool resume_undo;
+bool resume_remove;
 
 // A guess from an earlier line may not fit the position: it must be one
 // of the generated moves, and legal.

@@ -1,4 +1,4 @@
-#include "frontend/clock.h"
+#include "search/clock.h"
 
 #include <sys/time.h>
 

@@ -1,0 +1,52 @@
+// The position's bookkeeping beside the board: the square sets of every
+// piece code, the material counters and the rearmost-pawn rows. make_move
+// and unmake_move keep them in step with the board, so that neither the
+// evaluation nor the search recounts; a set-up recounts them all.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/hash.h"
+
+extern const int piece_value[7];
+
+extern int piece_material[2];
+extern int pawn_material[2];
+extern int white_minors;
+extern int black_minors;
+extern int white_majors;
+extern int black_majors;
+extern int pawn_rank[2][10];
+// The squares of every piece code, indexed by code + 6 (index 6: the empty squares).
+extern uint64_t piece_squares[13];
+
+inline uint64_t &squares_of_code(int code) { return piece_squares[code + 6]; }
+
+// Puts code on sq: the board, the square sets and the position key change
+// together. Every board write of make_move and unmake_move goes through here.
+inline void put_piece(int sq, int code)
+{
+    const uint64_t bit = uint64_t{1} << sq;
+    const int old = board[sq];
+    squares_of_code(old) &= ~bit;
+    squares_of_code(code) |= bit;
+    position_key ^= zobrist.square[old + 6][sq] ^ zobrist.square[code + 6][sq];
+    board[sq] = code;
+}
+
+void update_piece_squares();
+
+int count_piece_material(int side);
+int count_pawn_material(int side);
+int count_minors(int side);
+int count_majors(int side);
+// The rearmost-pawn rows of one file (the file of sq), read off the pawn sets.
+void update_pawn_rank_file(int sq);
+void update_pawn_rank();
+// Recounts every counter, the pawn rows and the square sets from the board.
+void update_material();
+
+// Neither side can mate: no pawns, and at most a bishop's worth of pieces
+// against a bare king.
+bool insufficient_material(int white_pieces, int black_pieces, int white_pawns, int black_pawns);

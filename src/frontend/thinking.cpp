@@ -1,0 +1,35 @@
+#include "frontend/thinking.h"
+
+#include <cstdio>
+
+#include "frontend/notation.h"
+#include "frontend/session.h"
+#include "search/clock.h"
+#include "search/searchline.h"
+#include "search/timecontrol.h"
+
+void print_thinking(int depth, int score)
+{
+    if (show_thinking == 0 || stop_search)
+        return;
+    const uint32_t elapsed = now_ms() - start_time;
+    if (protocol_mode == PROTOCOL_UCI) {
+        std::printf("info depth %d", depth / 10);
+        if (score > MATE_SCORE_BOUND)
+            std::printf(" score mate %d", (INFINITE_SCORE + 1 - score) / 2);
+        else if (score < -MATE_SCORE_BOUND)
+            std::printf(" score mate -%d", (score + INFINITE_SCORE) / 2);
+        else
+            std::printf(" score cp %d", score);
+        std::printf(" time %u nodes %d", elapsed, nodes);
+        if (elapsed > 0)
+            std::printf(" nps %lld", static_cast<long long>(nodes) * 1000 / elapsed);
+        std::printf(" pv");
+    } else {
+        const uint32_t shown = protocol_mode == PROTOCOL_WINBOARD ? elapsed / 10 : elapsed;
+        std::printf("%d %d %u %d", depth / 10, score, shown, nodes);
+    }
+    for (int j = 0; j < pv_length[0]; j++)
+        std::printf(" %s", format_move(pv[0][j]));
+    std::printf("\n");
+}

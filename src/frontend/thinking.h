@@ -1,0 +1,6 @@
+// The thinking line of each completed iteration, in the current mode's form.
+#pragma once
+
+// Prints the line for an iteration of depth (tenths of a ply) and score,
+// when thinking is shown and the search was not stopped.
+void print_thinking(int depth, int score);
