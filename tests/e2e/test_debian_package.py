@@ -2,10 +2,13 @@
 """The Debian package: built, installed, played and removed.
 
 CPack builds the .deb from the build directory of the engine under test.
-dpkg installs it into a scratch root (its own package database, so the
-machine is left alone), where it must hold the program in /usr/games, the
-manual page in section 6 and xboard's registration file in the form of the
-ones Debian's engines ship.  The manual page must render without warnings.
+lintian must find no error in it; its warnings are only logged.  dpkg
+installs it into a scratch root (its own package database, so the machine
+is left alone), where it must hold the program in /usr/games, the manual
+page in section 6, xboard's registration file in the form of the ones
+Debian's engines ship, and the copyright file and changelog in
+/usr/share/doc/quelmar; the changelog's latest entry must be for the
+package's version.  The manual page must render without warnings.
 One game under xboard (no window, Xvfb) against fairymax starts the engine
 by its installed name from a directory without quelmar.ini.  Removing the
 package must leave no file of it behind.
@@ -15,7 +18,9 @@ Set E2E_KEEP=1 to keep the scratch directory with the logs.
 """
 
 import glob
+import gzip
 import os
+import re
 import subprocess
 import sys
 
@@ -24,10 +29,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_common as e2e  # noqa: E402
 
 FILES = ["usr/games/quelmar", "usr/share/man/man6/quelmar.6.gz",
-         "usr/share/games/plugins/xboard/quelmar.eng"]
+         "usr/share/games/plugins/xboard/quelmar.eng",
+         "usr/share/doc/quelmar/copyright",
+         "usr/share/doc/quelmar/changelog.gz"]
 REGISTRATION = ["plugin spec 0.0", "quelmar", "chess"]
 MANUAL_SECTIONS = ["CONSOLE COMMANDS", "XBOARD PROTOCOL", "UCI PROTOCOL",
-                   "quelmar.ini", "OPENING BOOK", "EXIT STATUS"]
+                   "quelmar.ini", "OPENING BOOK", "EXIT STATUS", "COPYRIGHT"]
 SETTING = e2e.Setting("installed", "installed engine, 10 s + 0.1 s", 10,
                       increment=0.1, max_moves=30)
 
@@ -42,6 +49,39 @@ def run(args, **kw):
     return done
 
 
+def lintian_problems(lintian, deb):
+    """Runs lintian on the package and logs what it says; returns its
+    errors (lines "E: ...") as failures, and a failure if it could not
+    check the package."""
+    args = [lintian]
+    if os.geteuid() == 0:
+        args.append("--allow-root")  # else it only warns that it runs as root
+    args.append(deb)
+    e2e.log("$ " + " ".join(args))
+    done = subprocess.run(args, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True)
+    tags = done.stdout.splitlines()
+    errors = [t for t in tags if t.startswith("E: ")]
+    warnings = [t for t in tags if t.startswith("W: ")]
+    e2e.log("lintian: %d error(s), %d warning(s), exit status %d"
+            % (len(errors), len(warnings), done.returncode))
+    for line in tags + done.stderr.splitlines():
+        e2e.log("  " + line)
+    failures = ["lintian: " + t for t in errors]
+    # 2 is its status for errors found, anything else but 0 a failure to run.
+    if done.returncode not in (0, 2) or (done.returncode == 2 and not errors):
+        failures.append("lintian exit status %d:\n%s"
+                        % (done.returncode, done.stderr[-3000:]))
+    return failures
+
+
+def changelog_version(path):
+    """The version of the latest entry of a Debian changelog, or None."""
+    with gzip.open(path, "rt", encoding="utf-8") as f:
+        m = re.match(r"quelmar \(([^()\s]+)\) ", f.readline())
+    return m.group(1) if m else None
+
+
 def files_under(top):
     return sorted(os.path.relpath(os.path.join(d, f), top)
                   for d, _, names in os.walk(top) for f in names)
@@ -52,7 +92,7 @@ def main(argv):
         raise SystemExit(__doc__)
     build_dir = os.path.dirname(os.path.abspath(argv[0]))
     tools = e2e.require_tools(["xboard", "fairymax", "Xvfb", "cpack",
-                               "dpkg", "man"])
+                               "dpkg", "man", "lintian"])
     e2e.install_signal_handlers()
     failures = []
     with e2e.ScratchDir("quelmar-package-") as scratch:
@@ -62,6 +102,8 @@ def main(argv):
         if len(debs) != 1:
             raise SystemExit("cpack made %d .deb files" % len(debs))
         e2e.log(run(["dpkg-deb", "-c", debs[0]]).stdout)
+        failures += lintian_problems(tools["lintian"], debs[0])
+        version = run(["dpkg-deb", "-f", debs[0], "Version"]).stdout.strip()
 
         # A scratch root with an empty package database; dpkg wants the
         # system's tools on the path even there.
@@ -94,6 +136,14 @@ def main(argv):
                     if f.readline().rstrip("\n") != REGISTRATION[0]:
                         failures.append("fairymax's registration file has "
                                         "another form")
+
+        changelog = os.path.join(root, FILES[4])
+        if os.path.isfile(changelog):
+            latest = changelog_version(changelog)
+            if latest != version:
+                failures.append("the changelog's latest entry is for version "
+                                "%s, the package's version is %s"
+                                % (latest, version))
 
         manual = os.path.join(root, FILES[1])
         if os.path.isfile(manual):
