@@ -30,13 +30,18 @@ static inline void count_piece(int code, int sign)
         minors += sign;
 }
 
-// The rearmost-pawn rows of the files a move touched. A push stays on its
-// file: one rescan serves both squares.
-static inline void rescan_pawn_files(int from, int to)
+// The rearmost-pawn rows of the files a move changed: both files of a pawn
+// move (a push stays on its file, so one rescan serves), the destination's
+// file of a pawn taken by a piece.
+static inline void rescan_pawn_files(int from, int to, bool pawn_moved, bool pawn_captured)
 {
-    update_pawn_rank_file(from);
-    if (((from ^ to) & 7) != 0)
+    if (pawn_moved) {
+        update_pawn_rank_file(from);
+        if (((from ^ to) & 7) != 0)
+            update_pawn_rank_file(to);
+    } else if (pawn_captured) {
         update_pawn_rank_file(to);
+    }
 }
 
 bool make_move(move m)
@@ -61,13 +66,13 @@ bool make_move(move m)
     fifty++;
     ply++;
 
-    bool pawns_changed = false;
     const int captured = board[to];
+    const bool pawn_captured = captured == PAWN || captured == -PAWN;
+    bool pawn_moved = false;
     if (captured != 0 && captured != KING && captured != -KING) {
         fifty = 0;
-        if (captured == PAWN || captured == -PAWN) {
+        if (pawn_captured) {
             pawn_material[captured > 0 ? 0 : 1] -= piece_value[PAWN];
-            pawns_changed = true;
         } else {
             count_piece(captured, -1);
         }
@@ -132,7 +137,7 @@ bool make_move(move m)
             ep_square = to - 8;
         }
         fifty = 0;
-        pawns_changed = true;
+        pawn_moved = true;
         break;
     }
     default:
@@ -140,8 +145,7 @@ bool make_move(move m)
         break;
     }
 
-    if (pawns_changed)
-        rescan_pawn_files(from, to);
+    rescan_pawn_files(from, to, pawn_moved, pawn_captured);
 
     // put_piece has keyed the squares; the rest of the key follows here.
     position_key ^= side_key ^ zobrist.castling[old_rights] ^ zobrist.castling[castling_rights];
@@ -194,20 +198,19 @@ void unmake_move()
     fifty = r.fifty;
     ep_square = r.ep;
 
-    put_piece(from, board[to]);
+    set_square(from, board[to]);
 
     if (promote != 0) {
-        put_piece(from, PAWN * side_to_move);
+        set_square(from, PAWN * side_to_move);
         pawn_material[side_to_move == WHITE ? 0 : 1] += piece_value[PAWN];
         count_piece(promote, -1);
     }
 
     const int captured = r.capture;
-    put_piece(to, captured);
-    bool pawns_changed = false;
-    if (captured == PAWN || captured == -PAWN) {
+    set_square(to, captured);
+    const bool pawn_captured = captured == PAWN || captured == -PAWN;
+    if (pawn_captured) {
         pawn_material[captured > 0 ? 0 : 1] += piece_value[PAWN];
-        pawns_changed = true;
     } else if (captured != 0 && captured != KING && captured != -KING) {
         count_piece(captured, +1);
     }
@@ -218,42 +221,39 @@ void unmake_move()
     case -KING:
         king_square[0] = from;
         if (from == SQ_E8 && to == SQ_C8) {
-            put_piece(SQ_A8, -ROOK);
-            put_piece(SQ_D8, 0);
+            set_square(SQ_A8, -ROOK);
+            set_square(SQ_D8, 0);
         } else if (from == SQ_E8 && to == SQ_G8) {
-            put_piece(SQ_H8, -ROOK);
-            put_piece(SQ_F8, 0);
+            set_square(SQ_H8, -ROOK);
+            set_square(SQ_F8, 0);
         }
         break;
     case KING:
         king_square[2] = from;
         if (from == SQ_E1 && to == SQ_C1) {
-            put_piece(SQ_A1, ROOK);
-            put_piece(SQ_D1, 0);
+            set_square(SQ_A1, ROOK);
+            set_square(SQ_D1, 0);
         } else if (from == SQ_E1 && to == SQ_G1) {
-            put_piece(SQ_H1, ROOK);
-            put_piece(SQ_F1, 0);
+            set_square(SQ_H1, ROOK);
+            set_square(SQ_F1, 0);
         }
         break;
     case PAWN:
         if (ep_square == to) {
-            put_piece(to + 8, -PAWN);
+            set_square(to + 8, -PAWN);
             pawn_material[1] += piece_value[PAWN];
         }
-        pawns_changed = true;
         break;
     case -PAWN:
         if (ep_square == to) {
-            put_piece(to - 8, PAWN);
+            set_square(to - 8, PAWN);
             pawn_material[0] += piece_value[PAWN];
         }
-        pawns_changed = true;
         break;
     default:
         break;
     }
-    if (pawns_changed)
-        rescan_pawn_files(from, to);
+    rescan_pawn_files(from, to, board[from] == PAWN || board[from] == -PAWN, pawn_captured);
     // The record holds the key from before the move.
     position_key = r.key;
     assert(position_ok());
