@@ -160,4 +160,43 @@ TEST(board_material, file_recount_matches_full_recount)
             EXPECT_EQ(pawn_rank[c][x], full[c][x]) << c << " " << x;
 }
 
+// Set-ups may put pawns on the back ranks. The rows kept move by move
+// follow the same rule as the full recount there too, so that the
+// evaluation reads the same rows whichever way a position was reached.
+TEST(board_material, back_rank_pawns_follow_one_rule)
+{
+    struct back_rank_case {
+        const char *fen;
+        const char *moves;
+    };
+    const back_rank_case cases[] = {
+        {"4k3/8/8/8/8/8/8/P3K2p w - - 0 1", "a1a2"},       // a white pawn steps off the first rank
+        {"p3k3/8/8/8/8/8/8/4K2P b - - 0 1", "a8a7"},       // a black pawn steps off the eighth
+        {"4k3/8/8/8/8/8/1p6/P3K3 b - - 0 1", "b2a1q"},     // a promotion takes a back-rank pawn
+        {"7k/8/8/8/8/8/4K3/R6p w - - 0 1", "a1h1"},        // a rook takes one
+    };
+    for (const back_rank_case &c : cases) {
+        set_fen(c.fen);
+        ASSERT_TRUE(play_moves(c.moves)) << c.fen;
+        int kept[2][10];
+        for (int side = 0; side < 2; side++)
+            for (int x = 0; x < 10; x++)
+                kept[side][x] = pawn_rank[side][x];
+        update_pawn_rank();
+        for (int side = 0; side < 2; side++)
+            for (int x = 0; x < 10; x++)
+                EXPECT_EQ(kept[side][x], pawn_rank[side][x]) << c.fen << " " << side << " " << x;
+        for (int n = static_cast<int>(hply); n > 0; n--)
+            unmake_move();
+        ply = 0;
+        for (int side = 0; side < 2; side++)
+            for (int x = 0; x < 10; x++)
+                kept[side][x] = pawn_rank[side][x];
+        update_pawn_rank();
+        for (int side = 0; side < 2; side++)
+            for (int x = 0; x < 10; x++)
+                EXPECT_EQ(kept[side][x], pawn_rank[side][x]) << c.fen << " taken back " << side << " " << x;
+    }
+}
+
 }  // namespace
