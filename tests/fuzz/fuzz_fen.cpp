@@ -9,6 +9,7 @@
 #include "eval/evaluate.h"
 #include "frontend/console.h"
 #include "frontend/input.h"
+#include "frontend/winboard.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
