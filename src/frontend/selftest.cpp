@@ -65,6 +65,12 @@ void xboard_bench(char *)
         std::printf("(invalid)\n");
     else
         std::printf("Nodes per second: %.2f kn/s\n", static_cast<float>(static_cast<double>(nodes) / best));
+    // Last, the node count and the speed in the lines that testing
+    // frameworks read; the clock counts whole milliseconds, so a search
+    // that took less than one counts as one.
+    const long long timed_ms = best > 0 ? best : 1;
+    std::printf("%d nodes\n", nodes);
+    std::printf("%lld nps\n", nodes * 1000LL / timed_ms);
 
     new_game();
     tt_clear();

@@ -299,7 +299,7 @@ class PlayingAtTheConsole(ConsoleCase):
         lines = text.split("\n")
         self.assertEqual(lines[-1], "")
         lines = lines[:-1]
-        self.assertEqual(len(lines), 7, text)
+        self.assertEqual(len(lines), 9, text)
         self.assertEqual(lines[0], "setboard " + BENCH_FEN)
         times = []
         for line in lines[1:4]:
@@ -317,6 +317,10 @@ class PlayingAtTheConsole(ConsoleCase):
             m = re.match(r"^Nodes per second: (\d+\.\d\d) kn/s$", lines[6])
             self.assertIsNotNone(m, lines[6])
             self.assertAlmostEqual(float(m.group(1)), nodes / min(times), delta=0.01)
+        # the last two lines in the forms testing frameworks read, the speed
+        # counting a best time under a millisecond as one
+        self.assertEqual(lines[7], "%d nodes" % nodes)
+        self.assertEqual(lines[8], "%d nps" % (nodes * 1000 // max(min(times), 1)))
         # the board is back at the start, and later searches stop at depth 5
         self.assertEqual(self.run_cmd("p"), start_diagram())
         self.run_cmd("book off")

@@ -144,8 +144,10 @@ TEST(search, bench_node_count_is_the_signature)
     std::smatch m;
     ASSERT_TRUE(std::regex_search(report, m, std::regex("Nodes: ([0-9]+)\n"))) << report;
     EXPECT_EQ(m[1], "215771");
-    // Three runs, each a "Searching" line with its time.
-    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 7) << report;
+    // Three runs, each a "Searching" line with its time; the count again at
+    // the end, before the speed, as testing frameworks read them.
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 9) << report;
+    EXPECT_TRUE(std::regex_search(report, std::regex("\n215771 nodes\n[0-9]+ nps\n$"))) << report;
 }
 
 struct book_case {
