@@ -1,9 +1,11 @@
+#include "frontend/cmdline.h"
 #include "frontend/commands.h"
-
 #include "frontend/startup.h"
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc > 1)
+        return run_arguments(argc, argv);
     start_engine();
     command_loop();
 }
