@@ -22,15 +22,12 @@ if [ "$flavour" = pgo ]; then
   cmake -S . -B "$dir" -G Ninja -DQUELMAR_WERROR=ON -DQUELMAR_TESTS=OFF -DQUELMAR_PERF=OFF \
         -DQUELMAR_PGO=GENERATE -DQUELMAR_PGO_DIR="$profile" "${args[@]}" >/dev/null
   cmake --build "$dir" --target quelmar
-  # The engine stops thinking at the end of its input, so the input stays
-  # open until bench has printed its last line.
+  "$dir/quelmar" bench >/dev/null
+  "$dir/quelmar" perft 5 >/dev/null
   scratch=$(mktemp -d)
   (
     cd "$scratch"
-    { echo bench
-      until grep -q "Nodes per second" bench.out 2>/dev/null; do sleep 1; done
-      echo quit; } | "$dir/quelmar" >bench.out
-    printf 'perft 5\nsetboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\nperft 4\nquit\n' |
+    printf 'setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\nperft 4\nquit\n' |
       "$dir/quelmar" >/dev/null
   )
   rm -rf "$scratch"
