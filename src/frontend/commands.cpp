@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "frontend/console.h"
 #include "frontend/input.h"
+#include "frontend/notation.h"
 #include "frontend/ponder.h"
 #include "frontend/selftest.h"
 #include "frontend/session.h"
@@ -139,6 +140,13 @@ void execute_command(const char *word, char *line)
     const command_entry *row = table;
     while (row->name != nullptr && std::strcmp(row->name, word) != 0)
         row++;
+    // At the console a bare move is played as "usermove" with it.
+    if (row->name == nullptr && protocol_mode == PROTOCOL_CONSOLE && is_move_text(word)) {
+        char usermove_line[sizeof("usermove ") - 1 + INPUT_LINE_SIZE];
+        std::snprintf(usermove_line, sizeof(usermove_line), "usermove %s", line);
+        execute_command("usermove", usermove_line);
+        return;
+    }
     if (search_active > 0) {
         // Once "new" has stopped the search, what follows it waits for the
         // new game, or the reset would undo it ("new" then "force").

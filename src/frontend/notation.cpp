@@ -1,5 +1,7 @@
 #include "frontend/notation.h"
 
+#include <cstring>
+
 char file_letter(int sq) { return static_cast<char>('a' + (sq & 7)); }
 
 int rank_digit(int sq) { return 8 - (sq >> 3); }
@@ -12,6 +14,16 @@ int read_square(char file, char rank)
 {
     const int f = file_of_letter(file), r = rank_offset_of_digit(rank);
     return f == -1 || r == -1 ? -1 : f + r;
+}
+
+bool is_move_text(const char *word)
+{
+    const size_t len = std::strlen(word);
+    if (len != 4 && len != 5)
+        return false;
+    if (read_square(word[0], word[1]) == -1 || read_square(word[2], word[3]) == -1)
+        return false;
+    return len == 4 || std::strchr("qrbn", word[4]) != nullptr;
 }
 
 int promotion_piece(int from, int to, char letter)

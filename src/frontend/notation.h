@@ -9,6 +9,10 @@ int file_of_letter(char c);
 int rank_offset_of_digit(char c);
 // Reads a square from a file letter and a rank digit; -1 if either is bad.
 int read_square(char file, char rank);
+// Whether word has the shape of a move in this notation: two squares, then
+// for a promotion a lower-case piece letter (q, r, b or n). Legality is not
+// asked.
+bool is_move_text(const char *word);
 // The promotion piece of a move from -> to with the letter behind its
 // squares: 0 unless a pawn on from reaches its last rank, then the knight,
 // rook or bishop the letter names, and a queen for any other letter.

@@ -1,6 +1,6 @@
 """Console mode: the prompt, the fallback for unknown words, the help text,
 the board display, the table and book commands, playing at the console,
-bench, and the switch to the other protocols."""
+bench, bare moves, and the switch to the other protocols."""
 
 import re
 import time
@@ -96,7 +96,7 @@ class PromptAndDispatch(ConsoleCase):
             "Go now",
             "foo bar  baz",
             "usermovee2e4",           # the whole first word must match
-            "e2e4",
+            "e2-e4",                  # not a move in the engine's notation
             # words of the other tables are unknown at the console
             "protover 2",
             "ping 5",
@@ -327,6 +327,85 @@ class PlayingAtTheConsole(ConsoleCase):
         self.s.send("go")
         thinking, move = self.read_search()
         self.assertEqual([t[1][0] for t in thinking], [1, 2, 3, 4, 5])
+
+
+class BareMoves(ConsoleCase):
+    """A word with the shape of a move is played as "usermove" with it."""
+
+    def test_a_legal_move_is_answered(self):
+        self.run_cmd("book off")
+        self.run_cmd("sd 2")
+        self.s.send("e2e4")
+        _, reply = self.read_search()
+        pos = Position().play("e2e4")
+        self.assertIn(reply, pos.legal_moves())
+        self.assert_board(self.s.read_text_until(PROMPT)[:-len(PROMPT)], pos.push(reply))
+
+    def test_replies_as_usermove_gives_them(self):
+        promotion = "1n2k3/P7/8/8/8/8/7P/4K3 w - - 0 1"
+        cases = [
+            # (position, bare move, reply, position after it)
+            (None, "e2e5", "Illegal move: e2e5\n", Position()),
+            (None, "e7e5", "Illegal move: e7e5\n", Position()),     # the other side's move
+            (None, "a1a1", "Illegal move: a1a1\n", Position()),
+            (None, "e2e4 e7e5", "", Position().play("e2e4")),         # words behind it are ignored
+            (None, "  d2d4", "", Position().play("d2d4")),
+            (promotion, "a7a8", "", Position(promotion).play("a7a8q")),
+            (promotion, "a7a8n", "", Position(promotion).play("a7a8n")),
+            (promotion, "a7b8r", "", Position(promotion).play("a7b8r")),
+            (promotion, "a7b8b", "", Position(promotion).play("a7b8b")),
+            (promotion, "a7a6", "Illegal move: a7a6\n", Position(promotion)),
+        ]
+        # force mode: the engine records the move without answering it
+        self.run_cmd("force")
+        for fen, line, reply, after in cases:
+            with self.subTest(fen=fen, line=line):
+                if fen is None:
+                    self.run_cmd("new")
+                    self.run_cmd("force")
+                else:
+                    self.run_cmd("setboard " + fen)
+                self.assertEqual(self.run_cmd(line), reply)
+                self.assert_board(self.run_cmd("p"), after)
+
+    def test_words_not_shaped_as_moves_stay_unknown(self):
+        for line in ["e2e4x", "e7e8k", "e7e8Q", "E2E4", "e2-e4", "e2e", "e2e4e5", "i2i4",
+                     "e0e4", "Nf3", "0-0", "e4"]:
+            with self.subTest(line=line):
+                self.assertEqual(self.run_cmd(line), "Error (unknown command): %s\n" % line)
+        self.assertEqual(self.run_cmd("p"), start_diagram())
+
+    def test_a_move_typed_during_a_search_waits_for_its_move(self):
+        # The engine plays White; Black's h7h6 is legal after any first move.
+        self.run_cmd("book off")
+        self.run_cmd("st 1")
+        self.s.send("go")
+        self.s.expect(re.compile(r"^1 "))
+        self.s.send("h7h6")
+        _, first = self.read_search()
+        self.s.read_text_until(PROMPT)    # the board after the engine's move
+        _, second = self.read_search()
+        pos = Position().play([first, "h7h6"])
+        self.assertIn(second, pos.legal_moves())
+        self.assert_board(self.s.read_text_until(PROMPT)[:-len(PROMPT)], pos.push(second))
+
+    def test_other_modes_take_no_bare_move(self):
+        # xboard always writes "usermove", UCI moves come with "position".
+        for mode, sync, synced in [("xboard", "ping 1", "pong 1"), ("uci", "isready", "readyok")]:
+            with self.subTest(mode=mode):
+                s = EngineSession(EXE, name=mode)
+                try:
+                    s.read_text_until(PROMPT)
+                    s.send(mode)
+                    if mode == "uci":
+                        s.expect("uciok")
+                    s.send("e2e4", "e7e8q", sync)
+                    self.assertEqual(s.read_until(synced)[-3:],
+                                     [unknown("e2e4")[:-1], unknown("e7e8q")[:-1], synced])
+                    self.assertEqual(s.board(), start_diagram())
+                    s.close()
+                finally:
+                    s.kill()
 
 
 class SwitchingMode(ConsoleCase):

@@ -113,6 +113,24 @@ TEST(board_notation, promotion_piece_from_letter)
     set_start_position();
 }
 
+// The words the console takes for a bare move: the shape of a move, legal
+// or not, and nothing else.
+TEST(board_notation, move_text_shape)
+{
+    const struct {
+        const char *word;
+        bool is_move;
+    } cases[] = {
+        {"e2e4", true},   {"a1h8", true},   {"h8a1", true},   {"e7e8q", true}, {"a2a1r", true},
+        {"b7b8b", true},  {"g7g8n", true},  {"e2e5", true},   {"a1a1", true},  {"e2e4q", true},
+        {"e2e4Q", false}, {"e7e8k", false}, {"e7e8qq", false}, {"e2e", false}, {"e2", false},
+        {"", false},      {"E2E4", false},  {"e2-e4", false}, {"i2i4", false}, {"e0e4", false},
+        {"e2e9", false},  {"Nf3", false},   {"help", false},  {"e2e4e5", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(is_move_text(c.word), c.is_move) << c.word;
+}
+
 TEST(board_notation, square_converters)
 {
     for (int sq = 0; sq < 64; sq++) {
