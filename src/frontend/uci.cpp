@@ -52,6 +52,7 @@ void uci_identify(char *)
     std::printf("option name Ponder type check default false\n");
     std::printf("option name Hash type spin default %d min 1 max %d\n", TT_DEFAULT_MB, TT_MAX_MB);
     std::printf("option name Clear Hash type button\n");
+    std::printf("option name Threads type spin default 1 min 1 max 1\n");
     std::printf("uciok\n");
 }
 
@@ -60,6 +61,9 @@ void uci_isready(char *) { std::printf("readyok\n"); }
 void uci_setoption(char *line)
 {
     char value[OPTION_VALUE_SIZE];
+    // The engine searches in one thread, the only value there is.
+    if (find_at(line, "Threads") > 0)
+        return;
     if (find_at(line, "OwnBook") > 0) {
         word_behind(line, "OwnBook value", 14, value, sizeof(value));
         const bool on = std::strcmp(value, "true") == 0;

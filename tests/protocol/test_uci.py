@@ -17,6 +17,7 @@ ID_RE = re.compile(
                 "option name Ponder type check default false\n"
                 "option name Hash type spin default 16 min 1 max 1024\n"
                 "option name Clear Hash type button\n"
+                "option name Threads type spin default 1 min 1 max 1\n"
                 "uciok\n") + r"\Z")
 INFO_RE = re.compile(r"^info depth (\d+) score (cp|mate) (-?\d+) time (\d+) nodes (\d+)"
                      r"(?: nps (\d+))? pv((?: %s)+)$" % MOVE)
@@ -145,6 +146,8 @@ class Options(UciCase):
             ("setoption name Ponder value true", []),
             ("setoption name Ponder value false", []),
             ("setoption name OwnBook value true", []),
+            ("setoption name Threads value 1", []),
+            ("setoption name Threads", []),
             ("setoption name Style value Risky", []),
         ]
         for line, reply in cases:
