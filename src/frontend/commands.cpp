@@ -1,5 +1,7 @@
 #include "frontend/commands.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,8 +219,13 @@ void command_loop()
         char *line = next_deferred_line();
         if (line == nullptr)
             line = read_input(1);
-        if (line == nullptr)
+        if (line == nullptr) {
+            // At a terminal the prompt's line is ended, so that what the
+            // shell writes next starts a line of its own.
+            if (protocol_mode == PROTOCOL_CONSOLE && isatty(STDOUT_FILENO))
+                std::printf("\n");
             std::exit(0);  // end of input: leave as "quit" does
+        }
         dispatch_line(line);
     }
 }

@@ -1,8 +1,14 @@
 """Console mode: the prompt, the fallback for unknown words, the help text,
 the board display, the table and book commands, playing at the console,
-bench, bare moves, and the switch to the other protocols."""
+bench, bare moves, the end of input, and the switch to the other
+protocols."""
 
+import os
+import pty
 import re
+import select
+import subprocess
+import tempfile
 import time
 import unittest
 
@@ -406,6 +412,52 @@ class BareMoves(ConsoleCase):
                     s.close()
                 finally:
                     s.kill()
+
+
+class EndOfInput(unittest.TestCase):
+    def run_on(self, use_terminal):
+        """Start the engine at a terminal (a pseudo-terminal for its input
+        and output) or on pipes, end its input at the first prompt, and
+        return (exit status, everything it wrote)."""
+        with tempfile.TemporaryDirectory() as d:
+            if not use_terminal:
+                run = subprocess.run([EXE], cwd=d, input=b"", capture_output=True, timeout=30)
+                return run.returncode, run.stdout.decode("latin-1")
+            master, slave = pty.openpty()
+            proc = subprocess.Popen([EXE], cwd=d, stdin=slave, stdout=slave, stderr=slave)
+            os.close(slave)
+            out = b""
+            try:
+                while True:
+                    ready, _, _ = select.select([master], [], [], 10)
+                    if not ready:
+                        raise AssertionError("no output for 10 s: %r" % out)
+                    try:
+                        chunk = os.read(master, 4096)
+                    except OSError:   # the engine has closed the terminal
+                        break
+                    if not chunk:
+                        break
+                    out += chunk
+                    if out.endswith(PROMPT.encode()):
+                        os.write(master, b"\x04")   # the end-of-file key
+                return proc.wait(10), out.decode("latin-1")
+            finally:
+                os.close(master)
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+
+    def test_at_a_terminal_the_prompt_line_is_ended(self):
+        # else the shell's next prompt would follow "Quelmar> " on its line
+        status, out = self.run_on(use_terminal=True)
+        self.assertEqual(status, 0)
+        self.assertTrue(out.endswith("\n" + PROMPT + "\r\n"), repr(out[-60:]))
+
+    def test_on_a_pipe_the_output_ends_with_the_prompt(self):
+        status, out = self.run_on(use_terminal=False)
+        self.assertEqual(status, 0)
+        self.assertTrue(out.endswith("\n\n" + PROMPT), repr(out[-60:]))
 
 
 class SwitchingMode(ConsoleCase):
