@@ -11,9 +11,12 @@ would have it (uncommitted changes included), and built there with
   compiler: the engine must come from clang, not from the cache that the
   other compiler left.
 
-Each engine's `bench` must print the signature node count, 215771.  The
-builds must write nothing in the tree outside build/ and the engines they
-were asked for, and `make clean` must leave no build folder of theirs.
+Each engine, run as `<engine> bench` with no input, must exit with status
+0 within a minute and, read from its last lines as those workers read it,
+report the signature node count, 215771 ("215771 nodes" or "Nodes
+searched: 215771"), and its speed ("<N> nps").  The builds must write
+nothing in the tree outside build/ and the engines they were asked for,
+and `make clean` must leave no build folder of theirs.
 
 Usage: test_makefile.py
 Set E2E_KEEP=1 to keep the scratch directory with the copy.
@@ -31,9 +34,11 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import e2e_common as e2e  # noqa: E402
 
-SIGNATURE = "215771"
+SIGNATURE = 215771
 BUILD_TIMEOUT = 900
-BENCH_TIMEOUT = 120
+BENCH_TIMEOUT = 60
+NODES = re.compile(r"(\d+) nodes\b|Nodes searched\s*:\s*(\d+)")
+SPEED = re.compile(r"(\d+) nps\b")
 
 
 def copy_source(dest):
@@ -75,29 +80,43 @@ def make(tree, args, failures, what):
 
 
 def bench(engine):
-    """What `<engine> bench` prints.  The engine reads its commands from
-    standard input, so `bench` is also typed there; it then finishes the
-    search and exits at the end of its input."""
+    """`<engine> bench` with no input: (exit status or None when it was
+    stopped, what it printed)."""
     try:
-        done = subprocess.run([engine, "bench"], input="bench\n",
+        done = subprocess.run([engine, "bench"], stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               text=True, timeout=BENCH_TIMEOUT)
     except subprocess.TimeoutExpired as stopped:
-        return (stopped.output or b"").decode(errors="replace") + \
+        return None, (stopped.output or b"").decode(errors="replace") + \
             "\n(still running after %d s, stopped)" % BENCH_TIMEOUT
-    return done.stdout
+    return done.returncode, done.stdout
+
+
+def last_numbers(out):
+    """The node count and the speed as the workers read them: each from
+    the last line that holds it."""
+    nodes = speed = None
+    for line in reversed(out.splitlines()):
+        found = NODES.search(line)
+        if nodes is None and found:
+            nodes = int(found.group(1) or found.group(2))
+        found = SPEED.search(line)
+        if speed is None and found:
+            speed = int(found.group(1))
+    return nodes, speed
 
 
 def check_engine(engine, what, failures, compiler=None):
     if not (os.path.isfile(engine) and os.access(engine, os.X_OK)):
         failures.append("%s: no executable at %s" % (what, engine))
         return
-    out = bench(engine)
-    e2e.log("    " + "\n    ".join(l for l in out.splitlines()
-                                   if "Nodes" in l or "time" in l.lower()))
-    if not re.search(r"\b%s\b" % SIGNATURE, out):
-        failures.append("%s: bench does not print %s:\n%s"
-                        % (what, SIGNATURE, out[-1500:]))
+    status, out = bench(engine)
+    e2e.log("    " + "\n    ".join(out.splitlines()[-4:]))
+    nodes, speed = last_numbers(out)
+    if status != 0 or nodes != SIGNATURE or not speed:
+        failures.append("%s: bench exit status %s, %s nodes, %s nps; expected "
+                        "status 0, %d nodes and a speed:\n%s"
+                        % (what, status, nodes, speed, SIGNATURE, out[-1500:]))
     if compiler == "clang":
         with open(engine, "rb") as f:
             if b"clang version" not in f.read():
