@@ -194,16 +194,16 @@ void unmake_move()
     fifty = r.fifty;
     ep_square = r.ep;
 
-    put_piece(from, board[to]);
+    place_piece(from, board[to]);
 
     if (promote != 0) {
-        put_piece(from, PAWN * side_to_move);
+        place_piece(from, PAWN * side_to_move);
         pawn_material[side_to_move == WHITE ? 0 : 1] += piece_value[PAWN];
         count_piece(promote, -1);
     }
 
     const int captured = r.capture;
-    put_piece(to, captured);
+    place_piece(to, captured);
     bool pawns_changed = false;
     if (captured == PAWN || captured == -PAWN) {
         pawn_material[captured > 0 ? 0 : 1] += piece_value[PAWN];
@@ -218,33 +218,33 @@ void unmake_move()
     case -KING:
         king_square[0] = from;
         if (from == SQ_E8 && to == SQ_C8) {
-            put_piece(SQ_A8, -ROOK);
-            put_piece(SQ_D8, 0);
+            place_piece(SQ_A8, -ROOK);
+            place_piece(SQ_D8, 0);
         } else if (from == SQ_E8 && to == SQ_G8) {
-            put_piece(SQ_H8, -ROOK);
-            put_piece(SQ_F8, 0);
+            place_piece(SQ_H8, -ROOK);
+            place_piece(SQ_F8, 0);
         }
         break;
     case KING:
         king_square[2] = from;
         if (from == SQ_E1 && to == SQ_C1) {
-            put_piece(SQ_A1, ROOK);
-            put_piece(SQ_D1, 0);
+            place_piece(SQ_A1, ROOK);
+            place_piece(SQ_D1, 0);
         } else if (from == SQ_E1 && to == SQ_G1) {
-            put_piece(SQ_H1, ROOK);
-            put_piece(SQ_F1, 0);
+            place_piece(SQ_H1, ROOK);
+            place_piece(SQ_F1, 0);
         }
         break;
     case PAWN:
         if (ep_square == to) {
-            put_piece(to + 8, -PAWN);
+            place_piece(to + 8, -PAWN);
             pawn_material[1] += piece_value[PAWN];
         }
         pawns_changed = true;
         break;
     case -PAWN:
         if (ep_square == to) {
-            put_piece(to - 8, PAWN);
+            place_piece(to - 8, PAWN);
             pawn_material[0] += piece_value[PAWN];
         }
         pawns_changed = true;

@@ -23,16 +23,22 @@ extern uint64_t piece_squares[13];
 
 inline uint64_t &squares_of_code(int code) { return piece_squares[code + 6]; }
 
-// Puts code on sq: the board, the square sets and the position key change
-// together. Every board write of make_move and unmake_move goes through here.
-inline void put_piece(int sq, int code)
+// Puts code on sq: the board and the square sets change together. Every
+// board write of make_move and unmake_move goes through here or put_piece.
+inline void place_piece(int sq, int code)
 {
     const uint64_t bit = uint64_t{1} << sq;
-    const int old = board[sq];
-    squares_of_code(old) &= ~bit;
+    squares_of_code(board[sq]) &= ~bit;
     squares_of_code(code) |= bit;
-    position_key ^= zobrist.square[old + 6][sq] ^ zobrist.square[code + 6][sq];
     board[sq] = code;
+}
+
+// place_piece that keys the change into position_key as well. unmake_move
+// places without keying: it takes the key back from its undo record.
+inline void put_piece(int sq, int code)
+{
+    position_key ^= zobrist.square[board[sq] + 6][sq] ^ zobrist.square[code + 6][sq];
+    place_piece(sq, code);
 }
 
 void update_piece_squares();
