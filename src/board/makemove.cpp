@@ -30,13 +30,27 @@ static inline void count_piece(int code, int sign)
         minors += sign;
 }
 
-// The rearmost-pawn rows of the files a move touched. A push stays on its
-// file: one rescan serves both squares.
-static inline void rescan_pawn_files(int from, int to)
+// The rearmost-pawn rows of the files a move touched, kept in the undo
+// record so that unmake_move puts them back without a rescan. A push stays
+// on its file: one rescan serves both squares.
+static inline void rescan_pawn_files(undo_record &h, int from, int to)
 {
+    const int files[2] = {(from & 7) + 1, (to & 7) + 1};
+    for (int i = 0; i < 2; i++)
+        for (int c = 0; c < 2; c++)
+            h.pawn_rows[i][c] = static_cast<signed char>(pawn_rank[c][files[i]]);
     update_pawn_rank_file(from);
-    if (((from ^ to) & 7) != 0)
+    if (files[0] != files[1])
         update_pawn_rank_file(to);
+}
+
+// The rows saved by rescan_pawn_files; on one file both entries are equal.
+static inline void restore_pawn_files(const undo_record &r, int from, int to)
+{
+    const int files[2] = {(from & 7) + 1, (to & 7) + 1};
+    for (int i = 0; i < 2; i++)
+        for (int c = 0; c < 2; c++)
+            pawn_rank[c][files[i]] = r.pawn_rows[i][c];
 }
 
 bool make_move(move m)
@@ -141,7 +155,7 @@ bool make_move(move m)
     }
 
     if (pawns_changed)
-        rescan_pawn_files(from, to);
+        rescan_pawn_files(h, from, to);
 
     // put_piece has keyed the squares; the rest of the key follows here.
     position_key ^= side_key ^ zobrist.castling[old_rights] ^ zobrist.castling[castling_rights];
@@ -253,7 +267,7 @@ void unmake_move()
         break;
     }
     if (pawns_changed)
-        rescan_pawn_files(from, to);
+        restore_pawn_files(r, from, to);
     // The record holds the key from before the move.
     position_key = r.key;
     assert(position_ok());
