@@ -23,36 +23,58 @@ static inline bool pv_move_here(int from, int to)
     return follow_pv && pv[0][ply].from == from && pv[0][ply].to == to;
 }
 
-void gen_push(int from, int to)
+// Stores a move of the current ply with its ordering score, the line's move
+// with the PV bonus on top. A full stack drops the move.
+static inline void add_move(int from, int to, int score)
 {
-    int n = first_move[ply + 1];
+    const int n = first_move[ply + 1];
     if (n >= MOVE_STACK_SIZE)
         return;
-    move &m = move_stack[n];
-    m.from = from;
-    m.to = to;
-    m.promote = 0;
-    if (hash_move[ply].from == from && hash_move[ply].to == to)
-        m.score = SCORE_HASH_MOVE;
-    else if (board[to] != 0)
-        m.score = SCORE_CAPTURE + piece_value[std::abs(board[to])] -
-                  piece_value[std::abs(board[from])] / 100;
-    else if (to == ep_square && std::abs(board[from]) == PAWN)
-        m.score = SCORE_EN_PASSANT;
-    else if (killer1[ply].from == from && killer1[ply].to == to)
-        m.score = SCORE_KILLER1;
-    else if (killer2[ply].from == from && killer2[ply].to == to)
-        m.score = SCORE_KILLER2;
-    else
-        m.score = history[from][to];
     if (pv_move_here(from, to)) {
         pv_found = true;
-        m.score += SCORE_PV_BONUS;
+        score += SCORE_PV_BONUS;
     }
+    move_stack[n] = {from, to, 0, score};
     first_move[ply + 1] = n + 1;
 }
 
-void gen_push_promote(int from, int to, int side)
+// The score bands go, in order of precedence: the table's move, captures,
+// en passant, the killers, history. capture_score and quiet_score serve the
+// callers that know which kind of move they have; move_score any move.
+static inline bool is_hash_move(int from, int to)
+{
+    return hash_move[ply].from == from && hash_move[ply].to == to;
+}
+
+static inline int capture_score(int from, int to)
+{
+    if (is_hash_move(from, to))
+        return SCORE_HASH_MOVE;
+    return SCORE_CAPTURE + piece_value[std::abs(board[to])] - piece_value[std::abs(board[from])] / 100;
+}
+
+// A move onto an empty square other than en passant.
+static inline int quiet_score(int from, int to)
+{
+    if (is_hash_move(from, to))
+        return SCORE_HASH_MOVE;
+    if (killer1[ply].from == from && killer1[ply].to == to)
+        return SCORE_KILLER1;
+    if (killer2[ply].from == from && killer2[ply].to == to)
+        return SCORE_KILLER2;
+    return history[from][to];
+}
+
+static inline int move_score(int from, int to)
+{
+    if (board[to] != 0)
+        return capture_score(from, to);
+    if (to == ep_square && std::abs(board[from]) == PAWN)
+        return is_hash_move(from, to) ? SCORE_HASH_MOVE : SCORE_EN_PASSANT;
+    return quiet_score(from, to);
+}
+
+static void gen_push_promote(int from, int to, int side)
 {
     const int s = side > 0 ? 1 : -1;
     const int pieces[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
@@ -88,11 +110,11 @@ static void gen_pawn(int sq, bool quiet, uint64_t victims)
         if ((t >> 3) == last_row)
             gen_push_promote(sq, t, S);
         else
-            gen_push(sq, t);
+            add_move(sq, t, move_score(sq, t));
         if (quiet && (sq >> 3) == start_row) {
             int two = sq + 16 * (S == WHITE ? -1 : 1);
             if (board[two] == 0)
-                gen_push(sq, two);
+                add_move(sq, two, move_score(sq, two));
         }
     }
     if ((attack_sets.pawn[S == WHITE ? 0 : 1][sq] & victims) == 0)
@@ -104,40 +126,40 @@ static void gen_pawn(int sq, bool quiet, uint64_t victims)
         if ((t >> 3) == last_row)
             gen_push_promote(sq, t, S);
         else
-            gen_push(sq, t);
+            add_move(sq, t, move_score(sq, t));
     }
 }
 
+// Knight or king moves from sq, in the order of the table's row, which
+// lists its squares first and -1 after them.
 static void gen_targets(int sq, const int (*table)[8], bool quiet)
 {
-    for (int i = 0; i < 8; i++) {
-        int t = table[sq][i];
-        if (t == -1)
-            continue;
-        if (is_enemy(board[t]) || (quiet && board[t] == 0))
-            gen_push(sq, t);
+    for (int i = 0; i < 8 && table[sq][i] >= 0; i++) {
+        const int t = table[sq][i];
+        if (is_enemy(board[t]))
+            add_move(sq, t, capture_score(sq, t));
+        else if (quiet && board[t] == 0)
+            add_move(sq, t, quiet_score(sq, t));
     }
 }
 
-static void gen_ray(int sq, int d, bool quiet)
+// Slider moves from sq along the rays first .. last - 1, ray by ray: the
+// empty squares before the first piece, nearest first, then that piece if
+// it is an enemy. Without quiet moves only a ray that holds an enemy matters.
+static void gen_slider(int sq, int first, int last, bool quiet, uint64_t enemies)
 {
-    // Without quiet moves only the first piece on the ray matters.
-    if (!quiet) {
-        const int t = first_on_ray(sq, d, ~squares_of_code(0));
-        if (t >= 0 && is_enemy(board[t]))
-            gen_push(sq, t);
-        return;
-    }
-    for (const signed char *t = rays.sq[sq][d]; *t >= 0; t++) {
-        const int code = board[*t];
-        if (code == 0) {
-            if (quiet)
-                gen_push(sq, *t);
+    const uint64_t occupied = ~squares_of_code(0);
+    for (int d = first; d < last; d++) {
+        if (!quiet && (attack_sets.ray[sq][d] & enemies) == 0)
             continue;
+        const int blocker = first_on_ray(sq, d, occupied);
+        if (quiet) {
+            // The ray's list ends with -1, as blocker does at the board's edge.
+            for (const signed char *t = rays.sq[sq][d]; *t != blocker; t++)
+                add_move(sq, *t, quiet_score(sq, *t));
         }
-        if (is_enemy(code))
-            gen_push(sq, *t);
-        return;
+        if (blocker >= 0 && is_enemy(board[blocker]))
+            add_move(sq, blocker, capture_score(sq, blocker));
     }
 }
 
@@ -151,21 +173,37 @@ static void gen_castling(int king)
         if ((castling_rights & 1) && board[SQ_H1] == ROOK && board[SQ_F1] == 0 &&
             board[SQ_G1] == 0 && !is_attacked_by_black(SQ_F1) && !is_attacked_by_black(SQ_G1) &&
             !is_attacked_by_black(king))
-            gen_push(king, king + 2);
+            add_move(king, king + 2, quiet_score(king, king + 2));
         if ((castling_rights & 2) && board[SQ_A1] == ROOK && board[SQ_B1] == 0 &&
             board[SQ_C1] == 0 && board[SQ_D1] == 0 && !is_attacked_by_black(SQ_C1) &&
             !is_attacked_by_black(SQ_D1) && !is_attacked_by_black(king))
-            gen_push(king, king - 2);
+            add_move(king, king - 2, quiet_score(king, king - 2));
     } else {
         if ((castling_rights & 4) && board[SQ_H8] == -ROOK && board[SQ_F8] == 0 &&
             board[SQ_G8] == 0 && !is_attacked_by_white(SQ_F8) && !is_attacked_by_white(SQ_G8) &&
             !is_attacked_by_white(king))
-            gen_push(king, king + 2);
+            add_move(king, king + 2, quiet_score(king, king + 2));
         if ((castling_rights & 8) && board[SQ_A8] == -ROOK && board[1] == 0 &&
             board[SQ_C8] == 0 && board[SQ_D8] == 0 && !is_attacked_by_white(SQ_C8) &&
             !is_attacked_by_white(SQ_D8) && !is_attacked_by_white(king))
-            gen_push(king, king - 2);
+            add_move(king, king - 2, quiet_score(king, king - 2));
     }
+}
+
+// The pawns of side_to_move that attack a square of `victims` or stand one
+// step from promotion.
+static inline uint64_t pawns_with_captures_or_promotions(uint64_t victims)
+{
+    constexpr uint64_t FILE_A = 0x0101010101010101ULL;
+    constexpr uint64_t FILE_H = FILE_A << 7;
+    if (side_to_move == WHITE) {
+        // A White pawn on s takes on s - 9 and s - 7, and promotes from row 1.
+        const uint64_t from = (victims & ~FILE_H) << 9 | (victims & ~FILE_A) << 7 | 0xFFULL << 8;
+        return squares_of_code(PAWN) & from;
+    }
+    // A Black pawn on s takes on s + 7 and s + 9, and promotes from row 6.
+    const uint64_t from = (victims & ~FILE_H) >> 7 | (victims & ~FILE_A) >> 9 | 0xFFULL << 48;
+    return squares_of_code(-PAWN) & from;
 }
 
 static void generate(bool quiet)
@@ -177,8 +215,10 @@ static void generate(bool quiet)
     const uint64_t enemies = ~(own | squares_of_code(0));
     const uint64_t victims = ep_square >= 0 ? enemies | uint64_t{1} << ep_square : enemies;
     // Without quiet moves a piece that reaches no enemy on an empty board
-    // has nothing to do.
+    // has nothing to do, nor a pawn that neither captures nor promotes.
     const uint64_t targets = quiet ? ~uint64_t{0} : enemies;
+    if (!quiet)
+        own &= ~squares_of_code(PAWN * side_to_move) | pawns_with_captures_or_promotions(victims);
     while (own != 0) {
         const int sq = pop_square(own);
         switch (board[sq] * side_to_move) {
@@ -194,18 +234,15 @@ static void generate(bool quiet)
             break;
         case BISHOP:
             if (attack_sets.bishop[sq] & targets)
-                for (int d = RAY_UP_RIGHT; d < 8; d++)
-                    gen_ray(sq, d, quiet);
+                gen_slider(sq, RAY_UP_RIGHT, 8, quiet, enemies);
             break;
         case ROOK:
             if (attack_sets.rook[sq] & targets)
-                for (int d = 0; d < RAY_UP_RIGHT; d++)
-                    gen_ray(sq, d, quiet);
+                gen_slider(sq, 0, RAY_UP_RIGHT, quiet, enemies);
             break;
         case QUEEN:
             if ((attack_sets.rook[sq] | attack_sets.bishop[sq]) & targets)
-                for (int d = 0; d < 8; d++)
-                    gen_ray(sq, d, quiet);
+                gen_slider(sq, 0, 8, quiet, enemies);
             break;
         case KING:
             if (attack_sets.king[sq] & targets)
