@@ -65,16 +65,12 @@ static inline bool slider_attacks(int sq, uint64_t sliders, int first, int a, in
 }
 
 // The attack tests of both colours share one body: `s` is the attacker's
-// sign and the pawn steps are the squares its pawns attack from.
-static inline bool is_attacked_by(int sq, int s, int pawn_m1, int pawn_s1, int pawn_m2, int pawn_s2)
+// sign. A pawn of s attacks sq from where a pawn of the other colour on sq
+// would capture.
+static inline bool is_attacked_by(int sq, int s)
 {
-    const int m = mailbox_index[sq];
-
-    if (mailbox[m + pawn_m1] != -1 && board[sq + pawn_s1] == PAWN * s)
+    if (attack_sets.pawn[s == WHITE ? 1 : 0][sq] & squares_of_code(PAWN * s))
         return true;
-    if (mailbox[m + pawn_m2] != -1 && board[sq + pawn_s2] == PAWN * s)
-        return true;
-
     if (attack_sets.knight[sq] & squares_of_code(KNIGHT * s))
         return true;
     if (attack_sets.king[sq] & squares_of_code(KING * s))
@@ -88,17 +84,9 @@ static inline bool is_attacked_by(int sq, int s, int pawn_m1, int pawn_s1, int p
     return bishops != 0 && slider_attacks(sq, bishops, RAY_UP_RIGHT, QUEEN * s, BISHOP * s);
 }
 
-bool is_attacked_by_white(int sq)
-{
-    // A white pawn attacks upwards, so it stands one row below: s+9, then s+7.
-    return is_attacked_by(sq, WHITE, 11, 9, 9, 7);
-}
+bool is_attacked_by_white(int sq) { return is_attacked_by(sq, WHITE); }
 
-bool is_attacked_by_black(int sq)
-{
-    // A black pawn stands one row above: s-7, then s-9.
-    return is_attacked_by(sq, BLACK, -9, -7, -11, -9);
-}
+bool is_attacked_by_black(int sq) { return is_attacked_by(sq, BLACK); }
 
 bool in_check(int side)
 {

@@ -48,6 +48,9 @@ struct undo_record {
     int fifty;           // fifty before the move
     bool white_castled;  // castled flags before the move
     bool black_castled;
+    // When the move changed the pawns: pawn_rank of the from file and the to
+    // file before the move, [file][colour].
+    signed char pawn_rows[2][2];
 };
 
 extern int board[64];

@@ -30,18 +30,27 @@ static inline void count_piece(int code, int sign)
         minors += sign;
 }
 
-// The rearmost-pawn rows of the files a move changed: both files of a pawn
-// move (a push stays on its file, so one rescan serves), the destination's
-// file of a pawn taken by a piece.
-static inline void rescan_pawn_files(int from, int to, bool pawn_moved, bool pawn_captured)
+// The rearmost-pawn rows of the files a move touched, kept in the undo
+// record so that unmake_move puts them back without a rescan. A push stays
+// on its file: one rescan serves both squares.
+static inline void rescan_pawn_files(undo_record &h, int from, int to)
 {
-    if (pawn_moved) {
-        update_pawn_rank_file(from);
-        if (((from ^ to) & 7) != 0)
-            update_pawn_rank_file(to);
-    } else if (pawn_captured) {
+    const int files[2] = {(from & 7) + 1, (to & 7) + 1};
+    for (int i = 0; i < 2; i++)
+        for (int c = 0; c < 2; c++)
+            h.pawn_rows[i][c] = static_cast<signed char>(pawn_rank[c][files[i]]);
+    update_pawn_rank_file(from);
+    if (files[0] != files[1])
         update_pawn_rank_file(to);
-    }
+}
+
+// The rows saved by rescan_pawn_files; on one file both entries are equal.
+static inline void restore_pawn_files(const undo_record &r, int from, int to)
+{
+    const int files[2] = {(from & 7) + 1, (to & 7) + 1};
+    for (int i = 0; i < 2; i++)
+        for (int c = 0; c < 2; c++)
+            pawn_rank[c][files[i]] = r.pawn_rows[i][c];
 }
 
 bool make_move(move m)
@@ -66,13 +75,13 @@ bool make_move(move m)
     fifty++;
     ply++;
 
+    bool pawns_changed = false;
     const int captured = board[to];
-    const bool pawn_captured = captured == PAWN || captured == -PAWN;
-    bool pawn_moved = false;
     if (captured != 0 && captured != KING && captured != -KING) {
         fifty = 0;
-        if (pawn_captured) {
+        if (captured == PAWN || captured == -PAWN) {
             pawn_material[captured > 0 ? 0 : 1] -= piece_value[PAWN];
+            pawns_changed = true;
         } else {
             count_piece(captured, -1);
         }
@@ -137,7 +146,7 @@ bool make_move(move m)
             ep_square = to - 8;
         }
         fifty = 0;
-        pawn_moved = true;
+        pawns_changed = true;
         break;
     }
     default:
@@ -145,7 +154,8 @@ bool make_move(move m)
         break;
     }
 
-    rescan_pawn_files(from, to, pawn_moved, pawn_captured);
+    if (pawns_changed)
+        rescan_pawn_files(h, from, to);
 
     // put_piece has keyed the squares; the rest of the key follows here.
     position_key ^= side_key ^ zobrist.castling[old_rights] ^ zobrist.castling[castling_rights];
@@ -198,19 +208,20 @@ void unmake_move()
     fifty = r.fifty;
     ep_square = r.ep;
 
-    set_square(from, board[to]);
+    place_piece(from, board[to]);
 
     if (promote != 0) {
-        set_square(from, PAWN * side_to_move);
+        place_piece(from, PAWN * side_to_move);
         pawn_material[side_to_move == WHITE ? 0 : 1] += piece_value[PAWN];
         count_piece(promote, -1);
     }
 
     const int captured = r.capture;
-    set_square(to, captured);
-    const bool pawn_captured = captured == PAWN || captured == -PAWN;
-    if (pawn_captured) {
+    place_piece(to, captured);
+    bool pawns_changed = false;
+    if (captured == PAWN || captured == -PAWN) {
         pawn_material[captured > 0 ? 0 : 1] += piece_value[PAWN];
+        pawns_changed = true;
     } else if (captured != 0 && captured != KING && captured != -KING) {
         count_piece(captured, +1);
     }
@@ -221,39 +232,42 @@ void unmake_move()
     case -KING:
         king_square[0] = from;
         if (from == SQ_E8 && to == SQ_C8) {
-            set_square(SQ_A8, -ROOK);
-            set_square(SQ_D8, 0);
+            place_piece(SQ_A8, -ROOK);
+            place_piece(SQ_D8, 0);
         } else if (from == SQ_E8 && to == SQ_G8) {
-            set_square(SQ_H8, -ROOK);
-            set_square(SQ_F8, 0);
+            place_piece(SQ_H8, -ROOK);
+            place_piece(SQ_F8, 0);
         }
         break;
     case KING:
         king_square[2] = from;
         if (from == SQ_E1 && to == SQ_C1) {
-            set_square(SQ_A1, ROOK);
-            set_square(SQ_D1, 0);
+            place_piece(SQ_A1, ROOK);
+            place_piece(SQ_D1, 0);
         } else if (from == SQ_E1 && to == SQ_G1) {
-            set_square(SQ_H1, ROOK);
-            set_square(SQ_F1, 0);
+            place_piece(SQ_H1, ROOK);
+            place_piece(SQ_F1, 0);
         }
         break;
     case PAWN:
         if (ep_square == to) {
-            set_square(to + 8, -PAWN);
+            place_piece(to + 8, -PAWN);
             pawn_material[1] += piece_value[PAWN];
         }
+        pawns_changed = true;
         break;
     case -PAWN:
         if (ep_square == to) {
-            set_square(to - 8, PAWN);
+            place_piece(to - 8, PAWN);
             pawn_material[0] += piece_value[PAWN];
         }
+        pawns_changed = true;
         break;
     default:
         break;
     }
-    rescan_pawn_files(from, to, board[from] == PAWN || board[from] == -PAWN, pawn_captured);
+    if (pawns_changed)
+        restore_pawn_files(r, from, to);
     // The record holds the key from before the move.
     position_key = r.key;
     assert(position_ok());

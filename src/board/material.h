@@ -23,9 +23,9 @@ extern uint64_t piece_squares[13];
 
 inline uint64_t &squares_of_code(int code) { return piece_squares[code + 6]; }
 
-// Puts code on sq in the board and the square sets, leaving the key to the
-// caller: unmake_move's writes, whose key comes back whole from the record.
-inline void set_square(int sq, int code)
+// Puts code on sq: the board and the square sets change together. Every
+// board write of make_move and unmake_move goes through here or put_piece.
+inline void place_piece(int sq, int code)
 {
     const uint64_t bit = uint64_t{1} << sq;
     squares_of_code(board[sq]) &= ~bit;
@@ -33,12 +33,12 @@ inline void set_square(int sq, int code)
     board[sq] = code;
 }
 
-// Puts code on sq with the position key following: every board write of
-// make_move goes through here.
+// place_piece that keys the change into position_key as well. unmake_move
+// places without keying: it takes the key back from its undo record.
 inline void put_piece(int sq, int code)
 {
     position_key ^= zobrist.square[board[sq] + 6][sq] ^ zobrist.square[code + 6][sq];
-    set_square(sq, code);
+    place_piece(sq, code);
 }
 
 void update_piece_squares();

@@ -18,64 +18,86 @@ constexpr int SCORE_KILLER1 = 1000010;
 constexpr int SCORE_KILLER2 = 1000006;
 constexpr int SCORE_PV_KNIGHT_PROMOTION = 12000010;
 
-static inline bool pv_move_here(int from, int to)
-{
-    return follow_pv && pv[0][ply].from == from && pv[0][ply].to == to;
-}
+// What scoring reads at the current ply, read once per generation (the
+// stores into move_stack would make the compiler read them again at every
+// move), and the next free slot of move_stack.
+struct generation {
+    int n;
+    move hash;         // hash_move[ply]
+    move killer1;      // killer1[ply] and killer2[ply]
+    move killer2;
+    move line;         // the previous iteration's move here, from -1 if not followed
+    uint64_t enemies;  // the squares of the other side's pieces
+};
 
-void gen_push(int from, int to)
+static inline bool same_squares(const move &m, int from, int to) { return m.from == from && m.to == to; }
+
+// Stores a move of the current ply with its ordering score, the line's move
+// with the PV bonus on top. A full stack drops the move.
+static inline void add_move(generation &g, int from, int to, int score)
 {
-    int n = first_move[ply + 1];
-    if (n >= MOVE_STACK_SIZE)
+    if (g.n >= MOVE_STACK_SIZE)
         return;
-    move &m = move_stack[n];
-    m.from = from;
-    m.to = to;
-    m.promote = 0;
-    if (hash_move[ply].from == from && hash_move[ply].to == to)
-        m.score = SCORE_HASH_MOVE;
-    else if (board[to] != 0)
-        m.score = SCORE_CAPTURE + piece_value[std::abs(board[to])] -
-                  piece_value[std::abs(board[from])] / 100;
-    else if (to == ep_square && std::abs(board[from]) == PAWN)
-        m.score = SCORE_EN_PASSANT;
-    else if (killer1[ply].from == from && killer1[ply].to == to)
-        m.score = SCORE_KILLER1;
-    else if (killer2[ply].from == from && killer2[ply].to == to)
-        m.score = SCORE_KILLER2;
-    else
-        m.score = history[from][to];
-    if (pv_move_here(from, to)) {
+    if (same_squares(g.line, from, to)) {
         pv_found = true;
-        m.score += SCORE_PV_BONUS;
+        score += SCORE_PV_BONUS;
     }
-    first_move[ply + 1] = n + 1;
+    move_stack[g.n++] = {from, to, 0, score};
 }
 
-void gen_push_promote(int from, int to, int side)
+// The score bands go, in order of precedence: the table's move, captures,
+// en passant, the killers, history. capture_score and quiet_score serve the
+// callers that know which kind of move they have; move_score any move.
+static inline int capture_score(const generation &g, int from, int to)
+{
+    if (same_squares(g.hash, from, to))
+        return SCORE_HASH_MOVE;
+    return SCORE_CAPTURE + piece_value[std::abs(board[to])] - piece_value[std::abs(board[from])] / 100;
+}
+
+// A move onto an empty square other than en passant.
+static inline int quiet_score(const generation &g, int from, int to)
+{
+    if (same_squares(g.hash, from, to))
+        return SCORE_HASH_MOVE;
+    if (same_squares(g.killer1, from, to))
+        return SCORE_KILLER1;
+    if (same_squares(g.killer2, from, to))
+        return SCORE_KILLER2;
+    return history[from][to];
+}
+
+static inline int move_score(const generation &g, int from, int to)
+{
+    if (board[to] != 0)
+        return capture_score(g, from, to);
+    if (to == ep_square && std::abs(board[from]) == PAWN)
+        return same_squares(g.hash, from, to) ? SCORE_HASH_MOVE : SCORE_EN_PASSANT;
+    return quiet_score(g, from, to);
+}
+
+static void gen_push_promote(generation &g, int from, int to, int side)
 {
     const int s = side > 0 ? 1 : -1;
     const int pieces[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
     const int scores[4] = {board[to] != 0 ? 2000050 : 2000040, 2000030, 2000020, 2000010};
     for (int i = 0; i < 4; i++) {
-        int n = first_move[ply + 1];
-        if (n >= MOVE_STACK_SIZE)
+        if (g.n >= MOVE_STACK_SIZE)
             return;
-        move_stack[n] = {from, to, pieces[i] * s, scores[i]};
-        first_move[ply + 1] = n + 1;
+        move_stack[g.n++] = {from, to, pieces[i] * s, scores[i]};
     }
-    if (pv_move_here(from, to)) {
+    if (same_squares(g.line, from, to)) {
         pv_found = true;
-        move_stack[first_move[ply + 1] - 1].score = SCORE_PV_KNIGHT_PROMOTION;
+        move_stack[g.n - 1].score = SCORE_PV_KNIGHT_PROMOTION;
     }
 }
 
-static inline bool is_enemy(int code) { return code * side_to_move < 0; }
+static inline bool is_enemy(const generation &g, int sq) { return (g.enemies >> sq & 1) != 0; }
 
 // Pawn moves of side S (side_to_move) from sq. `quiet` adds the non-promoting
 // pushes; `victims` holds the enemy pieces and the en-passant square.
 template <int S>
-static void gen_pawn(int sq, bool quiet, uint64_t victims)
+static void gen_pawn(generation &g, int sq, bool quiet, uint64_t victims)
 {
     const int m = mailbox_index[sq];
     constexpr int up = S == WHITE ? -10 : 10;         // mailbox step forward
@@ -86,64 +108,64 @@ static void gen_pawn(int sq, bool quiet, uint64_t victims)
     int t = mailbox[m + up];
     if (t != -1 && (quiet || (t >> 3) == last_row) && board[t] == 0) {
         if ((t >> 3) == last_row)
-            gen_push_promote(sq, t, S);
+            gen_push_promote(g, sq, t, S);
         else
-            gen_push(sq, t);
+            add_move(g, sq, t, move_score(g, sq, t));
         if (quiet && (sq >> 3) == start_row) {
             int two = sq + 16 * (S == WHITE ? -1 : 1);
             if (board[two] == 0)
-                gen_push(sq, two);
+                add_move(g, sq, two, move_score(g, sq, two));
         }
     }
     if ((attack_sets.pawn[S == WHITE ? 0 : 1][sq] & victims) == 0)
         return;
     for (int c : caps) {
         t = mailbox[m + c];
-        if (t == -1 || !(is_enemy(board[t]) || t == ep_square))
+        if (t == -1 || (victims >> t & 1) == 0)
             continue;
         if ((t >> 3) == last_row)
-            gen_push_promote(sq, t, S);
+            gen_push_promote(g, sq, t, S);
         else
-            gen_push(sq, t);
+            add_move(g, sq, t, move_score(g, sq, t));
     }
 }
 
-static void gen_targets(int sq, const int (*table)[8], bool quiet)
+// Knight or king moves from sq, in the order of the table's row, which
+// lists its squares first and -1 after them.
+static void gen_targets(generation &g, int sq, const int (*table)[8], bool quiet)
 {
-    for (int i = 0; i < 8; i++) {
-        int t = table[sq][i];
-        if (t == -1)
-            continue;
-        if (is_enemy(board[t]) || (quiet && board[t] == 0))
-            gen_push(sq, t);
+    for (int i = 0; i < 8 && table[sq][i] >= 0; i++) {
+        const int t = table[sq][i];
+        if (is_enemy(g, t))
+            add_move(g, sq, t, capture_score(g, sq, t));
+        else if (quiet && board[t] == 0)
+            add_move(g, sq, t, quiet_score(g, sq, t));
     }
 }
 
-static void gen_ray(int sq, int d, bool quiet)
+// Slider moves from sq along the rays first .. last - 1, ray by ray: the
+// empty squares before the first piece, nearest first, then that piece if
+// it is an enemy. Without quiet moves only a ray that holds an enemy matters.
+static void gen_slider(generation &g, int sq, int first, int last, bool quiet)
 {
-    // Without quiet moves only the first piece on the ray matters.
-    if (!quiet) {
-        const int t = first_on_ray(sq, d, ~squares_of_code(0));
-        if (t >= 0 && is_enemy(board[t]))
-            gen_push(sq, t);
-        return;
-    }
-    for (const signed char *t = rays.sq[sq][d]; *t >= 0; t++) {
-        const int code = board[*t];
-        if (code == 0) {
-            if (quiet)
-                gen_push(sq, *t);
+    const uint64_t occupied = ~squares_of_code(0);
+    for (int d = first; d < last; d++) {
+        if (!quiet && (attack_sets.ray[sq][d] & g.enemies) == 0)
             continue;
+        const int blocker = first_on_ray(sq, d, occupied);
+        if (quiet) {
+            // The ray's list ends with -1, as blocker does at the board's edge.
+            for (const signed char *t = rays.sq[sq][d]; *t != blocker; t++)
+                add_move(g, sq, *t, quiet_score(g, sq, *t));
         }
-        if (is_enemy(code))
-            gen_push(sq, *t);
-        return;
+        if (blocker >= 0 && is_enemy(g, blocker))
+            add_move(g, sq, blocker, capture_score(g, sq, blocker));
     }
 }
 
 // Castling starts from the king's own square: a set-up position can give
 // castling rights to a king standing elsewhere, or to a second king.
-static void gen_castling(int king)
+static void gen_castling(generation &g, int king)
 {
     if (king != (side_to_move == WHITE ? SQ_E1 : SQ_E8))
         return;
@@ -151,72 +173,90 @@ static void gen_castling(int king)
         if ((castling_rights & 1) && board[SQ_H1] == ROOK && board[SQ_F1] == 0 &&
             board[SQ_G1] == 0 && !is_attacked_by_black(SQ_F1) && !is_attacked_by_black(SQ_G1) &&
             !is_attacked_by_black(king))
-            gen_push(king, king + 2);
+            add_move(g, king, king + 2, quiet_score(g, king, king + 2));
         if ((castling_rights & 2) && board[SQ_A1] == ROOK && board[SQ_B1] == 0 &&
             board[SQ_C1] == 0 && board[SQ_D1] == 0 && !is_attacked_by_black(SQ_C1) &&
             !is_attacked_by_black(SQ_D1) && !is_attacked_by_black(king))
-            gen_push(king, king - 2);
+            add_move(g, king, king - 2, quiet_score(g, king, king - 2));
     } else {
         if ((castling_rights & 4) && board[SQ_H8] == -ROOK && board[SQ_F8] == 0 &&
             board[SQ_G8] == 0 && !is_attacked_by_white(SQ_F8) && !is_attacked_by_white(SQ_G8) &&
             !is_attacked_by_white(king))
-            gen_push(king, king + 2);
+            add_move(g, king, king + 2, quiet_score(g, king, king + 2));
         if ((castling_rights & 8) && board[SQ_A8] == -ROOK && board[1] == 0 &&
             board[SQ_C8] == 0 && board[SQ_D8] == 0 && !is_attacked_by_white(SQ_C8) &&
             !is_attacked_by_white(SQ_D8) && !is_attacked_by_white(king))
-            gen_push(king, king - 2);
+            add_move(g, king, king - 2, quiet_score(g, king, king - 2));
     }
+}
+
+// The pawns of side_to_move that attack a square of `victims` or stand one
+// step from promotion.
+static inline uint64_t pawns_with_captures_or_promotions(uint64_t victims)
+{
+    constexpr uint64_t FILE_A = 0x0101010101010101ULL;
+    constexpr uint64_t FILE_H = FILE_A << 7;
+    if (side_to_move == WHITE) {
+        // A White pawn on s takes on s - 9 and s - 7, and promotes from row 1.
+        const uint64_t from = (victims & ~FILE_H) << 9 | (victims & ~FILE_A) << 7 | 0xFFULL << 8;
+        return squares_of_code(PAWN) & from;
+    }
+    // A Black pawn on s takes on s + 7 and s + 9, and promotes from row 6.
+    const uint64_t from = (victims & ~FILE_H) >> 7 | (victims & ~FILE_A) >> 9 | 0xFFULL << 48;
+    return squares_of_code(-PAWN) & from;
 }
 
 static void generate(bool quiet)
 {
-    first_move[ply + 1] = first_move[ply];
     uint64_t own = 0;
     for (int kind = KING; kind <= PAWN; kind++)
         own |= squares_of_code(kind * side_to_move);
     const uint64_t enemies = ~(own | squares_of_code(0));
+    const move no_move = {-1, -1, 0, 0};
+    generation g = {first_move[ply], hash_move[ply], killer1[ply], killer2[ply],
+                    follow_pv ? pv[0][ply] : no_move, enemies};
     const uint64_t victims = ep_square >= 0 ? enemies | uint64_t{1} << ep_square : enemies;
     // Without quiet moves a piece that reaches no enemy on an empty board
-    // has nothing to do.
+    // has nothing to do, nor a pawn that neither captures nor promotes.
     const uint64_t targets = quiet ? ~uint64_t{0} : enemies;
+    if (!quiet)
+        own &= ~squares_of_code(PAWN * side_to_move) | pawns_with_captures_or_promotions(victims);
     while (own != 0) {
         const int sq = pop_square(own);
         switch (board[sq] * side_to_move) {
         case PAWN:
             if (side_to_move == WHITE)
-                gen_pawn<WHITE>(sq, quiet, victims);
+                gen_pawn<WHITE>(g, sq, quiet, victims);
             else
-                gen_pawn<BLACK>(sq, quiet, victims);
+                gen_pawn<BLACK>(g, sq, quiet, victims);
             break;
         case KNIGHT:
             if (attack_sets.knight[sq] & targets)
-                gen_targets(sq, knight_targets, quiet);
+                gen_targets(g, sq, knight_targets, quiet);
             break;
         case BISHOP:
             if (attack_sets.bishop[sq] & targets)
-                for (int d = RAY_UP_RIGHT; d < 8; d++)
-                    gen_ray(sq, d, quiet);
+                gen_slider(g, sq, RAY_UP_RIGHT, 8, quiet);
             break;
         case ROOK:
             if (attack_sets.rook[sq] & targets)
-                for (int d = 0; d < RAY_UP_RIGHT; d++)
-                    gen_ray(sq, d, quiet);
+                gen_slider(g, sq, 0, RAY_UP_RIGHT, quiet);
             break;
         case QUEEN:
             if ((attack_sets.rook[sq] | attack_sets.bishop[sq]) & targets)
-                for (int d = 0; d < 8; d++)
-                    gen_ray(sq, d, quiet);
+                gen_slider(g, sq, 0, 8, quiet);
             break;
         case KING:
             if (attack_sets.king[sq] & targets)
-                gen_targets(sq, king_targets, quiet);
+                gen_targets(g, sq, king_targets, quiet);
             if (quiet)
-                gen_castling(sq);
+                gen_castling(g, sq);
             break;
         default:
             break;
         }
     }
+    first_move[ply + 1] = g.n;
 }
 
 void gen_all_moves() { generate(true); }

@@ -8,8 +8,6 @@
 void gen_all_moves();
 // Captures (en passant included) and promotions only, for the quiescence search.
 void gen_quiesce_moves();
-void gen_push(int from, int to);
-void gen_push_promote(int from, int to, int side);
 
 // True when m (from, to and promote) is among the moves gen_all_moves
 // gives at the current ply. Overwrites that ply's moves.

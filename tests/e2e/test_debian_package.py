@@ -9,6 +9,8 @@ page in section 6, xboard's registration file in the form of the ones
 Debian's engines ship, and the copyright file and changelog in
 /usr/share/doc/quelmar; the changelog's latest entry must be for the
 package's version.  The manual page must render without warnings.
+The installed program (the profile-guided build where GCC made it) must
+search bench's tree: bench prints the node count 215771.
 One game under xboard (no window, Xvfb) against fairymax starts the engine
 by its installed name from a directory without quelmar.ini.  Removing the
 package must leave no file of it behind.
@@ -35,6 +37,7 @@ FILES = ["usr/games/quelmar", "usr/share/man/man6/quelmar.6.gz",
 REGISTRATION = ["plugin spec 0.0", "quelmar", "chess"]
 MANUAL_SECTIONS = ["CONSOLE COMMANDS", "XBOARD PROTOCOL", "UCI PROTOCOL",
                    "quelmar.ini", "OPENING BOOK", "EXIT STATUS", "COPYRIGHT"]
+BENCH_NODES = "215771"
 SETTING = e2e.Setting("installed", "installed engine, 10 s + 0.1 s", 10,
                       increment=0.1, max_moves=30)
 
@@ -156,6 +159,20 @@ def main(argv):
             for section in MANUAL_SECTIONS:
                 if section not in shown.stdout:
                     failures.append("the manual page has no %r" % section)
+
+        program = os.path.join(root, FILES[0])
+        if os.path.isfile(program):
+            bench = subprocess.run([program], input="bench\n", cwd=scratch,
+                                   stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, text=True,
+                                   timeout=120)
+            e2e.log("\n".join(l for l in bench.stdout.splitlines()
+                              if "Nodes" in l))
+            if not re.search(r"^(Quelmar> )*Nodes: %s$" % BENCH_NODES,
+                             bench.stdout, re.M):
+                failures.append("the installed engine's bench does not "
+                                "count %s nodes:\n%s"
+                                % (BENCH_NODES, bench.stdout[-1500:]))
 
         installed = os.path.join(root, "usr", "games")
         workdir = os.path.join(scratch, "game")
