@@ -125,8 +125,12 @@ OPPONENTS = [
 STOCKFISH_SKILL = re.compile(r"stockfish-skill(\d+)")
 STOCKFISH_ELO = re.compile(r"stockfish-elo(\d+)")
 
-DEFAULT_OPPONENTS = ["fairymax", "hoichess", "sjeng", "phalanx",
-                     "stockfish-skill5", "stockfish-skill10", "glaurung"]
+# From the weakest to the strongest, as Quelmar 1.64 met them at 10 s +
+# 0.1 s: fairymax, hoichess and sjeng below it, phalanx and glaurung above
+# it; stockfish at Skill Levels 3 and 4 fills the gap around it.  toga2
+# stands with glaurung, far above.
+DEFAULT_OPPONENTS = ["fairymax", "hoichess", "sjeng", "stockfish-skill3",
+                     "stockfish-skill4", "phalanx", "glaurung"]
 
 
 def opponent_named(name):
@@ -510,7 +514,8 @@ def ending_faults(game, stall):
                            "result %r {%s}" % (game.result, term)))
     elif re.search(r"wins on time", term):
         faults.append((loser(game), "time forfeit", term))
-    elif re.search(r"exited unexpectedly|exits in draw|crash|died", term,
+    elif re.search(r"exited unexpectedly|exits in draw|crash|died|"
+                   r"Error (writing to|reading from) (first|second)", term,
                    re.I):
         m = re.search(r"\b(first|second)\b", term)
         faults.append((engine_of(m.group(1)) if m else loser(game),
@@ -547,7 +552,11 @@ def debug_faults(dbg):
                 found.append((i, who, "protocol error",
                               "refused '%s'" % m.group(1)))
             if text.startswith("tellusererror"):
-                found.append((i, who, "protocol error", text))
+                # polyglot tells how its engine ended
+                dead = re.search(r"child (terminated with signal|exited)",
+                                 text)
+                found.append((i, who, "crash" if dead else "protocol error",
+                              text))
             if text.startswith("move "):
                 if moved.get(slot):
                     found.append((i, who, "protocol error",
@@ -574,7 +583,7 @@ def debug_faults(dbg):
                           line.strip()))
         if "seems stuck" in line:
             found.append((i, UNKNOWN, "stall", line.strip()))
-    return found
+    return sorted(found)
 
 
 def polyglot_faults(plog, who):
@@ -637,8 +646,9 @@ class Watchdog(threading.Thread):
     run when no engine moved and no game began or ended for `limit`
     seconds; remembers which engine xboard was waiting for."""
 
-    def __init__(self, workdir, debug, limit, xboard):
+    def __init__(self, workdir, debug, limit, xboard, poll=2.0):
         super().__init__(daemon=True)
+        self.poll = poll
         self.workdir = os.path.realpath(workdir)
         self.debug = debug
         self.limit = limit
@@ -651,7 +661,7 @@ class Watchdog(threading.Thread):
         last = time.monotonic()
         waiting_move = waiting_pong = None
         tail = []
-        while not self.stop.wait(2.0):
+        while not self.stop.wait(self.poll):
             try:
                 with open(self.debug, "rb") as f:
                     f.seek(offset)
@@ -750,7 +760,7 @@ def format_elo(wins, draws, losses):
 CAUSES = ["time forfeit", "crash", "stall", "illegal move",
           "legal move refused", "false claim", "protocol error",
           "wrong result", "abnormal ending", "pondering", "time overrun",
-          "unfinished"]
+          "memory", "unfinished"]
 
 
 def load_records(out):
@@ -997,6 +1007,9 @@ def check_run(job, tag, run, stall, chosen, openings, peak_kb, engine_name):
         if not plog.lines:
             add(n_games - 1, who, "protocol error", "no polyglot log " + path)
         for n, w, cause, detail in polyglot_faults(plog, who):
+            if stall and re.search(r"signal (9|15)\b|wouldn't exit|never "
+                                   r"answered", detail):
+                continue    # how the stopped run ended, not a fault more
             add(min(n, n_games - 1), w, cause, detail)
     if job.protocol == "uci":
         # go ... ponder exactly when pondering is on
@@ -1154,6 +1167,9 @@ def main(argv):
     p.add_argument("--cores", type=int, default=2,
                    help="cores to keep busy: runs without pondering take "
                         "one, with pondering two (default 2)")
+    p.add_argument("--memory-limit", type=float, default=64,
+                   help="a peak resident memory of Quelmar above this many "
+                        "MB is a fault (default 64; its hash table is 16)")
     p.add_argument("--max-moves", type=int, default=0,
                    help="adjudicate a game drawn after this many moves "
                         "(default 0: never)")
@@ -1256,6 +1272,12 @@ def main(argv):
                         if b == tag and pid in sampler.hwm] + [0]) or None
             records, shown = check_run(job, tag, run, stall, chosen, openings,
                                        peak, engine_name)
+            if peak and peak > args.memory_limit * 1024 and records:
+                records[-1]["faults"].append({
+                    "who": QUELMAR, "cause": "memory",
+                    "detail": "peak resident memory %.1f MB, over %.0f MB "
+                              "(whole run)" % (peak / 1024.0,
+                                               args.memory_limit)})
             with lock:
                 with open(jsonl, "a") as f:
                     for r in records:
