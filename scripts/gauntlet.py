@@ -47,7 +47,9 @@ Examples:
     scripts/gauntlet.py --out /tmp/g --append --opponents fairymax,sjeng \\
         --clocks 40/60,st1 --protocols uci --games 4
     scripts/gauntlet.py --out /tmp/g --report
-Set the lead time per game with the table "time per game" of the report.
+The report's last table gives the time a game takes at each clock, to
+plan a longer run.  The exit status is 1 when a game of this run shows a
+fault of Quelmar, or a run broke off.
 """
 
 import argparse
@@ -760,7 +762,7 @@ def format_elo(wins, draws, losses):
 CAUSES = ["time forfeit", "crash", "stall", "illegal move",
           "legal move refused", "false claim", "protocol error",
           "wrong result", "abnormal ending", "pondering", "time overrun",
-          "memory", "unfinished"]
+          "memory", "unfinished", "setup"]
 
 
 def load_records(out):
@@ -1067,6 +1069,15 @@ def check_run(job, tag, run, stall, chosen, openings, peak_kb, engine_name):
                      ENGINE_WORD not in game.black):
                 add(n, UNKNOWN, "abnormal ending",
                     "players %s - %s" % (game.white, game.black))
+            if quelmar_white != (n % 2 == 0):
+                add(n, UNKNOWN, "setup", "colours do not alternate: "
+                    "Quelmar should have %s" % ("White" if n % 2 == 0
+                                                 else "Black"))
+            wanted = openings[opening][0] if opening is not None else None
+            if wanted and game.tags.get("FEN", "").split()[:4] != \
+                    wanted.split()[:4]:
+                add(n, UNKNOWN, "setup", "start position %r, not %r (%s)"
+                    % (game.tags.get("FEN"), wanted, rec["opening_name"]))
             replay = Replay(game.tags.get("FEN"),
                             movetext_tokens(game.movetext))
             rec["plies"] = replay.plies
