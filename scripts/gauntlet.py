@@ -416,7 +416,8 @@ def rules_problems(game, replay):
         problems.append((None, "wrong result",
                          "{%s} but the final position occurred %d time(s)"
                          % (term, replay.repetitions())))
-    if re.search(r"50.move", term, re.I) and replay.pos.fifty < 100:
+    if re.search(r"50.move|fifty.move", term, re.I) and \
+            replay.pos.fifty < 100:
         problems.append((None, "wrong result",
                          "{%s} after %d reversible plies"
                          % (term, replay.pos.fifty)))
@@ -432,8 +433,9 @@ def rules_problems(game, replay):
     if m and result != ("1-0" if m.group(1) == "White" else "0-1"):
         problems.append((None, "wrong result",
                          "{%s} with result %s" % (term, result)))
-    if re.search(r"stalemate|repetition|50.move|insufficient|draw", term,
-                 re.I) and result != "1/2-1/2" and "False" not in term:
+    drawn = r"stalemate|repetition|50.move|fifty|insufficient|draw"
+    if re.search(drawn, term, re.I) and result != "1/2-1/2" and \
+            "False" not in term:
         problems.append((None, "wrong result",
                          "{%s} with result %s" % (term, result)))
     return problems

@@ -94,8 +94,10 @@ class MovesAndResults(unittest.TestCase):
         self.assertEqual(checked(game(ok))[1], [])
         early = "Nf3 Nf6 Ng1 Ng8 {Draw by repetition} 1/2-1/2"
         self.assertIn("wrong result", causes(checked(game(early))[1]))
-        fifty = "%s {Xboard adjudication: 50-move rule} 1/2-1/2" % ROUND_TRIP
-        self.assertIn("wrong result", causes(checked(game(fifty))[1]))
+        for words in ("Xboard adjudication: 50-move rule",
+                      "Draw by fifty-move rule"):
+            fifty = "%s {%s} 1/2-1/2" % (ROUND_TRIP, words)
+            self.assertIn("wrong result", causes(checked(game(fifty))[1]))
         bare = "Nf3 Nf6 {Insufficient mating material} 1/2-1/2"
         self.assertIn("wrong result", causes(checked(game(bare))[1]))
         wins = "%s {Draw by repetition} 1-0" % ROUND_TRIP
