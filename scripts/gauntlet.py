@@ -324,20 +324,30 @@ def movetext_tokens(movetext):
     return tokens
 
 
-def move_times(movetext):
-    """Seconds that each move took, from xboard's {score/depth time}
-    comments, None where the comment gives no time; in move order."""
+def think_times(dbg, slot="first"):
+    """(line index, milliseconds) of each move of one engine in xboard's
+    debug log: from the move or "go" that gave it the turn to its move."""
     times = []
-    body = re.sub(r"\([^()]*\)", " ", movetext)
-    for m in re.finditer(r"(\{[^{}]*\})|([^\s{}]+)", body):
-        if m.group(1):
-            c = re.fullmatch(r"\{[-+]?[\d.]+/\d+(?: ([\d.]+))?\}", m.group(1))
-            if c and times and times[-1] is None:
-                times[-1] = float(c.group(1)) if c.group(1) else 0.0
-            continue
-        tok = re.sub(r"^\d+\.(\.\.)?", "", m.group(2))
-        if tok and not tok.startswith("$") and tok not in e2e.RESULTS + ("*",):
-            times.append(None)
+    start = None
+    for i, line in enumerate(dbg.lines):
+        for m in e2e.TRAFFIC.finditer(line):
+            ts, direction, who, text = (int(m.group(1)), m.group(2),
+                                        m.group(3), m.group(4))
+            cut = e2e.TRAFFIC.search(text)
+            text = (text[:cut.start()] if cut else text).strip()
+            if who != slot:
+                continue
+            if direction == ">":
+                # "usermove" may come alone, its move in a second piece
+                if text.split(" ", 1)[0] in ("go", "usermove") or \
+                        MOVE_WORD.match(text):
+                    start = ts
+                elif text.split(" ", 1)[0] in ("new", "force", "result",
+                                                "setboard", "quit"):
+                    start = None
+            elif text.startswith("move ") and start is not None:
+                times.append((i, ts - start))
+                start = None
     return times
 
 
@@ -690,9 +700,9 @@ class Watchdog(threading.Thread):
                     last = time.monotonic()
                 elif direction == "<" and text.startswith("pong"):
                     waiting_pong = None
-                elif direction == ">" and (text.startswith("usermove ") or
-                                           text == "go" or
-                                           MOVE_WORD.match(text)):
+                elif direction == ">" and (
+                        text.split(" ", 1)[0] in ("go", "usermove") or
+                        MOVE_WORD.match(text)):
                     waiting_move = slot
                 elif direction == ">" and text.startswith("ping"):
                     waiting_pong = slot
@@ -879,16 +889,21 @@ def report(records, out):
         secs = [r["seconds"] for r in recs if r.get("seconds")]
         peaks = [r["peak_kb"] for r in recs if r.get("peak_kb")]
         plies = [r["plies"] for r in recs]
+        timed = [r for r in recs if "moves_over_time" in r]
         rows.append([clock, "on" if ponder else "off", len(recs),
                      "%+d =%d -%d" % (w, d, l),
                      "%.0f" % (sum(secs) / len(secs)) if secs else "",
                      "%.0f" % max(secs) if secs else "",
                      "%.0f" % (sum(plies) / len(plies) / 2) if plies else "",
-                     "%.1f" % (max(peaks) / 1024.0) if peaks else ""])
+                     "%.1f" % (max(peaks) / 1024.0) if peaks else "",
+                     "%d, %d ms" % (sum(r["moves_over_time"] for r in timed),
+                                    max(r["longest_move_ms"] for r in timed))
+                     if timed else ""])
     if rows:
         lines.append(table(["clock", "ponder", "games", "result",
                             "mean s/game", "max s/game", "mean moves",
-                            "peak MB"], rows))
+                            "peak MB", "Quelmar moves over a fixed time, "
+                            "longest"], rows))
     lines.append("")
 
     faulty = [r for r in records if r["faults"]]
@@ -965,6 +980,10 @@ def play_run(job, number, out, tools, quelmar, display, openings):
     ]
     if job.protocol == "uci":
         extra.append("-fUCI")
+    if job.clock.search_time is not None:
+        # xboard would flag a move at the first millisecond over the time;
+        # the checks measure each move instead (--st-grace).
+        extra += ["-autoCallFlag", "false"]
     max_moves = job.clock.max_moves or 250
     timeout = job.games * (job.clock.longest_game(max_moves) + 5) + 60
     watchdog = Watchdog(workdir, os.path.join(workdir, "xboard.debug"),
@@ -980,13 +999,31 @@ def play_run(job, number, out, tools, quelmar, display, openings):
     return tag, run, watchdog.fired, chosen
 
 
-def check_run(job, tag, run, stall, chosen, openings, peak_kb, engine_name):
+def place_games(games, expected):
+    """The saved games in match order, None where a game is missing: xboard
+    numbers them in the Round tag and saves no game without a move."""
+    placed = [None] * max(expected, len(games))
+    for k, game in enumerate(games):
+        try:
+            n = int(game.tags.get("Round", "")) - 1
+        except ValueError:
+            n = k
+        if not 0 <= n < len(placed) or placed[n] is not None:
+            n = placed.index(None) if None in placed else len(placed)
+            if n == len(placed):
+                placed.append(None)
+        placed[n] = game
+    return placed
+
+
+def check_run(job, tag, run, stall, chosen, openings, peak_kb,
+              engine_name, st_grace=0.1):
     """Checks one run and returns its games as records, plus lines to show."""
     shown = []
-    games = e2e.parse_pgn(run.pgn)
+    games = place_games(e2e.parse_pgn(run.pgn), job.games)
     dbg = e2e.DebugLog(run.debug)
     spans = game_spans(dbg)
-    n_games = max(job.games, len(games))
+    n_games = len(games)
     per_game = [[] for _ in range(n_games)]
 
     def add(n, who, cause, detail):
@@ -1019,7 +1056,8 @@ def check_run(job, tag, run, stall, chosen, openings, peak_kb, engine_name):
         # go ... ponder exactly when pondering is on
         plog = uci.PolyglotLog(os.path.join(run.workdir, "polyglot.log"))
         ponder_go = plog.count(uci.GO_PONDER)
-        if job.clock.ponder and ponder_go == 0 and len(games) >= 2:
+        if job.clock.ponder and ponder_go == 0 and \
+                sum(1 for x in games if x) >= 2:
             add(n_games - 1, QUELMAR, "pondering",
                 "polyglot never sent 'go ... ponder' (whole run)")
         if not job.clock.ponder and ponder_go:
@@ -1028,13 +1066,13 @@ def check_run(job, tag, run, stall, chosen, openings, peak_kb, engine_name):
                 % ponder_go)
     stretches, ponder_problems = e2e.check_pondering(run, dbg)
     for p in ponder_problems:
-        if "never thought" in p and len(games) < 2:
+        if "never thought" in p and sum(1 for x in games if x) < 2:
             continue
         add(n_games - 1, QUELMAR, "pondering", p + " (whole run)")
 
     records = []
     for n in range(n_games):
-        game = games[n] if n < len(games) else None
+        game = games[n]
         opening = chosen[(n // 2) % len(chosen)] if chosen else None
         rec = {"run": tag, "game": n + 1, "opponent": job.opponent.name,
                "protocol": job.protocol, "clock": job.clock.name,
@@ -1089,19 +1127,20 @@ def check_run(job, tag, run, stall, chosen, openings, peak_kb, engine_name):
                 add(n, colour_owner(game, side) if side else UNKNOWN, cause,
                     detail)
             if job.clock.search_time is not None:
-                times = move_times(game.movetext)
-                first = replay.start.side
-                q_side = "w" if quelmar_white else "b"
-                allowed = job.clock.search_time + 0.5
-                over = [(k, t) for k, t in enumerate(times)
-                        if t is not None and t > allowed and
-                        (first if k % 2 == 0 else
-                         ("b" if first == "w" else "w")) == q_side]
-                if over:
-                    k, t = max(over, key=lambda kt: kt[1])
+                limit = job.clock.search_time * 1000
+                own = [(i, t) for i, t in think_times(dbg)
+                       if game_of_line(spans, i, n_games) == n]
+                over = [(i, t) for i, t in own if t > limit]
+                rec["moves_over_time"] = len(over)
+                rec["longest_move_ms"] = max([t for _, t in own] + [0])
+                late = [(i, t) for i, t in over if t > limit + st_grace * 1000]
+                if late:
+                    i, t = max(late, key=lambda it: it[1])
                     add(n, QUELMAR, "time overrun",
-                        "%d move(s) over %.1f s, the longest %.1f s "
-                        "(ply %d)" % (len(over), allowed, t, k + 1))
+                        "%d move(s) over %.2f s, the longest %d ms "
+                        "(xboard.debug line %d)" % (
+                            len(late), job.clock.search_time + st_grace, t,
+                            i + 1))
         rec["faults"] = per_game[n]
         records.append(rec)
     if run.timed_out:
@@ -1183,6 +1222,12 @@ def main(argv):
     p.add_argument("--memory-limit", type=float, default=64,
                    help="a peak resident memory of Quelmar above this many "
                         "MB is a fault (default 64; its hash table is 16)")
+    p.add_argument("--st-grace", type=float, default=0.1,
+                   help="on a fixed time per move, a move of Quelmar that "
+                        "takes longer than the time plus this many seconds "
+                        "is a fault (default 0.1; xboard's own flag is off "
+                        "there, and the report counts every move over the "
+                        "time)")
     p.add_argument("--max-moves", type=int, default=0,
                    help="adjudicate a game drawn after this many moves "
                         "(default 0: never)")
@@ -1284,7 +1329,7 @@ def main(argv):
             peak = max([sampler.hwm[pid] for pid, b in sampler.batch.items()
                         if b == tag and pid in sampler.hwm] + [0]) or None
             records, shown = check_run(job, tag, run, stall, chosen, openings,
-                                       peak, engine_name)
+                                       peak, engine_name, args.st_grace)
             if peak and peak > args.memory_limit * 1024 and records:
                 records[-1]["faults"].append({
                     "who": QUELMAR, "cause": "memory",

@@ -213,10 +213,34 @@ class Blame(unittest.TestCase):
                 self.assertEqual(dog.fired[0], wanted)
                 self.assertLess(time.monotonic() - started, 15)
 
-    def test_moves_over_a_fixed_time(self):
-        times = g.move_times("{--- board ---} 1. e4 {+0.10/8 1.0} e5 "
-                             "{-0.2/9} 2. Nf3 {+0.30/8 2.7} {Stalemate} 1-0")
-        self.assertEqual(times, [1.0, 0.0, 2.7])
+    def test_time_of_each_move(self):
+        lines = [
+            "100 >first : new",
+            "110 >first : go",                       # Quelmar starts
+            "1115 <first : move e2e4",               # 1005 ms
+            "1116 >second: e2e4",
+            "2000 <second: move e7e5",
+            "2001 >first : time 100",
+            "2001 >first : usermove 2001 >first : e7e5",
+            "2950 <first : 7 31 95 123456 Nf3",      # thinking, no move
+            "3001 <first : move g1f3",               # 1000 ms
+            "3002 >first : result 1-0 {x}",
+            "3003 <first : move a2a3",               # not its turn: no time
+        ]
+        with tempfile.NamedTemporaryFile("w", suffix=".debug") as f:
+            f.write("\n".join(lines) + "\n")
+            f.flush()
+            dbg = e2e.DebugLog(f.name)
+            self.assertEqual(g.think_times(dbg), [(2, 1005), (8, 1000)])
+            self.assertEqual(g.think_times(dbg, "second"), [(4, 884)])
+
+    def test_games_take_their_place_by_round(self):
+        # xboard saves no game without a move: round 1 is missing here
+        only = game("1. e4 {White wins on time} 1-0")
+        only.tags["Round"] = "2"
+        self.assertEqual(g.place_games([only], 2), [None, only])
+        a, b = game("1. e4 {x} *"), game("1. d4 {x} *")
+        self.assertEqual(g.place_games([a, b], 2), [a, b])
 
 
 class Statistics(unittest.TestCase):
