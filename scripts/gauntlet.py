@@ -640,7 +640,7 @@ def game_spans(dbg):
                 ts = int(m.group(1))
                 first_ts = ts if first_ts is None else first_ts
                 last_ts = ts
-        seconds = (last_ts - first_ts) / 1000.0 if first_ts is not None else None
+        seconds = None if first_ts is None else (last_ts - first_ts) / 1000.0
         spans.append((prev + 1, end, seconds))
         prev = end
     return spans
@@ -765,8 +765,8 @@ def format_elo(wins, draws, losses):
         return "", ""
     if elo is None:
         return ("+inf" if wins == n else "-inf"), "n/a"
-    return "%+.0f" % (round(elo) + 0.0), ("±%.0f" % margin if margin is not None
-                           else "n/a")
+    return ("%+.0f" % (round(elo) + 0.0),
+            "±%.0f" % margin if margin is not None else "n/a")
 
 
 # ------------------------------------------------------------------ report
@@ -774,7 +774,7 @@ def format_elo(wins, draws, losses):
 CAUSES = ["time forfeit", "crash", "stall", "illegal move",
           "legal move refused", "false claim", "protocol error",
           "wrong result", "abnormal ending", "pondering", "time overrun",
-          "memory", "unfinished", "setup"]
+          "time unused", "memory", "unfinished", "setup"]
 
 
 def load_records(out):
@@ -999,6 +999,29 @@ def play_run(job, number, out, tools, quelmar, display, openings):
     return tag, run, watchdog.fired, chosen
 
 
+def fixed_time_faults(own, seconds, grace):
+    """(cause, detail) for the moves of one game on a fixed time per move,
+    given as (debug log line, milliseconds): moves over the time by more
+    than the grace, and a search cut short (half the moves under half the
+    time)."""
+    limit = seconds * 1000
+    faults = []
+    times = sorted(t for _, t in own)
+    if len(times) >= 6 and times[len(times) // 2] < limit / 2:
+        first = ", ".join(str(t) for _, t in own[:12])
+        faults.append(("time unused",
+                       "median move time %d ms of %d ms; the first moves "
+                       "took %s ms" % (times[len(times) // 2], limit, first)))
+    late = [(i, t) for i, t in own if t > limit + grace * 1000]
+    if late:
+        i, t = max(late, key=lambda it: it[1])
+        faults.append(("time overrun",
+                       "%d move(s) over %.2f s, the longest %d ms "
+                       "(xboard.debug line %d)" % (len(late), seconds + grace,
+                                                   t, i + 1)))
+    return faults
+
+
 def place_games(games, expected):
     """The saved games in match order, None where a game is missing: xboard
     numbers them in the Round tag and saves no game without a move."""
@@ -1127,20 +1150,14 @@ def check_run(job, tag, run, stall, chosen, openings, peak_kb,
                 add(n, colour_owner(game, side) if side else UNKNOWN, cause,
                     detail)
             if job.clock.search_time is not None:
-                limit = job.clock.search_time * 1000
                 own = [(i, t) for i, t in think_times(dbg)
                        if game_of_line(spans, i, n_games) == n]
-                over = [(i, t) for i, t in own if t > limit]
-                rec["moves_over_time"] = len(over)
+                rec["moves_over_time"] = sum(
+                    1 for _, t in own if t > job.clock.search_time * 1000)
                 rec["longest_move_ms"] = max([t for _, t in own] + [0])
-                late = [(i, t) for i, t in over if t > limit + st_grace * 1000]
-                if late:
-                    i, t = max(late, key=lambda it: it[1])
-                    add(n, QUELMAR, "time overrun",
-                        "%d move(s) over %.2f s, the longest %d ms "
-                        "(xboard.debug line %d)" % (
-                            len(late), job.clock.search_time + st_grace, t,
-                            i + 1))
+                for cause, detail in fixed_time_faults(
+                        own, job.clock.search_time, st_grace):
+                    add(n, QUELMAR, cause, detail)
         rec["faults"] = per_game[n]
         records.append(rec)
     if run.timed_out:

@@ -114,13 +114,14 @@ class MovesAndResults(unittest.TestCase):
         self.assertEqual(g.position_key(pos)[3], "e3")
 
     def test_insufficient_material(self):
-        P = g.chessrules.Position
-        self.assertTrue(g.insufficient_material(P("4k3/8/8/8/8/8/8/2B1K3 w")))
+        def bare(fen):
+            return g.insufficient_material(g.chessrules.Position(fen + " w"))
+        self.assertTrue(bare("4k3/8/8/8/8/8/8/2B1K3"))
         # bishops on squares of one colour (b8, c1), then of both (c8, c1)
-        self.assertTrue(g.insufficient_material(P("1b2k3/8/8/8/8/8/8/2B1K3 w")))
-        self.assertFalse(g.insufficient_material(P("2b1k3/8/8/8/8/8/8/2B1K3 w")))
-        self.assertFalse(g.insufficient_material(P("4k3/8/8/8/8/8/8/1NN1K3 w")))
-        self.assertFalse(g.insufficient_material(P("4k3/8/8/8/8/8/4P3/4K3 w")))
+        self.assertTrue(bare("1b2k3/8/8/8/8/8/8/2B1K3"))
+        self.assertFalse(bare("2b1k3/8/8/8/8/8/8/2B1K3"))
+        self.assertFalse(bare("4k3/8/8/8/8/8/8/1NN1K3"))
+        self.assertFalse(bare("4k3/8/8/8/8/8/4P3/4K3"))
 
 
 class Blame(unittest.TestCase):
@@ -233,6 +234,17 @@ class Blame(unittest.TestCase):
             dbg = e2e.DebugLog(f.name)
             self.assertEqual(g.think_times(dbg), [(2, 1005), (8, 1000)])
             self.assertEqual(g.think_times(dbg, "second"), [(4, 884)])
+
+    def test_fixed_time_per_move(self):
+        steady = [(k, 990 + k) for k in range(10)]
+        self.assertEqual(g.fixed_time_faults(steady, 1, 0.1), [])
+        late = steady + [(20, 1150)]
+        self.assertEqual([c for c, _ in g.fixed_time_faults(late, 1, 0.1)],
+                         ["time overrun"])
+        # moves made at once, without a search, on 1 s per move
+        instant = [(k, 3 + k % 5) for k in range(10)]
+        self.assertEqual([c for c, _ in g.fixed_time_faults(instant, 1, 0.1)],
+                         ["time unused"])
 
     def test_games_take_their_place_by_round(self):
         # xboard saves no game without a move: round 1 is missing here
