@@ -28,11 +28,14 @@ generator, the result against the rules (mate, stalemate, repetition, the
 50-move rule, insufficient material), the ending (time forfeit, crash,
 illegal move, false claim, a game cut off), xboard's debug log (a legal
 move refused, an essential command refused, two moves in a row), the
-polyglot logs (illegal or missing "bestmove", the engine killed), a move
-over the time of a fixed-time clock, pondering as asked, and a stall: no
-move for a long time, after which the run is stopped.  Each fault goes to
-Quelmar or to the opponent where that can be told.  A sampler reads the
-peak resident memory (VmHWM) of every Quelmar process once a second.
+polyglot logs (illegal or missing "bestmove", the engine killed), on a
+fixed time per move each move's time (xboard's flag is off there: over
+the time by more than --st-grace, or half the moves under half the time,
+is a fault), pondering as asked, and a stall: no move for a long time,
+after which the run is stopped.  Each fault goes to Quelmar or to the
+opponent where that can be told.  A sampler reads the peak resident
+memory (VmHWM) of every Quelmar process once a second (over
+--memory-limit is a fault).
 
 Each game becomes a line of OUT/games.jsonl; OUT/runs/ keeps every run's
 PGN, xboard debug log (both engines' traffic) and polyglot logs, and
@@ -47,8 +50,8 @@ Examples:
     scripts/gauntlet.py --out /tmp/g --append --opponents fairymax,sjeng \\
         --clocks 40/60,st1 --protocols uci --games 4
     scripts/gauntlet.py --out /tmp/g --report
-The report's last table gives the time a game takes at each clock, to
-plan a longer run.  The exit status is 1 when a game of this run shows a
+The report's table per clock gives the time a game takes at each clock,
+to plan a longer run.  The exit status is 1 when a game of this run shows a
 fault of Quelmar, or a run broke off.
 """
 
@@ -127,12 +130,12 @@ OPPONENTS = [
 STOCKFISH_SKILL = re.compile(r"stockfish-skill(\d+)")
 STOCKFISH_ELO = re.compile(r"stockfish-elo(\d+)")
 
-# From the weakest to the strongest, as Quelmar 1.64 met them at 10 s +
-# 0.1 s: fairymax, hoichess and sjeng below it, phalanx and glaurung above
-# it; stockfish at Skill Levels 3 and 4 fills the gap around it.  toga2
-# stands with glaurung, far above.
-DEFAULT_OPPONENTS = ["fairymax", "hoichess", "sjeng", "stockfish-skill3",
-                     "stockfish-skill4", "phalanx", "glaurung"]
+# From the weakest to the strongest, as Quelmar 1.64 met them in short
+# runs: fairymax and hoichess below it, sjeng about level, stockfish at
+# Skill Level 4 below it and at 5 about level, phalanx above it and
+# glaurung far above (toga2 stands with glaurung).
+DEFAULT_OPPONENTS = ["fairymax", "hoichess", "sjeng", "stockfish-skill4",
+                     "stockfish-skill5", "phalanx", "glaurung"]
 
 
 def opponent_named(name):
