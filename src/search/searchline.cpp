@@ -22,14 +22,16 @@ void update_pv(move m)
 
 void pick_best_move(int first, int last)
 {
-    int best = -1, chosen = first;
-    for (int i = first; i < last; i++) {
-        if (move_stack[i].score > best) {
-            best = move_stack[i].score;
-            chosen = i;
+    // A pointer walk: the scan is a hot loop, and indices cost a sign extension.
+    int best = -1;
+    move *chosen = &move_stack[first];
+    for (move *m = chosen, *end = &move_stack[last]; m < end; m++) {
+        if (m->score > best) {
+            best = m->score;
+            chosen = m;
         }
     }
     move tmp = move_stack[first];
-    move_stack[first] = move_stack[chosen];
-    move_stack[chosen] = tmp;
+    move_stack[first] = *chosen;
+    *chosen = tmp;
 }
