@@ -222,9 +222,10 @@ static inline uint64_t pawns_with_captures_or_promotions(uint64_t victims)
 
 static void generate(bool quiet)
 {
-    uint64_t own = 0;
-    for (int kind = KING; kind <= PAWN; kind++)
-        own |= squares_of_code(kind * side_to_move);
+    // A side's codes are neighbours: KING .. PAWN for White, -PAWN .. -KING for Black.
+    static_assert(KING == 1 && PAWN == 6, "the six codes of a side follow each other");
+    const uint64_t *sets = &squares_of_code(side_to_move == WHITE ? KING : -PAWN);
+    uint64_t own = sets[0] | sets[1] | sets[2] | sets[3] | sets[4] | sets[5];
     const uint64_t enemies = ~(own | squares_of_code(0));
     const move no_move = {-1, -1, 0, 0};
     generation g = {first_move[ply], hash_move[ply], killer1[ply], killer2[ply],
