@@ -19,19 +19,3 @@ void update_pv(move m)
         pv[p][j] = pv[p + 1][j];
     pv_length[p] = pv_length[p + 1];
 }
-
-void pick_best_move(int first, int last)
-{
-    // A pointer walk: the scan is a hot loop, and indices cost a sign extension.
-    int best = -1;
-    move *chosen = &move_stack[first];
-    for (move *m = chosen, *end = &move_stack[last]; m < end; m++) {
-        if (m->score > best) {
-            best = m->score;
-            chosen = m;
-        }
-    }
-    move tmp = move_stack[first];
-    move_stack[first] = *chosen;
-    *chosen = tmp;
-}
