@@ -43,22 +43,16 @@ static attack_masks make_attack_masks()
 // Built at start-up from the ray table, which is a constant.
 const attack_masks attack_sets = make_attack_masks();
 
-// The code of the first piece on ray d from sq, or 0 at the board edge.
-static inline int first_piece_on_ray(int sq, int d)
+// Whether one of `sliders` (squares of pieces that move along these rays)
+// is the first piece on a ray of directions first .. first + 3 from sq.
+// Only rays holding one are walked, so each has a first piece.
+static inline bool slider_attacks(int sq, uint64_t sliders, int first)
 {
-    const int t = first_on_ray(sq, d, ~squares_of_code(0));
-    return t < 0 ? 0 : board[t];
-}
-
-// Whether one of `sliders` (codes a and b) is the first piece on a ray of
-// directions first .. first + 3 from sq. Only rays holding one are walked.
-static inline bool slider_attacks(int sq, uint64_t sliders, int first, int a, int b)
-{
+    const uint64_t occupied = ~squares_of_code(0);
     for (int d = first; d < first + 4; d++) {
         if ((attack_sets.ray[sq][d] & sliders) == 0)
             continue;
-        const int code = first_piece_on_ray(sq, d);
-        if (code == a || code == b)
+        if (sliders >> first_on_ray(sq, d, occupied) & 1)
             return true;
     }
     return false;
@@ -78,10 +72,10 @@ static inline bool is_attacked_by(int sq, int s)
 
     const uint64_t queens = squares_of_code(QUEEN * s);
     const uint64_t rooks = (squares_of_code(ROOK * s) | queens) & attack_sets.rook[sq];
-    if (rooks != 0 && slider_attacks(sq, rooks, 0, QUEEN * s, ROOK * s))
+    if (rooks != 0 && slider_attacks(sq, rooks, 0))
         return true;
     const uint64_t bishops = (squares_of_code(BISHOP * s) | queens) & attack_sets.bishop[sq];
-    return bishops != 0 && slider_attacks(sq, bishops, RAY_UP_RIGHT, QUEEN * s, BISHOP * s);
+    return bishops != 0 && slider_attacks(sq, bishops, RAY_UP_RIGHT);
 }
 
 bool is_attacked_by_white(int sq) { return is_attacked_by(sq, WHITE); }

@@ -72,20 +72,6 @@ int count_majors(int side)
     return count;
 }
 
-// The rearmost-pawn rows of a file, one rule for every caller: the
-// rearmost white pawn is the highest square of the file, the rearmost black
-// pawn the lowest; a file without one reads 0 for White, 7 for Black.
-void update_pawn_rank_file(int sq)
-{
-    constexpr uint64_t FILE_A = 0x0101010101010101ULL;
-    const int f = sq & 7;
-    const uint64_t file = FILE_A << f;
-    const uint64_t white = squares_of_code(PAWN) & file;
-    const uint64_t black = squares_of_code(-PAWN) & file;
-    pawn_rank[0][f + 1] = white != 0 ? (63 - __builtin_clzll(white)) >> 3 : 0;
-    pawn_rank[1][f + 1] = black != 0 ? __builtin_ctzll(black) >> 3 : 7;
-}
-
 // Columns 0 and 9 are the sentinel files without pawns.
 void update_pawn_rank()
 {

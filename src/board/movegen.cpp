@@ -48,11 +48,25 @@ static inline void add_move(generation &g, int from, int to, int score)
 // The score bands go, in order of precedence: the table's move, captures,
 // en passant, the killers, history. capture_score and quiet_score serve the
 // callers that know which kind of move they have; move_score any move.
+// Most valuable victim first, then least valuable attacker, indexed by the
+// victim's and the attacker's codes + 6; a table spares the division.
+struct capture_table {
+    int score[13][13];
+};
+static const capture_table capture_order = [] {
+    capture_table t{};
+    for (int victim = -PAWN; victim <= PAWN; victim++)
+        for (int attacker = -PAWN; attacker <= PAWN; attacker++)
+            t.score[victim + 6][attacker + 6] = SCORE_CAPTURE + piece_value[std::abs(victim)] -
+                                                piece_value[std::abs(attacker)] / 100;
+    return t;
+}();
+
 static inline int capture_score(const generation &g, int from, int to)
 {
     if (same_squares(g.hash, from, to))
         return SCORE_HASH_MOVE;
-    return SCORE_CAPTURE + piece_value[std::abs(board[to])] - piece_value[std::abs(board[from])] / 100;
+    return capture_order.score[board[to] + 6][board[from] + 6];
 }
 
 // A move onto an empty square other than en passant.
@@ -208,9 +222,10 @@ static inline uint64_t pawns_with_captures_or_promotions(uint64_t victims)
 
 static void generate(bool quiet)
 {
-    uint64_t own = 0;
-    for (int kind = KING; kind <= PAWN; kind++)
-        own |= squares_of_code(kind * side_to_move);
+    // A side's codes are neighbours: KING .. PAWN for White, -PAWN .. -KING for Black.
+    static_assert(KING == 1 && PAWN == 6, "the six codes of a side follow each other");
+    const uint64_t *sets = &squares_of_code(side_to_move == WHITE ? KING : -PAWN);
+    uint64_t own = sets[0] | sets[1] | sets[2] | sets[3] | sets[4] | sets[5];
     const uint64_t enemies = ~(own | squares_of_code(0));
     const move no_move = {-1, -1, 0, 0};
     generation g = {first_move[ply], hash_move[ply], killer1[ply], killer2[ply],

@@ -19,17 +19,3 @@ void update_pv(move m)
         pv[p][j] = pv[p + 1][j];
     pv_length[p] = pv_length[p + 1];
 }
-
-void pick_best_move(int first, int last)
-{
-    int best = -1, chosen = first;
-    for (int i = first; i < last; i++) {
-        if (move_stack[i].score > best) {
-            best = move_stack[i].score;
-            chosen = i;
-        }
-    }
-    move tmp = move_stack[first];
-    move_stack[first] = move_stack[chosen];
-    move_stack[chosen] = tmp;
-}

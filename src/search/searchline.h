@@ -21,5 +21,20 @@ extern move hash_move[MAX_PLY];
 
 // Makes the move at ply the head of pv[ply], followed by pv[ply + 1].
 void update_pv(move m);
-// Brings the best-scored move of move_stack[first .. last - 1] to first.
-void pick_best_move(int first, int last);
+// Brings the best-scored move of move_stack[first .. last - 1] to first,
+// the first of equal scores. Inline: the search calls it for every move.
+inline void pick_best_move(int first, int last)
+{
+    // A pointer walk: the scan is a hot loop, and indices cost a sign extension.
+    int best = -1;
+    move *chosen = &move_stack[first];
+    for (move *m = chosen, *end = &move_stack[last]; m < end; m++) {
+        if (m->score > best) {
+            best = m->score;
+            chosen = m;
+        }
+    }
+    move tmp = move_stack[first];
+    move_stack[first] = *chosen;
+    *chosen = tmp;
+}
