@@ -60,7 +60,7 @@ void xboard_bench(char *)
             best = elapsed;
     }
     std::printf("Best time: %u ms\n", best);
-    std::printf("Nodes: %d\n", nodes);
+    std::printf("Nodes: %lld\n", nodes);
     if (best == 0)
         std::printf("(invalid)\n");
     else
@@ -69,7 +69,7 @@ void xboard_bench(char *)
     // frameworks read; the clock counts whole milliseconds, so a search
     // that took less than one counts as one.
     const long long timed_ms = best > 0 ? best : 1;
-    std::printf("%d nodes\n", nodes);
+    std::printf("%lld nodes\n", nodes);
     std::printf("%lld nps\n", nodes * 1000LL / timed_ms);
 
     new_game();

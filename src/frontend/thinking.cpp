@@ -21,13 +21,13 @@ void print_thinking(int depth, int score)
             std::printf(" score mate -%d", (score + INFINITE_SCORE) / 2);
         else
             std::printf(" score cp %d", score);
-        std::printf(" time %u nodes %d", elapsed, nodes);
+        std::printf(" time %u nodes %lld", elapsed, nodes);
         if (elapsed > 0)
-            std::printf(" nps %lld", static_cast<long long>(nodes) * 1000 / elapsed);
+            std::printf(" nps %lld", nodes * 1000 / elapsed);
         std::printf(" pv");
     } else {
         const uint32_t shown = protocol_mode == PROTOCOL_WINBOARD ? elapsed / 10 : elapsed;
-        std::printf("%d %d %u %d", depth / 10, score, shown, nodes);
+        std::printf("%d %d %u %lld", depth / 10, score, shown, nodes);
     }
     for (int j = 0; j < pv_length[0]; j++)
         std::printf(" %s", format_move(pv[0][j]));

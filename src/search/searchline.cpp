@@ -1,6 +1,6 @@
 #include "search/searchline.h"
 
-int nodes;                      // counted nodes of the current search
+long long nodes;                // counted nodes of the current search
 bool stop_search;               // the clock ran out: unwind and discard
 move pv[MAX_PLY][MAX_PLY];      // row p: best line from ply p, columns p .. pv_length[p] - 1
 int pv_length[MAX_PLY];

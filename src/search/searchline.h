@@ -8,7 +8,7 @@
 constexpr int INFINITE_SCORE = 32767;
 constexpr int MATE_SCORE_BOUND = 32000;  // beyond +-32000 a score is a mate score
 
-extern int nodes;
+extern long long nodes;
 extern bool stop_search;
 extern move pv[MAX_PLY][MAX_PLY];
 extern int pv_length[MAX_PLY];
