@@ -24,6 +24,10 @@ static bool search_ends_by_itself()
 
 bool poll_input_and_clock()
 {
+    // A stopping search reads no more input: the lines behind the one that
+    // stopped it wait for the command loop and run after the search.
+    if (stop_search)
+        return true;
     char *line = read_input(0);
     if (line != nullptr) {
         char word[POLL_WORD_LEN];
@@ -36,5 +40,5 @@ bool poll_input_and_clock()
         stop_now();
     // A stopped search returns before counting a node, so the count stays
     // on its poll point and every call on the way back out returns here.
-    return stop_search || time_is_up();
+    return time_is_up();
 }
