@@ -5,6 +5,7 @@
 #include "book/book.h"
 #include "frontend/commands.h"
 #include "frontend/ponder.h"
+#include "search/alphabeta.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
@@ -53,6 +54,9 @@ void reset_session(int mode)
     resume_go = resume_hint = resume_undo = resume_remove = false;
     time_per_move = 3;
     depth_limit = FULL_DEPTH;
+    node_limit = 0;
+    mate_limit = 0;
+    root_move_count = 0;
     plan_from_clock = true;
     clock_state = {};
     new_game();

@@ -15,6 +15,23 @@
 #include "search/ttable.h"
 
 int root_depth;                 // current iteration in plies; caps extensions
+move root_moves[ROOT_MOVES_MAX];
+int root_move_count;
+
+// Leaves only the moves of root_moves in the root's list.
+static void keep_root_moves()
+{
+    int kept = first_move[0];
+    for (int i = first_move[0]; i < first_move[1]; i++) {
+        for (int j = 0; j < root_move_count; j++) {
+            if (same_move(move_stack[i], root_moves[j]) && move_stack[i].promote == root_moves[j].promote) {
+                move_stack[kept++] = move_stack[i];
+                break;
+            }
+        }
+    }
+    first_move[1] = kept;
+}
 
 static inline bool is_quiet(const move &mv)
 {
@@ -48,7 +65,7 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     move best = {-1, 0, 0, 0};
     bool raised = false, legal = false;
 
-    if ((nodes & POLL_MASK) == 0 && poll_input_and_clock()) {
+    if (nodes >= next_poll && poll_input_and_clock()) {
         stop_search = true;
         return 0;
     }
@@ -101,6 +118,8 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     gen_all_moves();
     if (!pv_found)
         follow_pv = false;
+    if (root_move_count != 0 && ply == 0)
+        keep_root_moves();
 
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
         pick_best_move(i, first_move[ply + 1]);

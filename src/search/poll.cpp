@@ -12,14 +12,18 @@
 
 constexpr int POLL_WORD_LEN = 512;
 
+long long next_poll;
+
 // Whether something besides the input can end the running search: a depth
-// limit or a deadline of its own. Pondering waits for the opponent, and
-// "go infinite" and the other searches of an hour or more wait for a stop.
+// limit, a node limit or a deadline of its own. Pondering waits for the
+// opponent, and analysis, "go infinite" and the other searches of an hour
+// or more wait for a stop.
 static bool search_ends_by_itself()
 {
     if (is_pondering && protocol_mode != PROTOCOL_UCI)
         return false;
-    return depth_limit < FULL_DEPTH || static_cast<uint32_t>(stop_time - start_time) < UNBOUNDED_BUDGET_MS;
+    return depth_limit < FULL_DEPTH || node_limit != 0 ||
+           static_cast<uint32_t>(stop_time - start_time) < UNBOUNDED_BUDGET_MS;
 }
 
 bool poll_input_and_clock()
@@ -40,5 +44,10 @@ bool poll_input_and_clock()
         stop_now();
     // A stopped search returns before counting a node, so the count stays
     // on its poll point and every call on the way back out returns here.
-    return time_is_up();
+    if (time_is_up() || (node_limit != 0 && nodes >= node_limit))
+        return true;
+    next_poll = (nodes | POLL_MASK) + 1;
+    if (node_limit != 0 && node_limit < next_poll)
+        next_poll = node_limit;
+    return false;
 }

@@ -12,7 +12,7 @@ constexpr int LAZY_MARGIN = 300;
 int quiesce(int alpha, int beta)
 {
     // A long run of captures must not keep the clock and the input waiting.
-    if ((nodes & POLL_MASK) == 0 && poll_input_and_clock()) {
+    if (nodes >= next_poll && poll_input_and_clock()) {
         stop_search = true;
         return 0;
     }

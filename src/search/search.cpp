@@ -5,6 +5,7 @@
 #include "board/material.h"
 #include "book/book.h"
 #include "search/alphabeta.h"
+#include "search/poll.h"
 #include "search/searchline.h"
 #include "search/timecontrol.h"
 
@@ -19,10 +20,21 @@ void search()
 {
     if (use_book && hply <= BOOK_LINE_PLIES && book_move(&best_move))
         return;
+    search_position();
+}
 
+// A mate in at most mate_limit moves for the side to move.
+static bool mate_limit_reached(int score)
+{
+    return mate_limit != 0 && score > MATE_SCORE_BOUND && (INFINITE_SCORE + 1 - score) / 2 <= mate_limit;
+}
+
+void search_position()
+{
     search_active++;
     ply = 0;
     nodes = 0;
+    next_poll = 0;
     stop_search = false;
     std::memset(pv, 0, sizeof(pv));
     std::memset(history, 0, sizeof(history));
@@ -63,6 +75,8 @@ void search()
             search_active--;
             return;
         }
+        if (mate_limit_reached(v))
+            break;
     }
     best_move = pv[0][0];
     ponder_move = pv[0][1];

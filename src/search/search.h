@@ -11,4 +11,8 @@ extern int search_active; // searches running (nested ones included)
 // for the thinking line that the front end prints; nullptr: nothing.
 extern void (*on_iteration)(int depth, int score);
 
+// A book move when the book is in use and has one, else search_position().
 void search();
+// Iterative deepening on the position, the book left out, until depth_limit,
+// the deadline, node_limit or a mate within mate_limit, or a stop.
+void search_position();

@@ -6,11 +6,11 @@
 time_control clock_state;
 int time_per_move;
 int depth_limit;
+long long node_limit;
+int mate_limit;
 bool plan_from_clock;
 uint32_t start_time;
 uint32_t stop_time;
-
-constexpr long long MAX_BUDGET_MS = 2000000000;  // keeps the deadline inside the clock's range
 
 void plan_time()
 {

@@ -19,10 +19,15 @@ constexpr int ONE_HOUR_S = 3600;
 constexpr int PONDER_BUDGET_MS = ONE_HOUR_S * 1000;
 // An hour or more stands for no deadline.
 constexpr uint32_t UNBOUNDED_BUDGET_MS = ONE_HOUR_S * 1000;
+// The longest budget, which keeps the deadline inside the clock's range:
+// the budget of searches that only a command ends (analysis, "go infinite").
+constexpr long long MAX_BUDGET_MS = 2000000000;
 
 extern time_control clock_state;
 extern int time_per_move;       // seconds for the next move
 extern int depth_limit;       // depth limit of the next search, plies
+extern long long node_limit;  // the search stops when it has counted this many nodes; 0: no limit
+extern int mate_limit;        // the search stops at a mate in at most this many moves; 0: no limit
 extern bool plan_from_clock;  // derive time_per_move from clock_state before each search
 extern uint32_t start_time; // now_ms() when the thinking started
 extern uint32_t stop_time;  // deadline of the thinking
