@@ -14,10 +14,23 @@
 #include "frontend/session.h"
 #include "frontend/uci.h"
 #include "frontend/winboard.h"
+#include "search/alphabeta.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 
 constexpr int VALUE_SIZE = 32;
+constexpr int MOVE_TEXT_SIZE = 16;
+
+// Reads the number that follows `name` and a blank into *value; false
+// when the line does not name it or no number follows.
+static bool number_behind(const char *line, const char *name, long long *value)
+{
+    if (find_at(line, name) == 0)
+        return false;
+    char text[VALUE_SIZE];
+    word_behind(line, name, static_cast<int>(std::strlen(name)) + 1, text, sizeof(text));
+    return read_integer(text, value);
+}
 
 // Reads the number that follows `name` and a blank into *target; a missing
 // number leaves *target as it was. Returns whether the line names it.
@@ -25,10 +38,8 @@ static bool parameter(const char *line, const char *name, int *target)
 {
     if (find_at(line, name) == 0)
         return false;
-    char value[VALUE_SIZE];
-    word_behind(line, name, static_cast<int>(std::strlen(name)) + 1, value, sizeof(value));
     long long v;
-    if (read_integer(value, &v))
+    if (number_behind(line, name, &v))
         *target = clamp_clock_value(v);
     return true;
 }
@@ -57,6 +68,16 @@ static void read_parameters(const char *line)
         plan_from_clock = true;
     }
     parameter(line, "movestogo", &clock_state.moves_to_go);
+    // A node or mate limit alone has no deadline and no depth limit; the
+    // limits the line also gives are read behind it, and the first reached
+    // ends the search.
+    long long n;
+    node_limit = number_behind(line, "nodes", &n) && n > 0 ? n : 0;
+    mate_limit = number_behind(line, "mate", &n) && n > 0 ? clamp_clock_value(n) : 0;
+    if (node_limit != 0 || mate_limit != 0) {
+        time_per_move = ONE_HOUR_S;
+        depth_limit = FULL_DEPTH;
+    }
     if (parameter(line, "depth", &depth_limit))
         time_per_move = ONE_HOUR_S;
     if (parameter(line, "movetime", &time_per_move)) {
@@ -69,6 +90,55 @@ static void read_parameters(const char *line)
     }
     if (find_at(line, "ponder") > 0)
         is_pondering = true;
+}
+
+static bool is_go_word(const char *text)
+{
+    static const char *const words[] = {"searchmoves", "ponder", "wtime", "btime", "winc", "binc", "movestogo",
+                                        "depth", "nodes", "mate", "movetime", "infinite"};
+    for (const char *w : words) {
+        if (std::strcmp(text, w) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The legal moves named behind "searchmoves", up to the next word of "go",
+// into root_moves; none when no named move is legal.
+static void read_search_moves(const char *line)
+{
+    root_move_count = 0;
+    const int at = find_at(line, "searchmoves");
+    if (at == 0)
+        return;
+    const char *p = line + at + std::strlen("searchmoves");
+    for (;;) {
+        while (*p == ' ')
+            p++;
+        if (*p == '\0')
+            return;
+        char text[MOVE_TEXT_SIZE] = "";
+        int n = 0;
+        for (; *p && *p != ' '; p++) {
+            if (n < MOVE_TEXT_SIZE - 1)
+                text[n++] = *p;
+        }
+        text[n] = '\0';
+        if (is_go_word(text))
+            return;
+        const int from = read_square(text[0], text[1]);
+        const int to = n >= 4 ? read_square(text[2], text[3]) : -1;
+        if (from == -1 || to == -1 || board[to] == KING || board[to] == -KING)
+            continue;
+        const move m = {from, to, promotion_piece(from, to, text[4]), 0};
+        bool listed = false;
+        for (int i = 0; i < root_move_count; i++)
+            listed = listed || (same_move(root_moves[i], m) && root_moves[i].promote == m.promote);
+        if (listed || root_move_count == ROOT_MOVES_MAX || !is_generated_move(m) || !make_move(m))
+            continue;
+        unmake_move();
+        root_moves[root_move_count++] = m;
+    }
 }
 
 // The expected reply is shown only when it is legal after the best move.
@@ -88,16 +158,27 @@ void uci_go(char *line)
     engine_side = side_to_move;
     clock_state.moves_to_go = 0;
     read_parameters(line);
+    read_search_moves(line);
     if (plan_from_clock)
         plan_time();
 
     set_deadline(is_pondering ? PONDER_BUDGET_MS : static_cast<long long>(time_per_move) * 1000);
-    search();
+    // The book answers the searches that play: a move list or a mate to
+    // find asks for a search.
+    if (find_at(line, "searchmoves") > 0 || mate_limit != 0)
+        search_position();
+    else
+        search();
     is_pondering = false;
+    node_limit = 0;
+    mate_limit = 0;
 
     if (new_game_pending == 0) {
-        // With no completed iteration the interface still needs a legal move.
+        // With no completed iteration the interface still needs a legal
+        // move, one of its list when it gave one.
         move best = best_move;
+        if (best.from == 0 && best.to == 0 && root_move_count != 0)
+            best = root_moves[0];
         if (best.from == 0 && best.to == 0 && !find_legal_move(&best)) {
             std::printf("bestmove 0000\n");
         } else {
@@ -110,5 +191,6 @@ void uci_go(char *line)
             std::printf("\n");
         }
     }
+    root_move_count = 0;
     ply = 0;
 }
