@@ -162,7 +162,7 @@ void execute_command(const char *word, char *line)
         // Under UCI every "go" gets its "bestmove": a "position" stops the
         // search and is applied once the search has answered.
         if (row->handler == uci_position) {
-            stop_now();
+            uci_stop(line);
             defer(line);
             return;
         }
@@ -173,6 +173,8 @@ void execute_command(const char *word, char *line)
             return;
         }
     }
+    if (changes_position(row->handler) || row->handler == uci_position)
+        give_held_answer();
     row->handler(line);
 }
 
@@ -224,6 +226,7 @@ void command_loop()
             // shell writes next starts a line of its own.
             if (protocol_mode == PROTOCOL_CONSOLE && isatty(STDOUT_FILENO))
                 std::printf("\n");
+            give_held_answer();
             std::exit(0);  // end of input: leave as "quit" does
         }
         dispatch_line(line);

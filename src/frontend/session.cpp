@@ -5,6 +5,7 @@
 #include "book/book.h"
 #include "frontend/commands.h"
 #include "frontend/ponder.h"
+#include "frontend/ucigo.h"
 #include "search/alphabeta.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
@@ -57,6 +58,7 @@ void reset_session(int mode)
     node_limit = 0;
     mate_limit = 0;
     root_move_count = 0;
+    bestmove_on_hold = answer_waiting = false;
     plan_from_clock = true;
     clock_state = {};
     new_game();

@@ -15,6 +15,7 @@
 #include "frontend/ponder.h"
 #include "frontend/session.h"
 #include "frontend/startup.h"
+#include "frontend/ucigo.h"
 #include "frontend/winboard.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
@@ -148,9 +149,20 @@ void uci_apply_position(char *line)
     }
 }
 
-void uci_stop(char *) { stop_now(); }
+void uci_stop(char *)
+{
+    stop_now();
+    give_held_answer();
+}
 
-void uci_ponderhit(char *) { set_deadline_from_start(static_cast<long long>(time_per_move) * 1000); }
+// The ponder search goes on as the engine's own, with the budget counted
+// from its start; one that has ended answers at once.
+void uci_ponderhit(char *)
+{
+    is_pondering = false;
+    set_deadline_from_start(static_cast<long long>(time_per_move) * 1000);
+    give_held_answer();
+}
 
 void uci_quit(char *) { std::exit(0); }
 

@@ -21,6 +21,9 @@
 constexpr int VALUE_SIZE = 32;
 constexpr int MOVE_TEXT_SIZE = 16;
 
+bool bestmove_on_hold;
+bool answer_waiting;
+
 // Reads the number that follows `name` and a blank into *value; false
 // when the line does not name it or no number follows.
 static bool number_behind(const char *line, const char *name, long long *value)
@@ -152,27 +155,10 @@ static bool reply_is_legal(move reply)
     return true;
 }
 
-void uci_go(char *line)
+// "bestmove" with the move found, played on the board, and the expected
+// reply when it is legal.
+static void answer()
 {
-    plan_from_clock = false;
-    engine_side = side_to_move;
-    clock_state.moves_to_go = 0;
-    read_parameters(line);
-    read_search_moves(line);
-    if (plan_from_clock)
-        plan_time();
-
-    set_deadline(is_pondering ? PONDER_BUDGET_MS : static_cast<long long>(time_per_move) * 1000);
-    // The book answers the searches that play: a move list or a mate to
-    // find asks for a search.
-    if (find_at(line, "searchmoves") > 0 || mate_limit != 0)
-        search_position();
-    else
-        search();
-    is_pondering = false;
-    node_limit = 0;
-    mate_limit = 0;
-
     if (new_game_pending == 0) {
         // With no completed iteration the interface still needs a legal
         // move, one of its list when it gave one.
@@ -193,4 +179,47 @@ void uci_go(char *line)
     }
     root_move_count = 0;
     ply = 0;
+}
+
+void give_held_answer()
+{
+    bestmove_on_hold = false;
+    if (!answer_waiting)
+        return;
+    answer_waiting = false;
+    answer();
+}
+
+void uci_go(char *line)
+{
+    plan_from_clock = false;
+    engine_side = side_to_move;
+    clock_state.moves_to_go = 0;
+    read_parameters(line);
+    read_search_moves(line);
+    if (plan_from_clock)
+        plan_time();
+
+    const bool infinite = find_at(line, "infinite") > 0;
+    const bool move_list = find_at(line, "searchmoves") > 0;
+    bestmove_on_hold = infinite || is_pondering;
+    set_deadline(infinite       ? MAX_BUDGET_MS
+                 : is_pondering ? PONDER_BUDGET_MS
+                                : static_cast<long long>(time_per_move) * 1000);
+    // The book answers the searches that play: an infinite search analyses,
+    // and a move list or a mate to find asks for a search.
+    if (infinite || move_list || mate_limit != 0)
+        search_position();
+    else
+        search();
+    is_pondering = false;
+    node_limit = 0;
+    mate_limit = 0;
+    ply = 0;
+    // A search that has ended before its release keeps the answer for it.
+    if (bestmove_on_hold) {
+        answer_waiting = true;
+        return;
+    }
+    answer();
 }

@@ -1,6 +1,7 @@
-"""UCI searches that limit themselves: "go nodes", "go mate" and
-"searchmoves", alone and with the other limits; whole games under a node
-limit."""
+"""UCI searches that analyse or limit themselves: "go infinite" and "go
+ponder" hold their "bestmove" until "stop" or "ponderhit", "go infinite"
+never answers from the book; "go nodes", "go mate" and "searchmoves", alone
+and with the other limits; whole games under a node limit."""
 
 import re
 import time
@@ -11,6 +12,10 @@ from chessrules import Position
 from engine_session import EngineSession, PROMPT, executable_from_argv
 from test_uci import INFO_RE, UciCase
 
+BOOK_REPLIES_TO_E4 = {"e7e5", "c7c5", "e7e6", "c7c6", "d7d5", "d7d6"}
+# White's only move takes the last pawn: the game is then a draw by
+# material, and depth 64 comes at once.
+ONE_MOVE_TO_A_DRAW = "7k/8/8/8/8/2n5/1p6/K7 w - - 0 1"
 MATE_IN_1 = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"
 MATE_IN_2 = "7k/8/5K2/8/8/8/8/Q7 w - - 0 1"
 PROMOTION = "8/4P1k1/8/8/8/8/8/4K3 w - - 0 1"
@@ -28,6 +33,43 @@ def position_command(fen_or_moves):
 def without_times(infos):
     """Info lines as the tree decides them: depth, score and its kind, nodes, line."""
     return [(i[1], i[2], i[3], i[4], i[5]) for i in infos]
+
+
+class HeldAnswers(UciCase):
+    def test_bestmove_waits_for_stop_or_ponderhit(self):
+        cases = [
+            # (book, position, go, what releases the answer, searched)
+            (True, "e2e4", "go infinite", "stop", True),
+            (False, ONE_MOVE_TO_A_DRAW, "go infinite", "stop", True),
+            (False, "e2e4 e7e5", "go infinite depth 2", "stop", True),
+            (False, "e2e4 e7e5", "go infinite nodes 3000", "stop", True),
+            (True, "e2e4", "go ponder", "ponderhit", False),
+            (True, "e2e4", "go ponder", "stop", False),
+            (False, "e2e4 e7e5", "go ponder depth 3", "ponderhit", True),
+            (False, "e2e4 e7e5", "go ponder depth 3", "stop", True),
+        ]
+        for book, where, go, release, searched in cases:
+            with self.subTest(book=book, position=where, go=go, release=release):
+                position, pos = position_command(where)
+                self.s.send("setoption name OwnBook value %s" % ("true" if book else "false"), position, go)
+                time.sleep(0.6)
+                lines = self.sync()
+                self.assertFalse([l for l in lines if not INFO_RE.match(l)], lines)
+                self.assertEqual(bool(lines), searched, lines)
+                sent = time.monotonic()
+                self.s.send(release)
+                _, best, _, _ = self.search(pos, first_depth=None)
+                self.assertLess(time.monotonic() - sent, 0.3)
+                if not searched:
+                    self.assertIn(best, BOOK_REPLIES_TO_E4)
+
+    def test_end_of_input_releases_the_answer(self):
+        self.s.send("position fen " + ONE_MOVE_TO_A_DRAW, "go infinite")
+        self.s.expect(re.compile(r"^info depth 64 "))
+        time.sleep(0.3)
+        self.assertNotIn("bestmove", self.s.peek())
+        rest = self.s.close(timeout=3)
+        self.assertEqual(re.findall(r"(?m)^bestmove .*$", rest), ["bestmove a1b2"])
 
 
 class NodeLimits(UciCase):
