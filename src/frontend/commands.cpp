@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "frontend/analysis.h"
 #include "frontend/console.h"
 #include "frontend/input.h"
 #include "frontend/notation.h"
@@ -48,6 +49,7 @@ const command_entry console_commands[] = {
 };
 
 const command_entry xboard_commands[] = {
+    {".",        xboard_status},
     {"?",        xboard_movenow},
     {"accepted", xboard_accepted},
     {"analyze",  xboard_analyze},
@@ -119,19 +121,22 @@ static void defer(const char *line)
     deferred_count++;
 }
 
-// Commands that start a search or change the position.
+// Commands that start a search or change the position. In analysis mode
+// "hint" only reads the analysis.
 static bool changes_position(void (*handler)(char *))
 {
+    if (handler == xboard_hint && analyze_mode)
+        return false;
     return handler == xboard_go || handler == xboard_usermove || handler == xboard_undo || handler == xboard_remove ||
            handler == xboard_hint || handler == xboard_setboard || handler == xboard_bench || handler == xboard_perft ||
-           handler == uci_go;
+           handler == xboard_analyze || handler == uci_go;
 }
 
 // The play commands that know how to interrupt pondering themselves.
 static bool handles_pondering(void (*handler)(char *))
 {
     return handler == xboard_go || handler == xboard_usermove || handler == xboard_undo || handler == xboard_remove ||
-           handler == xboard_hint;
+           handler == xboard_hint || handler == xboard_analyze;
 }
 
 void execute_command(const char *word, char *line)
@@ -168,7 +173,10 @@ void execute_command(const char *word, char *line)
         }
         // Inside a search the board holds the search line: a command that
         // would search or change the position waits until it has returned.
+        // It stops an analysis, which starts again once it has run.
         if (changes_position(row->handler) && !(is_pondering && handles_pondering(row->handler))) {
+            if (analysis_running())
+                stop_now();
             defer(line);
             return;
         }
@@ -176,6 +184,8 @@ void execute_command(const char *word, char *line)
     if (changes_position(row->handler) || row->handler == uci_position)
         give_held_answer();
     row->handler(line);
+    if (analyze_mode && changes_position(row->handler))
+        analyse_again();
 }
 
 char *next_deferred_line()
@@ -188,12 +198,15 @@ char *next_deferred_line()
     return input_line;
 }
 
-// "new": analysis keeps force mode; at the console the board is shown.
+// "new": analysis keeps force mode and analyses the new game; at the
+// console the board is shown.
 static void start_new_game()
 {
     new_game();
     if (protocol_mode == PROTOCOL_CONSOLE || !analyze_mode)
         force_mode = 0;
+    else
+        analyse_again();
     if (protocol_mode == PROTOCOL_CONSOLE)
         print_board(nullptr);
 }
@@ -213,12 +226,27 @@ void dispatch_line(char *line)
     }
 }
 
+// The analysis runs as a command would: a "new" that stopped it starts the
+// new game once it has returned.
+static void run_analysis()
+{
+    analyse();
+    if (new_game_pending == 1) {
+        new_game_pending = 0;
+        start_new_game();
+    }
+}
+
 void command_loop()
 {
     for (;;) {
         if (protocol_mode == PROTOCOL_CONSOLE)
             std::printf("Quelmar> ");
         char *line = next_deferred_line();
+        if (line == nullptr && analysis_due()) {
+            run_analysis();
+            continue;
+        }
         if (line == nullptr)
             line = read_input(1);
         if (line == nullptr) {

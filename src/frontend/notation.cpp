@@ -43,7 +43,7 @@ int promotion_piece(int from, int to, char letter)
     }
 }
 
-const char *format_move(move m)
+static const char *move_text(move m, bool promotion)
 {
     static char text[6];
     char letter;
@@ -53,8 +53,6 @@ const char *format_move(move m)
     case 3: case -3: letter = 'b'; break;
     default: letter = 'q'; break;
     }
-    const bool promotion = (board[m.from] == PAWN && m.to >= 0 && m.to <= 7) ||
-                           (board[m.from] == -PAWN && m.to >= 56 && m.to <= 63);
     text[0] = file_letter(m.from);
     text[1] = static_cast<char>('0' + rank_digit(m.from));
     text[2] = file_letter(m.to);
@@ -63,3 +61,12 @@ const char *format_move(move m)
     text[5] = '\0';
     return text;
 }
+
+const char *format_move(move m)
+{
+    const bool promotion = (board[m.from] == PAWN && m.to >= 0 && m.to <= 7) ||
+                           (board[m.from] == -PAWN && m.to >= 56 && m.to <= 63);
+    return move_text(m, promotion);
+}
+
+const char *format_line_move(move m) { return move_text(m, m.promote != 0); }

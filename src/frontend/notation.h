@@ -20,3 +20,7 @@ int promotion_piece(int from, int to, char letter);
 // The text of m, judged a promotion by the pawn on its origin square.
 // The result lives in a static buffer that the next call overwrites.
 const char *format_move(move m);
+// The text of m judged a promotion by its promote field, for the moves of
+// the search's line, whose origin squares the board no longer shows. The
+// same static buffer as format_move.
+const char *format_line_move(move m);

@@ -18,6 +18,7 @@ bool resume_go;
 bool resume_hint;
 bool resume_undo;
 bool resume_remove;
+bool resume_analyze;
 
 // A guess from an earlier line may not fit the position: it must be one
 // of the generated moves, and legal.
@@ -57,6 +58,7 @@ void ponder()
         resume_hint = false;
         resume_undo = false;
         resume_remove = false;
+        resume_analyze = false;
         ply = 0;
         return;
     }
@@ -82,6 +84,8 @@ void ponder()
         xboard_undo(nullptr);
     } else if (resume_remove) {
         xboard_remove(nullptr);
+    } else if (resume_analyze) {
+        xboard_analyze(nullptr);
     } else {
         xboard_usermove(missed_guess_line);
     }

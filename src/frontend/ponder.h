@@ -12,5 +12,6 @@ extern bool resume_go;       // notes of the commands that interrupted pondering
 extern bool resume_hint;
 extern bool resume_undo;
 extern bool resume_remove;
+extern bool resume_analyze;
 
 void ponder();

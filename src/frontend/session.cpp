@@ -52,7 +52,7 @@ void reset_session(int mode)
     use_book = true;
     pondering_enabled = false;
     ponder_ended = true;
-    resume_go = resume_hint = resume_undo = resume_remove = false;
+    resume_go = resume_hint = resume_undo = resume_remove = resume_analyze = false;
     time_per_move = 3;
     depth_limit = FULL_DEPTH;
     node_limit = 0;

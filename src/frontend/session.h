@@ -12,7 +12,7 @@ constexpr int NEITHER_SIDE = 8;
 extern int protocol_mode;     // 0 console, 1 WinBoard, 2 UCI; never goes back to 0
 extern int new_game_pending;  // "new" or UCI "position" waits for the command loop
 extern int show_thinking;     // thinking output on (1) or off (0)
-extern bool analyze_mode;     // "analyze" until "exit": "new" keeps force mode
+extern bool analyze_mode;     // "analyze" until "exit" or "go": analysis; "new" keeps force mode
 extern int force_mode;        // 1: moves are recorded, not answered
 extern int engine_side;       // side the engine plays: 1, -1, or 8 for neither
 

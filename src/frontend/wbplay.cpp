@@ -6,6 +6,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
+#include "frontend/analysis.h"
 #include "frontend/commands.h"
 #include "frontend/console.h"
 #include "frontend/gameend.h"
@@ -99,6 +100,8 @@ void xboard_usermove(char *line)
 void xboard_go(char *)
 {
     resume_go = false;
+    // Playing ends analysis mode.
+    analyze_mode = false;
     force_mode = 0;
     engine_side = side_to_move;
     if (game_over)
@@ -161,6 +164,10 @@ void xboard_remove(char *) { take_back_moves(2, &resume_remove); }
 
 void xboard_hint(char *)
 {
+    if (analyze_mode) {
+        print_analysis_hint();
+        return;
+    }
     const int kept_prof = depth_limit;
     resume_hint = false;
     if (interrupt_pondering(&resume_hint))
@@ -175,4 +182,12 @@ void xboard_hint(char *)
     ply = 0;
     if (!is_no_move(best_move))
         std::printf("Hint: %s\n", format_move(best_move));
+}
+
+void xboard_analyze(char *)
+{
+    resume_analyze = false;
+    if (interrupt_pondering(&resume_analyze))
+        return;
+    start_analysis();
 }

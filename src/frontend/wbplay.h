@@ -1,4 +1,5 @@
-// Play commands of the console and WinBoard: usermove, go, undo, remove, hint.
+// Play commands of the console and WinBoard: usermove, go, undo, remove,
+// hint, and WinBoard's analyze.
 #pragma once
 
 void xboard_usermove(char *line);
@@ -6,3 +7,4 @@ void xboard_go(char *line);
 void xboard_undo(char *line);
 void xboard_remove(char *line);
 void xboard_hint(char *line);
+void xboard_analyze(char *line);

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "frontend/analysis.h"
 #include "frontend/arguments.h"
 #include "frontend/commands.h"
 #include "frontend/ponder.h"
@@ -129,13 +130,7 @@ void xboard_force(char *)
     force_mode = 1;
 }
 
-void xboard_analyze(char *line)
-{
-    xboard_force(line);
-    analyze_mode = true;
-}
-
-void xboard_exit(char *) { analyze_mode = false; }
+void xboard_exit(char *) { end_analysis(); }
 
 void xboard_new(char *)
 {
@@ -168,14 +163,32 @@ void xboard_book(char *line)
     use_book = on;
 }
 
+// During analysis it lists the book moves, as xboard asks; otherwise it
+// switches the book.
 void xboard_bk(char *)
 {
+    if (analyze_mode) {
+        print_book_moves();
+        return;
+    }
     book_enabled = !book_enabled;
     use_book = book_enabled;
     std::printf(book_enabled ? "tellopponent Book is on\n" : "tellopponent Book is off\n");
 }
 
-void xboard_movenow(char *) { stop_now(); }
+// An analysis never plays a move: it goes on.
+void xboard_movenow(char *)
+{
+    if (!analyze_mode)
+        stop_now();
+}
+
+// "." asks for the status of the analysis; outside analysis mode there is none.
+void xboard_status(char *)
+{
+    if (analyze_mode)
+        print_analysis_status();
+}
 
 void xboard_quit(char *) { std::exit(0); }
 

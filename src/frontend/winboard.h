@@ -16,13 +16,13 @@ void xboard_nopost(char *line);
 void xboard_hard(char *line);
 void xboard_easy(char *line);
 void xboard_force(char *line);
-void xboard_analyze(char *line);
 void xboard_exit(char *line);
 void xboard_new(char *line);
 void xboard_setboard(char *line);
 void xboard_book(char *line);
 void xboard_bk(char *line);
 void xboard_movenow(char *line);
+void xboard_status(char *line);
 void xboard_quit(char *line);
 void xboard_default(char *line);
 

@@ -1,9 +1,9 @@
 """Bounded response: in positions whose first iteration alone takes minutes
 (long runs of captures in the quiescence search), the engine still keeps
-its deadline and answers "?", "stop", "ping", "isready", "new" and "quit"
-promptly.  The bound is generous (a few seconds, for slow builds); before
-the clock and the input were read in the quiescence search, these took
-minutes."""
+its deadline and answers "?", "stop", "ping", "isready", "new", "quit" and,
+during analysis, "." and "exit" promptly.  The bound is generous (a few
+seconds, for slow builds); before the clock and the input were read in the
+quiescence search, these took minutes."""
 
 import re
 import time
@@ -33,6 +33,8 @@ CASES = [
     ("?", "xboard", ["st 600", "go"], "?", MOVE_LINE, True),
     ("ping", "xboard", ["st 600", "go"], "ping 5", "pong 5", False),
     ("new", "xboard", ["st 600", "go"], "new", None, False),
+    ("analysis: .", "xboard", ["analyze"], ".", re.compile(r"^stat01: "), False),
+    ("analysis: exit", "xboard", ["analyze"], "exit", None, False),
     ("deadline of movetime", "uci", ["go movetime 1000"], None, BESTMOVE, True),
     ("stop", "uci", ["go infinite"], "stop", BESTMOVE, True),
     ("isready", "uci", ["go infinite"], "isready", "readyok", False),
@@ -83,7 +85,7 @@ class ResponseTime(unittest.TestCase):
 
     def test_quit_ends_the_process_during_such_a_search(self):
         for fen in POSITIONS:
-            for mode, lines in (("xboard", ["st 600", "go"]), ("uci", ["go infinite"])):
+            for mode, lines in (("xboard", ["st 600", "go"]), ("xboard", ["analyze"]), ("uci", ["go infinite"])):
                 with self.subTest(fen=fen, mode=mode):
                     s = self.start(mode, fen, "quit: %s" % fen)
                     try:

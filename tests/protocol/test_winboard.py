@@ -93,6 +93,8 @@ class Handshake(WinboardCase):
             ("post", []), ("nopost", []), ("hard", []), ("easy", []),
             ("time 30000", []), ("otim 25000", []), ("level 40 5 0", []),
             ("sd 4", []), ("st 2", []), ("force", []), ("analyze", []), ("exit", []),
+            # no analysis, no status
+            (".", []),
             ("protover 2", [FEATURES]),
             # console and UCI words are not WinBoard commands
             ("help", ["Error (unknown command): help"]),
@@ -505,10 +507,14 @@ class Limits(WinboardCase):
         self.assertLess(took, 3.6)
 
     def test_analyze_keeps_force_mode_over_new(self):
+        # the analysis of the game after "new" shows its thinking, no move
         self.s.send("sd 2", "analyze", "new", "usermove e2e4")
         time.sleep(0.3)
-        self.assertEqual(self.sync(), [])
-        self.s.send("exit", "new", "usermove e2e4")
+        lines = self.sync()
+        self.assertFalse([l for l in lines if not parse_thinking(l)], lines)
+        self.s.send("exit")
+        self.sync()
+        self.s.send("new", "usermove e2e4")
         self.engine_move(Position().play("e2e4"))
 
 

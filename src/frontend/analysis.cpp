@@ -1,0 +1,161 @@
+#include "frontend/analysis.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "board/board.h"
+#include "board/makemove.h"
+#include "board/material.h"
+#include "board/movegen.h"
+#include "book/book.h"
+#include "frontend/input.h"
+#include "frontend/notation.h"
+#include "frontend/session.h"
+#include "search/alphabeta.h"
+#include "search/clock.h"
+#include "search/search.h"
+#include "search/searchline.h"
+#include "search/timecontrol.h"
+
+static bool pending;   // the position waits for its analysis
+static bool running;   // the analysis search runs
+static bool searched;  // the analysis of the position has run and returned
+
+// The position analysed: where its moves start in the game's history, its
+// legal moves and its book moves.
+static int root_hply;
+static move legal[ROOT_MOVES_MAX];
+static int legal_count;
+static int book_list[BOOK_LINES][2];
+static int book_count;
+
+// The figures of a returned analysis, for its status line.
+static uint32_t final_ms;
+static long long final_nodes;
+static int final_depth;
+
+void start_analysis()
+{
+    engine_side = NEITHER_SIDE;
+    force_mode = 1;
+    analyze_mode = true;
+    pending = true;
+}
+
+void end_analysis()
+{
+    analyze_mode = false;
+    if (running)
+        stop_now();
+}
+
+void analyse_again() { pending = true; }
+
+bool analysis_due() { return analyze_mode && pending && !input_closed(); }
+
+bool analysis_running() { return running; }
+
+static void collect_legal_moves()
+{
+    legal_count = 0;
+    gen_all_moves();
+    for (int i = first_move[0]; i < first_move[1]; i++) {
+        if (make_move(move_stack[i])) {
+            unmake_move();
+            legal[legal_count++] = move_stack[i];
+        }
+    }
+}
+
+void analyse()
+{
+    pending = false;
+    searched = false;
+    final_ms = 0;
+    final_nodes = 0;
+    final_depth = 0;
+    ply = 0;
+    root_hply = hply;
+    collect_legal_moves();
+    book_count = use_book ? book_candidates(book_list) : 0;
+    if (legal_count == 0 || insufficient_material(count_piece_material(WHITE), count_piece_material(BLACK),
+                                                  count_pawn_material(WHITE), count_pawn_material(BLACK)))
+        return;
+
+    // The user's depth limit stays for the games after the analysis.
+    const int kept_depth = depth_limit;
+    depth_limit = FULL_DEPTH;
+    set_deadline(MAX_BUDGET_MS);
+    running = true;
+    search_position();
+    running = false;
+    depth_limit = kept_depth;
+    ply = 0;
+    searched = true;
+    final_ms = now_ms() - start_time;
+    final_nodes = nodes;
+    final_depth = root_depth;
+}
+
+static bool is_legal_at_root(const move &m)
+{
+    for (int i = 0; i < legal_count; i++) {
+        if (same_move(legal[i], m) && legal[i].promote == m.promote)
+            return true;
+    }
+    return false;
+}
+
+void print_analysis_status()
+{
+    if (!running) {
+        std::printf("stat01: %u %lld %d 0 %d\n", final_ms / 10, final_nodes, final_depth, legal_count);
+        return;
+    }
+    // Inside the search the root move being searched is the first move of
+    // the line on the board; the root's list holds the moves searched
+    // before it, then it, then those still to come. At the root itself the
+    // iteration is starting.
+    int left = legal_count;
+    const char *name = nullptr;
+    if (ply > 0) {
+        const move current = undo_stack[root_hply].m;
+        bool behind = false;
+        left = 0;
+        for (int i = first_move[0]; i < first_move[1]; i++) {
+            if (behind && is_legal_at_root(move_stack[i]))
+                left++;
+            if (same_move(move_stack[i], current) && move_stack[i].promote == current.promote)
+                behind = true;
+        }
+        name = format_line_move(current);
+    }
+    std::printf("stat01: %u %lld %d %d %d", (now_ms() - start_time) / 10, nodes, root_depth, left, legal_count);
+    if (name != nullptr)
+        std::printf(" %s", name);
+    std::printf("\n");
+}
+
+void print_analysis_hint()
+{
+    if (pending || !(running || searched))
+        return;
+    // A running search keeps its best move so far at the head of its line.
+    const move best = running ? pv[0][0] : best_move;
+    if (best.from == 0 && best.to == 0)
+        return;
+    std::printf("Hint: %s\n", format_line_move(best));
+}
+
+void print_book_moves()
+{
+    // Outside the search the board shows the position: its book moves are
+    // read afresh.
+    if (!running)
+        book_count = use_book ? book_candidates(book_list) : 0;
+    for (int i = 0; i < book_count; i++)
+        std::printf(" %s\n", format_line_move({book_list[i][0], book_list[i][1], 0, 0}));
+    if (book_count == 0)
+        std::printf(" no book moves\n");
+    std::printf("\n");
+}
