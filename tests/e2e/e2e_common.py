@@ -508,14 +508,16 @@ class DebugLog(LogFile):
     """The debug log of one xboard run."""
 
     def traffic(self):
-        """Yields (line index, direction, engine, text) for every message."""
+        """Yields (line index, direction, engine, text) for every message,
+        each piece of a command sent in two pieces apart ("usermove", then
+        the move)."""
         for i, line in enumerate(self.lines):
-            for m in TRAFFIC.finditer(line):
+            m = TRAFFIC.search(line)
+            while m:
                 text = m.group(4)
                 cut = TRAFFIC.search(text)
-                if cut:
-                    text = text[:cut.start()]
-                yield i, m.group(2), m.group(3), text.rstrip()
+                yield i, m.group(2), m.group(3), (text[:cut.start()] if cut else text).rstrip()
+                m = cut
 
     def faults(self):
         """(line index, description) of every sign of trouble."""
