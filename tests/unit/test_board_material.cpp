@@ -1,6 +1,7 @@
 // Material and pawn-file counters computed from the board.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "board/board.h"
@@ -160,9 +161,22 @@ TEST(board_material, file_recount_matches_full_recount)
             EXPECT_EQ(pawn_rank[c][x], full[c][x]) << c << " " << x;
 }
 
+// The rows kept by make and unmake equal a full recount; the check puts
+// the kept rows back, so that a later step still reads what was kept.
+void expect_rows_as_recounted(const std::string &what)
+{
+    int kept[2][10];
+    std::memcpy(kept, pawn_rank, sizeof(kept));
+    update_pawn_rank();
+    for (int side = 0; side < 2; side++)
+        for (int x = 0; x < 10; x++)
+            EXPECT_EQ(kept[side][x], pawn_rank[side][x]) << what << " " << side << " " << x;
+    std::memcpy(pawn_rank, kept, sizeof(kept));
+}
+
 // Set-ups may put pawns on the back ranks. The rows kept move by move
-// follow the same rule as the full recount there too, so that the
-// evaluation reads the same rows whichever way a position was reached.
+// follow the rule of the full recount there too, so that the evaluation
+// reads the same rows whichever way a position was reached.
 TEST(board_material, back_rank_pawns_follow_one_rule)
 {
     struct back_rank_case {
@@ -178,25 +192,18 @@ TEST(board_material, back_rank_pawns_follow_one_rule)
     for (const back_rank_case &c : cases) {
         set_fen(c.fen);
         ASSERT_TRUE(play_moves(c.moves)) << c.fen;
-        int kept[2][10];
-        for (int side = 0; side < 2; side++)
-            for (int x = 0; x < 10; x++)
-                kept[side][x] = pawn_rank[side][x];
-        update_pawn_rank();
-        for (int side = 0; side < 2; side++)
-            for (int x = 0; x < 10; x++)
-                EXPECT_EQ(kept[side][x], pawn_rank[side][x]) << c.fen << " " << side << " " << x;
-        for (int n = static_cast<int>(hply); n > 0; n--)
+        expect_rows_as_recounted(std::string(c.fen) + " after " + c.moves);
+        while (hply > 0)
             unmake_move();
         ply = 0;
-        for (int side = 0; side < 2; side++)
-            for (int x = 0; x < 10; x++)
-                kept[side][x] = pawn_rank[side][x];
-        update_pawn_rank();
-        for (int side = 0; side < 2; side++)
-            for (int x = 0; x < 10; x++)
-                EXPECT_EQ(kept[side][x], pawn_rank[side][x]) << c.fen << " taken back " << side << " " << x;
+        expect_rows_as_recounted(std::string(c.fen) + " taken back");
     }
+
+    // A white pawn on the first rank is the rearmost of its file.
+    set_fen("4k3/8/8/8/8/8/8/P3K3 w - - 0 1");
+    EXPECT_EQ(pawn_rank[0][1], 7);
+    ASSERT_TRUE(play_moves("a1a2"));
+    EXPECT_EQ(pawn_rank[0][1], 6);
 }
 
 }  // namespace
