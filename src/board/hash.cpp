@@ -297,14 +297,7 @@ uint64_t full_key()
                keys_of(squares_of_code(-kind), piece_keys[key_index(-kind)]);
     if (side_to_move == BLACK)
         key ^= side_key;
-    if (castling_rights & 1)
-        key ^= white_kingside_key;
-    if (castling_rights & 2)
-        key ^= white_queenside_key;
-    if (castling_rights & 4)
-        key ^= black_kingside_key;
-    if (castling_rights & 8)
-        key ^= black_queenside_key;
+    key ^= zobrist.castling[castling_rights];
     if (ep_square != -1)
         key ^= ep_keys[ep_square];
     return key;
