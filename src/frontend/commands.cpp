@@ -87,21 +87,22 @@ const command_entry xboard_commands[] = {
 };
 
 const command_entry uci_commands[] = {
-    {"bench",     xboard_bench},
-    {"book",      xboard_book},
-    {"clearh",    console_clearh},
-    {"seth",      console_seth},
-    {"go",        uci_go},
-    {"isready",   uci_isready},
-    {"perft",     xboard_perft},
-    {"ponderhit", uci_ponderhit},
-    {"position",  uci_position},
-    {"p",         print_board},
-    {"quit",      uci_quit},
-    {"setoption", uci_setoption},
-    {"stop",      uci_stop},
-    {"uci",       uci_identify},
-    {nullptr,     uci_default},
+    {"bench",      xboard_bench},
+    {"book",       xboard_book},
+    {"clearh",     console_clearh},
+    {"seth",       console_seth},
+    {"go",         uci_go},
+    {"isready",    uci_isready},
+    {"perft",      xboard_perft},
+    {"ponderhit",  uci_ponderhit},
+    {"position",   uci_position},
+    {"p",          print_board},
+    {"quit",       uci_quit},
+    {"setoption",  uci_setoption},
+    {"stop",       uci_stop},
+    {"uci",        uci_identify},
+    {"ucinewgame", uci_newgame},
+    {nullptr,      uci_default},
 };
 
 // Lines kept while a search runs, replayed in arrival order.

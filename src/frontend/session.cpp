@@ -54,6 +54,7 @@ void reset_session(int mode)
     ponder_ended = true;
     resume_go = resume_hint = resume_undo = resume_remove = resume_analyze = false;
     time_per_move = 3;
+    movetime_ms = -1;
     depth_limit = FULL_DEPTH;
     node_limit = 0;
     mate_limit = 0;

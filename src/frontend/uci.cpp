@@ -59,6 +59,8 @@ void uci_identify(char *)
 
 void uci_isready(char *) { std::printf("readyok\n"); }
 
+void uci_newgame(char *) {}
+
 void uci_setoption(char *line)
 {
     char value[OPTION_VALUE_SIZE];
@@ -160,7 +162,7 @@ void uci_stop(char *)
 void uci_ponderhit(char *)
 {
     is_pondering = false;
-    set_deadline_from_start(static_cast<long long>(time_per_move) * 1000);
+    set_deadline_from_start(move_budget_ms());
     give_held_answer();
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 void uci_identify(char *line);
+// The next "position" sets the game up; like "new", it keeps the hash table.
+void uci_newgame(char *line);
 void uci_isready(char *line);
 void uci_setoption(char *line);
 void uci_position(char *line);

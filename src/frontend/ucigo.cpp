@@ -83,10 +83,10 @@ static void read_parameters(const char *line)
     }
     if (parameter(line, "depth", &depth_limit))
         time_per_move = ONE_HOUR_S;
-    if (parameter(line, "movetime", &time_per_move)) {
-        time_per_move /= 1000;
+    int ms = -1;
+    if (parameter(line, "movetime", &ms))
         depth_limit = FULL_DEPTH;
-    }
+    movetime_ms = ms < 0 ? -1 : ms;
     if (find_at(line, "infinite") > 0) {
         time_per_move = ONE_HOUR_S;
         depth_limit = FULL_DEPTH;
@@ -205,7 +205,7 @@ void uci_go(char *line)
     bestmove_on_hold = infinite || is_pondering;
     set_deadline(infinite       ? MAX_BUDGET_MS
                  : is_pondering ? PONDER_BUDGET_MS
-                                : static_cast<long long>(time_per_move) * 1000);
+                                : move_budget_ms());
     // The book answers the searches that play: an infinite search analyses,
     // and a move list or a mate to find asks for a search.
     if (infinite || move_list || mate_limit != 0)

@@ -22,8 +22,6 @@ constexpr int HINT_BUDGET_MS = 1000;
 
 static inline bool is_no_move(const move &m) { return m.from == 0 && m.to == 0; }
 
-static inline long long budget_ms() { return static_cast<long long>(time_per_move) * 1000; }
-
 // The guess is still on the board once the ponder search has returned:
 // take it back before the command acts.
 static void take_back_guess()
@@ -63,7 +61,7 @@ void xboard_usermove(char *line)
         if (!ponder_ended) {
             if (from == ponder_move.from && to == ponder_move.to) {
                 ponder_hit = true;
-                set_deadline_from_start(budget_ms());
+                set_deadline_from_start(move_budget_ms());
             } else {
                 ponder_hit = false;
                 stop_now();
@@ -113,7 +111,7 @@ void xboard_go(char *)
     if (from_guess) {
         ponder_hit = false;
     } else {
-        set_deadline(budget_ms());
+        set_deadline(move_budget_ms());
         search();
     }
 

@@ -5,6 +5,7 @@
 // Set by the session's reset at start-up.
 time_control clock_state;
 int time_per_move;
+int movetime_ms;
 int depth_limit;
 long long node_limit;
 int mate_limit;
@@ -61,6 +62,22 @@ void count_down_to_control()
     clock_state.moves_to_go--;
     if (clock_state.moves_to_go == 0)
         clock_state.moves_to_go = clock_state.moves_per_control;
+}
+
+static long long fixed_move_budget(long long ms)
+{
+    const long long margin = ms / 10 < FIXED_MOVE_MARGIN_MS ? ms / 10 : FIXED_MOVE_MARGIN_MS;
+    return ms - margin;
+}
+
+long long move_budget_ms()
+{
+    if (movetime_ms >= 0)
+        return fixed_move_budget(movetime_ms);
+    const long long ms = static_cast<long long>(time_per_move) * 1000;
+    if (!plan_from_clock && time_per_move < ONE_HOUR_S)
+        return fixed_move_budget(ms);
+    return ms;
 }
 
 // The clock wraps every 49.7 days; the signed difference keeps a deadline

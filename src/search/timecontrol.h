@@ -17,6 +17,7 @@ constexpr int FULL_DEPTH = 64;
 // infinite searches, and thinking on the opponent's time.
 constexpr int ONE_HOUR_S = 3600;
 constexpr int PONDER_BUDGET_MS = ONE_HOUR_S * 1000;
+constexpr int FIXED_MOVE_MARGIN_MS = 50;
 // An hour or more stands for no deadline.
 constexpr uint32_t UNBOUNDED_BUDGET_MS = ONE_HOUR_S * 1000;
 // The longest budget, which keeps the deadline inside the clock's range:
@@ -25,6 +26,7 @@ constexpr long long MAX_BUDGET_MS = 2000000000;
 
 extern time_control clock_state;
 extern int time_per_move;       // seconds for the next move
+extern int movetime_ms;         // UCI "go movetime": the move's time in milliseconds; -1: none
 extern int depth_limit;       // depth limit of the next search, plies
 extern long long node_limit;  // the search stops when it has counted this many nodes; 0: no limit
 extern int mate_limit;        // the search stops at a mate in at most this many moves; 0: no limit
@@ -39,6 +41,12 @@ void plan_time();
 // counts down and starts again at the control. WinBoard's clock needs
 // it; UCI sends the count with every "go".
 void count_down_to_control();
+// The thinking budget of the next move, in milliseconds: time_per_move, or
+// the UCI move time. A fixed time per move ("st", "movetime") is the time
+// on the interface's clock, which also counts the moments the move takes
+// to reach it; its budget keeps a margin of FIXED_MOVE_MARGIN_MS (a tenth
+// of very short times) so that the move arrives within it.
+long long move_budget_ms();
 bool time_is_up();
 // Sets start_time to now and stop_time budget_ms later.
 void set_deadline(long long budget_ms);

@@ -87,13 +87,20 @@ class Identification(UciCase):
         self.assertEqual(self.sync(), [])
 
     def test_fallback_and_mode(self):
-        for line in ["ucinewgame", "debug on", "register later", "xboard", "help",
+        for line in ["debug on", "register later", "xboard", "help",
                      "protover 2", "new", "usermove e2e4", "Stop", "pos"]:
             with self.subTest(line=line):
                 self.s.send(line)
                 self.assertEqual(self.sync(), ["Error (unknown command): " + line])
         self.s.send("uci")
         self.assertRegex(self.s.read_text_until("uciok\n"), ID_RE)
+
+    def test_ucinewgame_is_accepted_in_silence(self):
+        self.s.send("ucinewgame")
+        self.assertEqual(self.sync(), [])
+        self.s.send("position startpos moves e2e4", "go depth 2")
+        lines = self.s.read_until(BESTMOVE, 10)
+        self.assertIn(BESTMOVE_RE.match(lines[-1]).group(1), Position().play("e2e4").legal_moves())
 
     def test_quit(self):
         self.assertEqual(self.sync(), [])
@@ -284,11 +291,16 @@ class Go(UciCase):
         self.assertLess(took, 1.0)
 
     def test_go_movetime(self):
-        self.s.send("go movetime 1000")
-        infos, best, ponder, took = self.search(self.pos)
-        self.assertGreater(took, 0.9)
-        self.assertLess(took, 1.5)
-        self.assertGreater(len(infos), 3)
+        # The move time is the interface's: the answer arrives within it,
+        # after a search of most of it, also below a second (polyglot asks
+        # for 980 ms when xboard gives a second a move).
+        for ms in (1000, 980, 500, 200):
+            with self.subTest(movetime=ms):
+                self.s.send("position startpos moves e2e4 e7e5", "go movetime %d" % ms)
+                infos, best, ponder, took = self.search(self.pos)
+                self.assertGreater(took, ms / 1000 * 0.8)
+                self.assertLess(took, ms / 1000)
+                self.assertGreater(len(infos), 1)
 
     def test_go_with_clocks(self):
         # 60 s each, no increment: 60 / 45 = 1 s
@@ -302,11 +314,6 @@ class Go(UciCase):
         infos, best, ponder, took = self.search(self.pos)
         self.assertGreater(len(infos), 2)
         self.assertGreater(took, 0.9)
-
-    def test_go_movetime_below_a_second_still_answers(self):
-        self.s.send("go movetime 500")
-        infos, best, ponder, took = self.search(self.pos)
-        self.assertLess(took, 0.6)
 
     def test_isready_and_stop_during_go_infinite(self):
         self.s.send("go infinite")

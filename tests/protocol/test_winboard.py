@@ -145,7 +145,7 @@ class Playing(WinboardCase):
         move, thinking, took = self.engine_move(Position().play("e2e4"))
         self.assertEqual(thinking, [], "the book answers without thinking")
         self.assertIn(move, BOOK_REPLIES_TO_E4)
-        self.assertLess(took, 1.0)
+        self.assertLess(took, 0.99)
         self.assert_board(Position().play(["e2e4", move]))
 
     def test_setboard_switches_the_book_off(self):
@@ -459,10 +459,12 @@ class Limits(WinboardCase):
                 self.assertEqual(len(thinking), depth)
 
     def test_st_limits_the_time(self):
+        # The move arrives within its second, with a margin for the way to
+        # the interface: xboard's flag falls at 1 s.
         self.s.send("st 1", "usermove e2e4")
         move, thinking, took = self.engine_move(Position().play("e2e4"))
         self.assertGreater(took, 0.9)
-        self.assertLess(took, 1.5)
+        self.assertLess(took, 0.99)
         self.assertGreater(len(thinking), 3)
 
     def test_level_brings_back_the_clock(self):
