@@ -104,6 +104,8 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         const int R = (depth > 60 && m > 800) ? NULL_REDUCTION_MAX : NULL_REDUCTION_MIN;
         const null_move_record passed = make_null_move();
         const int d = depth - R;
+        if (d >= 10)
+            tt_prefetch();
         int v;
         if (d >= 10)
             v = -alphabeta(d - 10, -beta, -beta + 1, false);
@@ -126,6 +128,8 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         const move mv = move_stack[i];
         if (!make_move(mv))
             continue;
+        if (depth > 10)
+            tt_prefetch();
         legal = true;
 
         int e = in_check(side_to_move) ? 10 : 0;

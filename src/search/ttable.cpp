@@ -31,7 +31,9 @@ void tt_allocate()
 {
     tt_size = static_cast<int>(tt_megabytes * 1000000.0 / TT_ENTRY_BYTES);
     slot_inverse = ~static_cast<unsigned __int128>(0) / static_cast<uint64_t>(tt_size) + 1;
-    tt_entries = static_cast<tt_entry *>(std::malloc(static_cast<size_t>(tt_size) * sizeof(tt_entry)));
+    constexpr size_t LINE = 64;
+    const size_t bytes = (static_cast<size_t>(tt_size) * sizeof(tt_entry) + LINE - 1) / LINE * LINE;
+    tt_entries = static_cast<tt_entry *>(std::aligned_alloc(LINE, bytes));
     if (tt_entries == nullptr) {
         // The engine cannot go on: say so in the exit status too, so that a
         // script or a match manager does not take it for a normal end.
@@ -45,7 +47,7 @@ void tt_clear()
     for (int i = 0; i < tt_size; i++) {
         tt_entries[i].hash = 0;
         tt_entries[i].depth = -500;
-        tt_entries[i].m.from = -1;
+        tt_entries[i].from = -1;
     }
 }
 
@@ -69,12 +71,14 @@ void tt_store(int depth, int value, int bound, move mv)
         value += ply;
     else if (value < -MATE_SCORE_BOUND)
         value -= ply;
-    if (e.hash != position_key || mv.from != -1)
-        e.m = mv;
+    if (e.hash != position_key || mv.from != -1) {
+        e.from = static_cast<int8_t>(mv.from);
+        e.to = static_cast<int8_t>(mv.to);
+    }
     e.hash = position_key;
     e.value = value;
-    e.bound = bound;
-    e.depth = depth;
+    e.bound = static_cast<int8_t>(bound);
+    e.depth = static_cast<int16_t>(depth);
 }
 
 tt_probe_result tt_probe(int depth, int alpha, int beta, int *value)
@@ -111,6 +115,6 @@ tt_probe_result tt_probe(int depth, int alpha, int beta, int *value)
             break;
         }
     }
-    hash_move[ply] = e.m;
+    hash_move[ply] = {e.from, e.to, 0, 0};
     return result;
 }

@@ -13,17 +13,19 @@ constexpr int TT_BOUND_LOWER = 3;  // a move reached beta
 constexpr int TT_DEFAULT_MB = 16;
 constexpr int TT_MAX_MB = 1024;
 
-#pragma pack(push, 4)
-struct tt_entry {
-    move m;          // best move; from == -1 means none
+// The entry count is worked out from 36 bytes an entry, the size of the
+// first layout, which had the whole move; an entry keeps the squares of
+// its move only, the rest of a move is of no use to the search, and half
+// a cache line holds it, so that a probe never reads two lines.
+struct alignas(32) tt_entry {
     uint64_t hash;   // full key of the stored position
-    int depth;       // remaining depth in tenths of a ply
-    int bound;
     int value;       // mate scores relative to the stored position
+    int16_t depth;   // remaining depth in tenths of a ply
+    int8_t bound;
+    int8_t from;     // best move: from and to squares; from == -1 means none
+    int8_t to;
 };
-#pragma pack(pop)
-// The entry count is worked out from 36 bytes an entry.
-static_assert(sizeof(tt_entry) == 36, "tt_entry must be 36 bytes");
+static_assert(sizeof(tt_entry) == 32, "tt_entry must be 32 bytes");
 
 extern tt_entry *tt_entries;
 extern int tt_size;
@@ -35,6 +37,9 @@ void tt_free();
 void tt_store(int depth, int value, int bound, move mv);
 // The entry of a key: key modulo tt_size.
 uint64_t tt_slot(uint64_t key);
+
+// Asks the memory for the entry of position_key ahead of its probe.
+inline void tt_prefetch() { __builtin_prefetch(&tt_entries[tt_slot(position_key)]); }
 
 // Outcome of a probe at a node of alphabeta.
 enum class tt_probe_result { none, cut, no_null };

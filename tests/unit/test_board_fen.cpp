@@ -334,7 +334,7 @@ TEST_F(board_fen, setup_turns_the_book_off_and_empties_the_table)
     auto stored = [] {
         int n = 0;
         for (int i = 0; i < tt_size; i++)
-            n += tt_entries[i].hash != 0 || tt_entries[i].m.from != -1;
+            n += tt_entries[i].hash != 0 || tt_entries[i].from != -1;
         return n;
     };
     ASSERT_EQ(stored(), 1);
