@@ -30,6 +30,6 @@ void print_thinking(int depth, int score)
         std::printf("%d %d %u %lld", depth / 10, score, shown, nodes);
     }
     for (int j = 0; j < pv_length[0]; j++)
-        std::printf(" %s", format_move(pv[0][j]));
+        std::printf(" %s", format_line_move(pv[0][j]));
     std::printf("\n");
 }

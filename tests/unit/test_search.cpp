@@ -383,6 +383,30 @@ TEST(thinking, line_formats_of_the_three_modes)
     protocol_mode = saved_mode;
 }
 
+// The letter of a promotion comes from the move itself: the line's later
+// moves start from squares whose root-board piece may have gone, as the
+// white pawn of b7 has when the black king leaves b7 for the last rank.
+TEST(thinking, promotion_letters_follow_the_line)
+{
+    set_fen("2r5/1P6/2k5/8/8/8/8/4K3 w - - 0 1");
+    pv[0][0] = {9, 2, KNIGHT, 0};  // b7c8n
+    pv[0][1] = {18, 9, 0, 0};      // c6b7
+    pv[0][2] = {60, 52, 0, 0};     // e1e2
+    pv[0][3] = {9, 2, 0, 0};       // b7c8
+    pv_length[0] = 4;
+    nodes = 100;
+    stop_search = false;
+    show_thinking = 1;
+    const int saved_mode = protocol_mode;
+    protocol_mode = PROTOCOL_WINBOARD;
+    start_time = now_ms();
+    testing::internal::CaptureStdout();
+    print_thinking(50, 23);
+    const std::string out = testing::internal::GetCapturedStdout();
+    protocol_mode = saved_mode;
+    EXPECT_TRUE(std::regex_match(out, std::regex("5 23 [0-9]+ 100 b7c8n c6b7 e1e2 b7c8\n"))) << out;
+}
+
 TEST(transposition_table, sizes_and_cleared_entries)
 {
     const int saved = tt_megabytes;
