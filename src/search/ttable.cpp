@@ -2,6 +2,7 @@
 
 #include "search/ttable.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -71,14 +72,15 @@ void tt_store(int depth, int value, int bound, move mv)
         value += ply;
     else if (value < -MATE_SCORE_BOUND)
         value -= ply;
+    assert(value >= -(INFINITE_SCORE + MAX_PLY) && value <= INFINITE_SCORE + MAX_PLY);
     if (e.hash != position_key || mv.from != -1) {
-        e.from = static_cast<int8_t>(mv.from);
-        e.to = static_cast<int8_t>(mv.to);
+        e.from = mv.from;
+        e.to = static_cast<uint32_t>(mv.to);
     }
     e.hash = position_key;
+    e.depth = depth;
     e.value = value;
-    e.bound = static_cast<int8_t>(bound);
-    e.depth = static_cast<int16_t>(depth);
+    e.bound = static_cast<uint32_t>(bound);
 }
 
 tt_probe_result tt_probe(int depth, int alpha, int beta, int *value)
@@ -115,6 +117,6 @@ tt_probe_result tt_probe(int depth, int alpha, int beta, int *value)
             break;
         }
     }
-    hash_move[ply] = {e.from, e.to, 0, 0};
+    hash_move[ply] = {e.from, static_cast<int>(e.to), 0, 0};
     return result;
 }

@@ -14,18 +14,21 @@ constexpr int TT_DEFAULT_MB = 16;
 constexpr int TT_MAX_MB = 1024;
 
 // The entry count is worked out from 36 bytes an entry, the size of the
-// first layout, which had the whole move; an entry keeps the squares of
-// its move only, the rest of a move is of no use to the search, and half
-// a cache line holds it, so that a probe never reads two lines.
-struct alignas(32) tt_entry {
-    uint64_t hash;   // full key of the stored position
-    int value;       // mate scores relative to the stored position
-    int16_t depth;   // remaining depth in tenths of a ply
-    int8_t bound;
-    int8_t from;     // best move: from and to squares; from == -1 means none
-    int8_t to;
+// first layout, which had the whole move. An entry keeps the squares of its
+// move only (the rest of a move is of no use to the search) and packs them
+// with the value and the bound in 32 bits, so that four entries share a
+// cache line and the table takes less than half the memory its count once
+// did. Every field holds its whole range: values stay within
+// +-(INFINITE_SCORE + MAX_PLY), the depth is that of any search.
+struct alignas(16) tt_entry {
+    uint64_t hash;       // full key of the stored position
+    int32_t depth;       // remaining depth in tenths of a ply
+    int32_t value : 17;  // mate scores relative to the stored position
+    uint32_t bound : 2;
+    int32_t from : 7;    // best move: from and to squares; from == -1 means none
+    uint32_t to : 6;
 };
-static_assert(sizeof(tt_entry) == 32, "tt_entry must be 32 bytes");
+static_assert(sizeof(tt_entry) == 16, "tt_entry must be 16 bytes");
 
 extern tt_entry *tt_entries;
 extern int tt_size;

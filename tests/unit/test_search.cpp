@@ -461,6 +461,45 @@ TEST(transposition_table, mate_scores_travel_with_the_ply)
     ply = 0;
 }
 
+// An entry gives back what was stored at the extremes of every field: the
+// depth of any "sd", the widest values (a bound of the full window made
+// relative to the deepest ply) and moves from and to the corner squares.
+TEST(transposition_table, entries_keep_every_field_whole)
+{
+    struct entry_case {
+        int depth;
+        int ply;
+        int value;
+        move best;
+    };
+    const entry_case cases[] = {
+        {40000, 1, 17, {0, 63, 0, 0}},
+        {8200, 1, -17, {63, 0, 0, 0}},
+        {10, MAX_PLY - 1, -INFINITE_SCORE, {7, 56, 0, 0}},
+        {10, MAX_PLY - 1, INFINITE_SCORE, {56, 7, 0, 0}},
+        {20, 1, 0, {-1, 0, 0, 0}},
+    };
+    set_start_position();
+    stop_search = false;
+    for (const entry_case &c : cases) {
+        tt_clear();
+        ply = c.ply;
+        tt_store(c.depth, c.value, TT_BOUND_EXACT, c.best);
+        int v = 0;
+        hash_move[ply] = {5, 5, 0, 0};
+        ASSERT_EQ(tt_probe(c.depth, -INFINITE_SCORE, INFINITE_SCORE, &v), tt_probe_result::cut)
+            << "depth " << c.depth;
+        EXPECT_EQ(v, c.value) << "depth " << c.depth;
+        EXPECT_EQ(tt_probe(c.depth + 10, -INFINITE_SCORE, INFINITE_SCORE, &v), tt_probe_result::none)
+            << "depth " << c.depth;
+        EXPECT_EQ(hash_move[ply].from, c.best.from) << "depth " << c.depth;
+        if (c.best.from != -1) {
+            EXPECT_EQ(hash_move[ply].to, c.best.to) << "depth " << c.depth;
+        }
+    }
+    ply = 0;
+}
+
 TEST(transposition_table, probe_outcomes)
 {
     set_start_position();
