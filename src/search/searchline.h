@@ -25,14 +25,15 @@ void update_pv(move m);
 // the first of equal scores. Inline: the search calls it for every move.
 inline void pick_best_move(int first, int last)
 {
-    // A pointer walk: the scan is a hot loop, and indices cost a sign extension.
+    // A pointer walk: the scan is a hot loop, and indices cost a sign
+    // extension. No branch on the scores: which move is best so far is
+    // unpredictable, and conditional moves never mispredict.
     int best = -1;
     move *chosen = &move_stack[first];
     for (move *m = chosen, *end = &move_stack[last]; m < end; m++) {
-        if (m->score > best) {
-            best = m->score;
-            chosen = m;
-        }
+        const bool better = m->score > best;
+        best = better ? m->score : best;
+        chosen = better ? m : chosen;
     }
     move tmp = move_stack[first];
     move_stack[first] = *chosen;
