@@ -124,8 +124,7 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         keep_root_moves();
 
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        pick_best_move(i, first_move[ply + 1]);
-        const move mv = move_stack[i];
+        const move mv = pick_best_move(i, first_move[ply + 1]);
         if (!make_move(mv))
             continue;
         if (depth > 10)

@@ -43,8 +43,7 @@ int quiesce(int alpha, int beta)
         follow_pv = false;
 
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        pick_best_move(i, first_move[ply + 1]);
-        const move mv = move_stack[i];
+        const move mv = pick_best_move(i, first_move[ply + 1]);
         if (mv.promote != 0 && mv.promote != QUEEN && mv.promote != -QUEEN)
             continue;
         if (!make_move(mv))

@@ -22,8 +22,9 @@ extern move hash_move[MAX_PLY];
 // Makes the move at ply the head of pv[ply], followed by pv[ply + 1].
 void update_pv(move m);
 // Brings the best-scored move of move_stack[first .. last - 1] to first,
-// the first of equal scores. Inline: the search calls it for every move.
-inline void pick_best_move(int first, int last)
+// the first of equal scores, and returns it. Inline: the search calls it
+// for every move.
+inline move pick_best_move(int first, int last)
 {
     // A pointer walk: the scan is a hot loop, and indices cost a sign
     // extension. No branch on the scores: which move is best so far is
@@ -35,7 +36,10 @@ inline void pick_best_move(int first, int last)
         best = better ? m->score : best;
         chosen = better ? m : chosen;
     }
-    move tmp = move_stack[first];
-    move_stack[first] = *chosen;
-    *chosen = tmp;
+    // The move is returned from the copy, not read back from the stack just
+    // written, which would wait for the store.
+    const move picked = *chosen;
+    *chosen = move_stack[first];
+    move_stack[first] = picked;
+    return picked;
 }
