@@ -249,14 +249,16 @@ static int pawn_structure()
 
 // The pawns change in few moves, so their terms are remembered, and with
 // them the king cover. Both read nothing but the pawn sets and the
-// rearmost-pawn rows, which follow from the sets.
-struct pawn_entry {
+// rearmost-pawn rows, which follow from the sets. An entry takes half a
+// cache line: the score of even 64 pawns (at most 210 each way) fits 16 bits.
+struct alignas(32) pawn_entry {
     uint64_t white;
     uint64_t black;
-    bool used;  // an unused entry must not pass for a position without pawns
-    int score;
     king_cover cover;
+    int16_t score;
+    bool used;  // an unused entry must not pass for a position without pawns
 };
+static_assert(sizeof(pawn_entry) == 32, "a pawn entry takes half a cache line");
 constexpr int PAWN_TABLE_BITS = 14;
 static pawn_entry pawn_table[1 << PAWN_TABLE_BITS];
 
@@ -271,7 +273,7 @@ static const pawn_entry &pawn_terms()
     const uint64_t mix = (white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL);
     pawn_entry &e = pawn_table[mix >> (64 - PAWN_TABLE_BITS)];
     if (!e.used || e.white != white || e.black != black)
-        e = {white, black, true, pawn_structure(), king_cover_of_pawns()};
+        e = {white, black, king_cover_of_pawns(), static_cast<int16_t>(pawn_structure()), true};
     assert(e.score == pawn_structure());
     assert(same_cover(e.cover, king_cover_of_pawns()));
     return e;

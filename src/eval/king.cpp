@@ -139,10 +139,10 @@ king_cover king_cover_of_pawns()
     c.wing[0][1] = static_cast<int16_t>(white_king_file_cover(8) + white_king_file_cover(7) + white_king_file_cover(6) / 2);
     c.wing[1][0] = static_cast<int16_t>(black_king_file_cover(1) + black_king_file_cover(2) + black_king_file_cover(3) / 2);
     c.wing[1][1] = static_cast<int16_t>(black_king_file_cover(8) + black_king_file_cover(7) + black_king_file_cover(6) / 2);
-    c.centre[0] = static_cast<int16_t>(centre_files(3));
-    c.centre[1] = static_cast<int16_t>(centre_files(4));
-    c.flank[0] = static_cast<int16_t>(flank_pawns_moved(0, 6));
-    c.flank[1] = static_cast<int16_t>(flank_pawns_moved(1, 1));
+    c.centre[0] = static_cast<int8_t>(centre_files(3));
+    c.centre[1] = static_cast<int8_t>(centre_files(4));
+    c.flank[0] = static_cast<int8_t>(flank_pawns_moved(0, 6));
+    c.flank[1] = static_cast<int8_t>(flank_pawns_moved(1, 1));
     return c;
 }
 

@@ -14,10 +14,13 @@ int black_king_file_cover(int x);
 
 // What the king terms read of the pawns (the rearmost-pawn ranks), for
 // every place of a king: worked out and remembered with the pawn terms.
+// Twelve bytes, so that a pawn table entry fits half a cache line: a wing
+// sums at most three files' shelter and storm (-95 each), the centre three
+// files (-20 each), the flank counts six files.
 struct king_cover {
     int16_t wing[2][2];  // [White, Black][king on files a-c, on f-h]: shelter and storm
-    int16_t centre[2];   // open and half-open files around a king on d, on e
-    int16_t flank[2];    // [White, Black]: its moved pawns of files a, b, c, f, g, h
+    int8_t centre[2];    // open and half-open files around a king on d, on e
+    int8_t flank[2];     // [White, Black]: its moved pawns of files a, b, c, f, g, h
 };
 king_cover king_cover_of_pawns();
 
