@@ -6,10 +6,14 @@
 #include "board/board.h"
 #include "board/geometry.h"
 #include "board/material.h"
+#include "board/squareset.h"
 
 static attack_masks make_attack_masks()
 {
     attack_masks a{};
+    for (auto &row : a.line)
+        for (signed char &d : row)
+            d = -1;
     constexpr int knight_steps[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2},
                                         {1, -2},  {1, 2},  {2, -1},  {2, 1}};
     for (int s = 0; s < 64; s++) {
@@ -18,6 +22,7 @@ static attack_masks make_attack_masks()
             for (int n = 0; n < 8 && rays.sq[s][d][n] >= 0; n++) {
                 assert((rays.sq[s][d][n] > s) == ray_ascends(d));
                 set |= uint64_t{1} << rays.sq[s][d][n];
+                a.line[s][rays.sq[s][d][n]] = static_cast<signed char>(d);
             }
             a.ray[s][d] = set;
             (d < RAY_UP_RIGHT ? a.rook[s] : a.bishop[s]) |= set;
@@ -43,16 +48,19 @@ static attack_masks make_attack_masks()
 // Built at start-up from the ray table, which is a constant.
 const attack_masks attack_sets = make_attack_masks();
 
-// Whether one of `sliders` (squares of pieces that move along these rays)
-// is the first piece on a ray of directions first .. first + 3 from sq.
-// Only rays holding one are walked, so each has a first piece.
-static inline bool slider_attacks(int sq, uint64_t sliders, int first)
+// Whether one of `sliders` (pieces standing on lines from sq along which
+// they move) has nothing between it and sq. Between sq and a slider on ray
+// d lies the ray from sq without the slider's square and the ray beyond it;
+// a loop over the few sliders costs less than one over the rays.
+static inline bool slider_attacks(int sq, uint64_t sliders)
 {
     const uint64_t occupied = ~squares_of_code(0);
-    for (int d = first; d < first + 4; d++) {
-        if ((attack_sets.ray[sq][d] & sliders) == 0)
-            continue;
-        if (sliders >> first_on_ray(sq, d, occupied) & 1)
+    while (sliders != 0) {
+        const int from = pop_square(sliders);
+        const int d = attack_sets.line[sq][from];
+        assert(d >= 0);
+        const uint64_t between = attack_sets.ray[sq][d] ^ attack_sets.ray[from][d] ^ uint64_t{1} << from;
+        if ((between & occupied) == 0)
             return true;
     }
     return false;
@@ -72,10 +80,10 @@ static inline bool is_attacked_by(int sq, int s)
 
     const uint64_t queens = squares_of_code(QUEEN * s);
     const uint64_t rooks = (squares_of_code(ROOK * s) | queens) & attack_sets.rook[sq];
-    if (rooks != 0 && slider_attacks(sq, rooks, 0))
+    if (rooks != 0 && slider_attacks(sq, rooks))
         return true;
     const uint64_t bishops = (squares_of_code(BISHOP * s) | queens) & attack_sets.bishop[sq];
-    return bishops != 0 && slider_attacks(sq, bishops, RAY_UP_RIGHT);
+    return bishops != 0 && slider_attacks(sq, bishops);
 }
 
 bool is_attacked_by_white(int sq) { return is_attacked_by(sq, WHITE); }

@@ -19,6 +19,7 @@ struct attack_masks {
     uint64_t knight[64];
     uint64_t king[64];
     uint64_t pawn[2][64];  // the squares a White [0] or Black [1] pawn captures on
+    signed char line[64][64];  // the ray of a on which b lies, -1 if none
 };
 extern const attack_masks attack_sets;
 
