@@ -1,7 +1,10 @@
 // Making and taking back moves; the only way the position changes.
 #pragma once
 
+#include <cstdint>
+
 #include "board/board.h"
+#include "board/hash.h"
 
 // Plays m; false (and the position as before) when it leaves the mover's
 // king attacked or the history stack is full. The board, the bookkeeping of
@@ -10,6 +13,20 @@ bool make_move(move m);
 
 // Takes back the last move made.
 void unmake_move();
+
+// The key make_move gives m in the usual case: the piece leaves from and
+// takes to, the side changes, the en-passant square lapses. Castling, a
+// promotion, a double step and lost castling rights give another key; the
+// search uses this one only to ask the memory early for a table entry.
+inline uint64_t usual_key_after(const move &m)
+{
+    const int piece = board[m.from];
+    uint64_t key = position_key ^ side_key ^ zobrist.square[piece + 6][m.from] ^
+                   zobrist.square[board[m.to] + 6][m.to] ^ zobrist.square[piece + 6][m.to];
+    if (ep_square != -1)
+        key ^= ep_keys[ep_square];
+    return key;
+}
 
 // The null move of the search: the side to move passes, the en-passant
 // square lapses. It takes no history entry and no ply; the record it

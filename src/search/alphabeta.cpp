@@ -105,7 +105,7 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         const null_move_record passed = make_null_move();
         const int d = depth - R;
         if (d >= 10)
-            tt_prefetch();
+            tt_prefetch(position_key);
         int v;
         if (d >= 10)
             v = -alphabeta(d - 10, -beta, -beta + 1, false);
@@ -123,12 +123,22 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     if (root_move_count != 0 && ply == 0)
         keep_root_moves();
 
+    // Past its first move a node is likely to search them all: the next
+    // move is then picked before this one is searched (nothing below this
+    // ply writes the node's moves, so the order stays the same), and the
+    // memory is asked for the table entry of the position it will give.
+    move next = {-1, 0, 0, 0};
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        const move mv = pick_best_move(i, first_move[ply + 1]);
+        const move mv = next.from != -1 ? next : pick_best_move(i, first_move[ply + 1]);
+        next.from = -1;
+        if (i > first_move[ply] && depth > 10 && i + 1 < first_move[ply + 1]) {
+            next = pick_best_move(i + 1, first_move[ply + 1]);
+            tt_prefetch(usual_key_after(next));
+        }
         if (!make_move(mv))
             continue;
         if (depth > 10)
-            tt_prefetch();
+            tt_prefetch(position_key);
         legal = true;
 
         int e = in_check(side_to_move) ? 10 : 0;

@@ -41,8 +41,8 @@ void tt_store(int depth, int value, int bound, move mv);
 // The entry of a key: key modulo tt_size.
 uint64_t tt_slot(uint64_t key);
 
-// Asks the memory for the entry of position_key ahead of its probe.
-inline void tt_prefetch() { __builtin_prefetch(&tt_entries[tt_slot(position_key)]); }
+// Asks the memory for the entry of a key ahead of its probe.
+inline void tt_prefetch(uint64_t key) { __builtin_prefetch(&tt_entries[tt_slot(key)]); }
 
 // Outcome of a probe at a node of alphabeta.
 enum class tt_probe_result { none, cut, no_null };
