@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "board/board.h"
@@ -10,6 +11,7 @@
 #include "board/makemove.h"
 #include "board/material.h"
 #include "engine_fixture.h"
+#include "playout.h"
 
 namespace {
 
@@ -208,6 +210,40 @@ TEST(board_zobrist, undo_restores_the_key_without_recomputing)
     unmake_move();
     ply = 0;
     EXPECT_EQ(position_key, before);
+}
+
+// The search asks the memory for a table entry with the key a move usually
+// gives, before making it: every move that neither castles, promotes, steps
+// two squares, takes en passant nor changes the castling rights must give
+// exactly that key, or the early request goes to the wrong entry.
+TEST(board_zobrist, usual_key_after_is_the_key_of_usual_moves)
+{
+    const char *const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 3",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    for (const char *fen : fens) {
+        set_fen(fen);
+        int usual = 0;
+        for (const move &m : legal_moves()) {
+            const int piece = std::abs(board[m.from]);
+            const bool two_squares = std::abs(m.to - m.from) == 16 || std::abs(m.to - m.from) == 2;
+            const bool unusual = m.promote != 0 || ((piece == PAWN || piece == KING) && two_squares) ||
+                                 (piece == PAWN && m.to == ep_square);
+            const uint64_t expected = usual_key_after(m);
+            const int rights = castling_rights;
+            ASSERT_TRUE(make_move(m));
+            if (!unusual && castling_rights == rights) {
+                EXPECT_EQ(position_key, expected) << fen << " " << m.from << "-" << m.to;
+                usual++;
+            }
+            unmake_move();
+        }
+        EXPECT_GT(usual, 3) << fen;
+    }
+    ply = 0;
 }
 
 }  // namespace
