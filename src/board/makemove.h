@@ -16,8 +16,9 @@ void unmake_move();
 
 // The key make_move gives m in the usual case: the piece leaves from and
 // takes to, the side changes, the en-passant square lapses. Castling, a
-// promotion, a double step and lost castling rights give another key; the
-// search uses this one only to ask the memory early for a table entry.
+// promotion, a double step, an en-passant capture and lost castling rights
+// give another key; the search uses this one only to ask the memory early
+// for a table entry.
 inline uint64_t usual_key_after(const move &m)
 {
     const int piece = board[m.from];
