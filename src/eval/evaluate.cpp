@@ -148,7 +148,7 @@ static int black_pawn(int sq, int r, int x)
     return s;
 }
 
-static int white_outpost(int sq, int r, int x)
+static inline int white_outpost(int sq, int r, int x)
 {
     const int o = outpost_square_bonus[sq];
     if (o <= 0 || B(x - 1) < r || B(x + 1) < r)
@@ -162,7 +162,7 @@ static int white_outpost(int sq, int r, int x)
     return s;
 }
 
-static int black_outpost(int sq, int r, int x)
+static inline int black_outpost(int sq, int r, int x)
 {
     const int o = outpost_square_bonus[flip[sq]];
     if (o <= 0 || W(x - 1) > r || W(x + 1) > r)
