@@ -25,9 +25,9 @@ alternating the builds cancels slow drift in the load.  Each engine runs
 in an empty scratch directory, so it uses the default table size as a
 user without a configuration file would.
 
-With --pgo the working tree is built as it is installed where GCC is
-there: the profile-guided engine of scripts/pgo-build.sh; the baseline is
-still built as a plain Release build.
+With --pgo the working tree is built as the profile-guided engine of
+scripts/pgo-build.sh; the baseline is still built as a plain Release
+build.
 
 Usage: scripts/speed.py [--baseline REV] [--runs N] [--shallower N]
                         [--perft-start N] [--perft-kiwipete N]
@@ -172,7 +172,7 @@ def main():
                                                       f"quelmar-speed-{os.getuid()}"))
     ap.add_argument("--only", choices=["search", "perft"])
     ap.add_argument("--pgo", action="store_true",
-                    help="build the working tree as the profile-guided engine that is installed")
+                    help="build the working tree as the profile-guided engine")
     args = ap.parse_args()
 
     os.makedirs(args.workdir, exist_ok=True)

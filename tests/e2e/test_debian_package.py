@@ -9,8 +9,8 @@ page in section 6, xboard's registration file in the form of the ones
 Debian's engines ship, and the copyright file and changelog in
 /usr/share/doc/quelmar; the changelog's latest entry must be for the
 package's version.  The manual page must render without warnings.
-The installed program (the profile-guided build where GCC made it) must
-search bench's tree: bench prints the node count 215771.
+The installed program must search bench's tree: bench prints the node
+count 215771.
 One game under xboard (no window, Xvfb) against fairymax starts the engine
 by its installed name from a directory without quelmar.ini.  Removing the
 package must leave no file of it behind.
