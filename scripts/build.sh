@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour: release (default), debug, sanitize or
-# pgo (the profile-guided Release engine of scripts/pgo-build.sh, in
-# build/pgo; GCC only).
-# Usage: scripts/build.sh [release|debug|sanitize|pgo]
+# Configures and builds one flavour: release (default), debug or sanitize.
+# Usage: scripts/build.sh [release|debug|sanitize]
 # The tests are built when GoogleTest is there; QUELMAR_TESTS=ON in the
 # environment makes them required, QUELMAR_TESTS=OFF leaves them out.
 set -euo pipefail
@@ -12,12 +10,8 @@ case "$flavour" in
   release)  args=(-DCMAKE_BUILD_TYPE=Release) ;;
   debug)    args=(-DCMAKE_BUILD_TYPE=Debug) ;;
   sanitize) args=(-DCMAKE_BUILD_TYPE=Debug -DQUELMAR_SANITIZE=ON) ;;
-  pgo)      ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
-if [ "$flavour" = pgo ]; then
-  exec scripts/pgo-build.sh build/pgo build/pgo/quelmar -DQUELMAR_WERROR=ON
-fi
 # Of the configuration's report, only what it leaves out is shown.
 cmake -S . -B "build/$flavour" -G Ninja -DQUELMAR_WERROR=ON \
       -DQUELMAR_TESTS="${QUELMAR_TESTS:-AUTO}" "${args[@]}" | { grep "left out" || true; }

@@ -25,13 +25,9 @@ alternating the builds cancels slow drift in the load.  Each engine runs
 in an empty scratch directory, so it uses the default table size as a
 user without a configuration file would.
 
-With --pgo the working tree is built as the profile-guided engine of
-scripts/pgo-build.sh; the baseline is still built as a plain Release
-build.
-
 Usage: scripts/speed.py [--baseline REV] [--runs N] [--shallower N]
                         [--perft-start N] [--perft-kiwipete N]
-                        [--workdir DIR] [--only search|perft] [--pgo]
+                        [--workdir DIR] [--only search|perft]
 """
 
 import argparse
@@ -82,13 +78,6 @@ def build(src, build_dir):
         "-Wno-dev", "--no-warn-unused-cli"], stdout=subprocess.DEVNULL)
     sh(["cmake", "--build", build_dir, "--target", "quelmar"], stdout=subprocess.DEVNULL)
     return os.path.join(build_dir, "quelmar")
-
-
-def build_pgo(src, build_dir):
-    exe = os.path.join(build_dir, "quelmar")
-    sh(["bash", os.path.join(src, "scripts", "pgo-build.sh"), build_dir, exe],
-       stdout=subprocess.DEVNULL)
-    return exe
 
 
 def build_baseline(rev, workdir):
@@ -171,8 +160,6 @@ def main():
     ap.add_argument("--workdir", default=os.path.join(tempfile.gettempdir(),
                                                       f"quelmar-speed-{os.getuid()}"))
     ap.add_argument("--only", choices=["search", "perft"])
-    ap.add_argument("--pgo", action="store_true",
-                    help="build the working tree as the profile-guided engine")
     args = ap.parse_args()
 
     os.makedirs(args.workdir, exist_ok=True)
@@ -180,7 +167,7 @@ def main():
     exe_a = build_baseline(args.baseline, args.workdir)
     # One build folder per checkout: a CMake cache belongs to one source tree.
     work_dir = os.path.join(args.workdir, "build-work-" + hashlib.sha1(REPO.encode()).hexdigest()[:12])
-    exe_b = build_pgo(REPO, work_dir + "-pgo") if args.pgo else build(REPO, work_dir)
+    exe_b = build(REPO, work_dir)
 
     items = []
     if args.only != "perft":
