@@ -157,58 +157,23 @@ static void gen_targets(generation &g, int sq, const int (*table)[8], bool quiet
     }
 }
 
-// Knight or king captures from sq, which reaches the squares of `reach`.
-// Mostly a single enemy is in reach, and then the table's order does not
-// matter.
-static inline void gen_target_captures(generation &g, int sq, const int (*table)[8], uint64_t reach)
-{
-    const uint64_t hits = reach & g.enemies;
-    if ((hits & (hits - 1)) != 0) {
-        gen_targets(g, sq, table, false);
-    } else if (hits != 0) {
-        const int to = __builtin_ctzll(hits);
-        add_move(g, sq, to, capture_score(g, sq, to));
-    }
-}
-
 // Slider moves from sq along the rays first .. last - 1, ray by ray: the
 // empty squares before the first piece, nearest first, then that piece if
-// it is an enemy.
-static void gen_slider(generation &g, int sq, int first, int last)
+// it is an enemy. Without quiet moves only a ray that holds an enemy matters.
+static void gen_slider(generation &g, int sq, int first, int last, bool quiet)
 {
     const uint64_t occupied = ~squares_of_code(0);
     for (int d = first; d < last; d++) {
+        if (!quiet && (attack_sets.ray[sq][d] & g.enemies) == 0)
+            continue;
         const int blocker = first_on_ray(sq, d, occupied);
-        // The ray's list ends with -1, as blocker does at the board's edge.
-        for (const signed char *t = rays.sq[sq][d]; *t != blocker; t++)
-            add_move(g, sq, *t, quiet_score(g, sq, *t));
+        if (quiet) {
+            // The ray's list ends with -1, as blocker does at the board's edge.
+            for (const signed char *t = rays.sq[sq][d]; *t != blocker; t++)
+                add_move(g, sq, *t, quiet_score(g, sq, *t));
+        }
         if (blocker >= 0 && is_enemy(g, blocker))
             add_move(g, sq, blocker, capture_score(g, sq, blocker));
-    }
-}
-
-// The captures of a slider on sq along the rays FIRST .. LAST - 1, ray by
-// ray: on each, the first piece if it is an enemy. Which rays hold one cannot
-// be predicted, so the nearest piece of every ray is found without a branch.
-template <int FIRST, int LAST>
-static void gen_slider_captures(generation &g, int sq)
-{
-    const uint64_t occupied = ~squares_of_code(0);
-    uint64_t target[8];
-    unsigned hits = 0;
-    for (int d = FIRST; d < LAST; d++) {
-        const uint64_t on_ray = attack_sets.ray[sq][d] & occupied;
-        // The highest square of 0 | 1 is 0, which the mask then drops.
-        const uint64_t nearest = ray_ascends(d) ? on_ray & (0 - on_ray)
-                                                : on_ray & (uint64_t{1} << 63) >> __builtin_clzll(on_ray | 1);
-        target[d] = nearest & g.enemies;
-        hits |= static_cast<unsigned>(target[d] != 0) << d;
-    }
-    while (hits != 0) {
-        const int d = __builtin_ctz(hits);
-        hits &= hits - 1;
-        const int to = __builtin_ctzll(target[d]);
-        add_move(g, sq, to, capture_score(g, sq, to));
     }
 }
 
@@ -266,8 +231,9 @@ static void generate(bool quiet)
     generation g = {first_move[ply], hash_move[ply], killer1[ply], killer2[ply],
                     follow_pv ? pv[0][ply] : no_move, enemies};
     const uint64_t victims = ep_square >= 0 ? enemies | uint64_t{1} << ep_square : enemies;
-    // Without quiet moves a pawn that neither captures nor promotes has
-    // nothing to do.
+    // Without quiet moves a piece that reaches no enemy on an empty board
+    // has nothing to do, nor a pawn that neither captures nor promotes.
+    const uint64_t targets = quiet ? ~uint64_t{0} : enemies;
     if (!quiet)
         own &= ~squares_of_code(PAWN * side_to_move) | pawns_with_captures_or_promotions(victims);
     while (own != 0) {
@@ -280,36 +246,26 @@ static void generate(bool quiet)
                 gen_pawn<BLACK>(g, sq, quiet, victims);
             break;
         case KNIGHT:
-            if (!quiet)
-                gen_target_captures(g, sq, knight_targets, attack_sets.knight[sq]);
-            else
-                gen_targets(g, sq, knight_targets, true);
+            if (attack_sets.knight[sq] & targets)
+                gen_targets(g, sq, knight_targets, quiet);
             break;
         case BISHOP:
-            if (!quiet)
-                gen_slider_captures<RAY_UP_RIGHT, 8>(g, sq);
-            else
-                gen_slider(g, sq, RAY_UP_RIGHT, 8);
+            if (attack_sets.bishop[sq] & targets)
+                gen_slider(g, sq, RAY_UP_RIGHT, 8, quiet);
             break;
         case ROOK:
-            if (!quiet)
-                gen_slider_captures<0, RAY_UP_RIGHT>(g, sq);
-            else
-                gen_slider(g, sq, 0, RAY_UP_RIGHT);
+            if (attack_sets.rook[sq] & targets)
+                gen_slider(g, sq, 0, RAY_UP_RIGHT, quiet);
             break;
         case QUEEN:
-            if (!quiet)
-                gen_slider_captures<0, 8>(g, sq);
-            else
-                gen_slider(g, sq, 0, 8);
+            if ((attack_sets.rook[sq] | attack_sets.bishop[sq]) & targets)
+                gen_slider(g, sq, 0, 8, quiet);
             break;
         case KING:
-            if (!quiet) {
-                gen_target_captures(g, sq, king_targets, attack_sets.king[sq]);
-            } else {
-                gen_targets(g, sq, king_targets, true);
+            if (attack_sets.king[sq] & targets)
+                gen_targets(g, sq, king_targets, quiet);
+            if (quiet)
                 gen_castling(g, sq);
-            }
             break;
         default:
             break;
