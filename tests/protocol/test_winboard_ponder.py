@@ -49,10 +49,22 @@ class PonderCase(BoardAssertions, unittest.TestCase):
             parsed.append((stamp, t))
         return parsed
 
-    def engine_move(self, pos, timeout=20):
-        """Read thinking lines and a "move" line for a search on pos;
-        return (move, parsed thinking lines, seconds taken)."""
+    def after_ponder_lines(self, lines, guessed):
+        """The ponder search may print a line after the test's last read and
+        before the engine reads the command that stops it. Such lines come
+        before the next search's first (depth 1) line and must be legal after
+        the guess; the lines from there on are returned."""
+        start = next((i for i, (_, l) in enumerate(lines) if DEPTH_1.match(l)), 0)
+        self.thinking_of(lines[:start], guessed)
+        return lines[start:]
+
+    def engine_move(self, pos, timeout=20, pondered=None):
+        """Read thinking lines and a "move" line for a search on pos, after
+        any lines of a ponder search on `pondered`; return (move, parsed
+        thinking lines, seconds taken)."""
         lines = self.s.read_timed_until(MOVE_LINE, timeout)
+        if pondered is not None:
+            lines = self.after_ponder_lines(lines, pondered)
         thinking = self.thinking_of(lines[:-1], pos)
         m = re.match(r"^move (%s)$" % MOVE, lines[-1][1])
         self.assertIsNotNone(m, lines[-1][1])
@@ -125,7 +137,7 @@ class PonderHits(PonderCase):
         other = sorted(m for m in pos.legal_moves() if m != guess)[0]
         self.s.send("usermove " + other)
         actual = pos.copy().push(other)
-        reply, thinking, took = self.engine_move(actual)
+        reply, thinking, took = self.engine_move(actual, pondered=guessed)
         depths = [t[1][0] for t in thinking]
         self.assertEqual(depths[0], 1, "no fresh search: %s" % depths)
         self.assertEqual(depths, list(range(1, len(depths) + 1)))
@@ -163,7 +175,7 @@ class CommandsDuringPondering(PonderCase):
         self.s.collect(0.3)
         self.s.send("go")
         # the guess is taken back: the engine now plays White's move
-        reply, thinking, took = self.engine_move(pos)
+        reply, thinking, took = self.engine_move(pos, pondered=guessed)
         self.assertEqual(thinking[0][1][0], 1)
         self.assertGreater(took, 0.9)
         self.assertEqual(thinking[-1][1][4][0], reply)
@@ -173,7 +185,7 @@ class CommandsDuringPondering(PonderCase):
         pos, move, guess, guessed = self.start_pondering(st=1)
         self.s.collect(0.3)
         self.s.send("hint")
-        lines = self.s.read_timed_until(re.compile(r"^Hint: "), 5)
+        lines = self.after_ponder_lines(self.s.read_timed_until(re.compile(r"^Hint: "), 5), guessed)
         self.thinking_of(lines[:-1], pos)
         m = re.match(r"^Hint: (%s)$" % MOVE, lines[-1][1])
         self.assertIsNotNone(m, lines[-1][1])
@@ -252,8 +264,9 @@ class CommandsDuringPondering(PonderCase):
                 other = [m for m in pos.legal_moves() if m != pv[1]][0]
                 self.s.collect(0.3)
                 self.s.send("usermove " + other)
+                pondered = pos.copy().push(pv[1])
                 pos.push(other)
-                lines = self.s.read_timed_until(MOVE_LINE, 10)
+                lines = self.after_ponder_lines(self.s.read_timed_until(MOVE_LINE, 10), pondered)
                 self.thinking_of(lines[:-1], pos)
                 self.assertIn(lines[-1][1][5:], pos.legal_moves())
 
