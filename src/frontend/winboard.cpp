@@ -43,11 +43,16 @@ void xboard_xboard(char *)
     std::printf("\n");
 }
 
+// The features come between "feature done=0" and "feature done=1", each
+// on a line of its own and each named once: some interfaces stop reading a
+// line at its first done=.
 void xboard_protover(char *)
 {
-    std::printf("feature done=0 myname=\"Quelmar %s\" variants=\"normal\" setboard=1 ping=1 time=1 "
-                "usermove=1 draw=0 reuse=1 analyze=0 colors=0 analyze=1 done=1\n",
+    std::printf("feature done=0\n");
+    std::printf("feature myname=\"Quelmar %s\" variants=\"normal\" setboard=1 ping=1 time=1 usermove=1 "
+                "draw=0 reuse=1 analyze=1 colors=0\n",
                 version_text);
+    std::printf("feature done=1\n");
 }
 
 void xboard_accepted(char *) {}

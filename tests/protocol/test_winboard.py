@@ -13,8 +13,10 @@ from engine_session import (BoardAssertions, EngineSession, FIRST_MOVES, PROMPT,
 
 EXE = None
 
-FEATURES = ('feature done=0 myname="Quelmar v1.64" variants="normal" setboard=1 '
-            'ping=1 time=1 usermove=1 draw=0 reuse=1 analyze=0 colors=0 analyze=1 done=1')
+FEATURES = ['feature done=0',
+            'feature myname="Quelmar v1.64" variants="normal" setboard=1 ping=1 time=1 usermove=1 '
+            'draw=0 reuse=1 analyze=1 colors=0',
+            'feature done=1']
 BOOK_REPLIES_TO_E4 = {"e7e5", "c7c5", "e7e6", "c7c6", "d7d5", "d7d6"}
 MOVE_LINE = re.compile(r"^move ")
 
@@ -28,7 +30,7 @@ class WinboardCase(BoardAssertions, unittest.TestCase):
         self.s.read_text_until(PROMPT)
         self.s.send("xboard", "protover 2")
         self.assertEqual(self.s.read_line(), "")
-        self.assertEqual(self.s.read_line(), FEATURES)
+        self.assertEqual([self.s.read_line() for _ in FEATURES], FEATURES)
         if not self.book:
             self.s.send("book off")
             self.assertEqual(self.s.read_line(), "Book is off")
@@ -95,7 +97,7 @@ class Handshake(WinboardCase):
             ("sd 4", []), ("st 2", []), ("force", []), ("analyze", []), ("exit", []),
             # no analysis, no status
             (".", []),
-            ("protover 2", [FEATURES]),
+            ("protover 2", FEATURES),
             # console and UCI words are not WinBoard commands
             ("help", ["Error (unknown command): help"]),
             ("uci", ["Error (unknown command): uci"]),

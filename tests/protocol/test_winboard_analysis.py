@@ -16,8 +16,10 @@ from engine_session import (BoardAssertions, EngineSession, FIRST_MOVES, PROMPT,
 
 EXE = None
 
-FEATURES = ('feature done=0 myname="Quelmar v1.64" variants="normal" setboard=1 '
-            'ping=1 time=1 usermove=1 draw=0 reuse=1 analyze=0 colors=0 analyze=1 done=1')
+FEATURES = ['feature done=0',
+            'feature myname="Quelmar v1.64" variants="normal" setboard=1 ping=1 time=1 usermove=1 '
+            'draw=0 reuse=1 analyze=1 colors=0',
+            'feature done=1']
 DEPTH_1 = re.compile(r"^1 -?\d+ ")
 STATUS = re.compile(r"^stat01: (\d+) (\d+) (\d+) (\d+) (\d+)(?: (%s))?$" % MOVE)
 BOOK_REPLIES_TO_E4 = {"e7e5", "c7c5", "e7e6", "c7c6", "d7d5", "d7d6"}
@@ -35,7 +37,7 @@ class AnalysisCase(BoardAssertions, unittest.TestCase):
         self.s.read_text_until(PROMPT)
         self.s.send("xboard", "protover 2", "post")
         self.assertEqual(self.s.read_line(), "")
-        self.assertEqual(self.s.read_line(), FEATURES)
+        self.assertEqual([self.s.read_line() for _ in FEATURES], FEATURES)
 
     def tearDown(self):
         self.s.kill()

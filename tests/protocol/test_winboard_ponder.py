@@ -14,8 +14,10 @@ from engine_session import (BoardAssertions, EngineSession, PROMPT, MOVE, execut
 
 EXE = None
 
-FEATURES = ('feature done=0 myname="Quelmar v1.64" variants="normal" setboard=1 '
-            'ping=1 time=1 usermove=1 draw=0 reuse=1 analyze=0 colors=0 analyze=1 done=1')
+FEATURES = ['feature done=0',
+            'feature myname="Quelmar v1.64" variants="normal" setboard=1 ping=1 time=1 usermove=1 '
+            'draw=0 reuse=1 analyze=1 colors=0',
+            'feature done=1']
 MOVE_LINE = re.compile(r"^move ")
 DEPTH_1 = re.compile(r"^1 -?\d+ ")
 
@@ -28,7 +30,7 @@ class PonderCase(BoardAssertions, unittest.TestCase):
         self.s.read_text_until(PROMPT)
         self.s.send("xboard", "protover 2", "book off")
         self.assertEqual(self.s.read_line(), "")
-        self.assertEqual(self.s.read_line(), FEATURES)
+        self.assertEqual([self.s.read_line() for _ in FEATURES], FEATURES)
         self.assertEqual(self.s.read_line(), "Book is off")
 
     def tearDown(self):
