@@ -38,6 +38,10 @@ struct move {
 
 inline bool same_move(const move &a, const move &b) { return a.from == b.from && a.to == b.to; }
 
+// The all-zero move: no answer (best_move, ponder_move).
+constexpr move no_move = {0, 0, 0, 0};
+inline bool is_no_move(const move &m) { return m.from == 0 && m.to == 0; }
+
 // What unmake_move needs to take the move back.
 struct undo_record {
     move m;

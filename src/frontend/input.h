@@ -16,3 +16,10 @@ int pending_input();
 char *strip_line_feed();
 // Standard input has reached its end.
 bool input_closed();
+
+// Lines kept while a search runs, to run once it has returned, in arrival
+// order. A line kept when the queue is full is refused with an error line.
+void defer_line(const char *line);
+// The next kept line, copied into input_line; nullptr when none.
+char *next_deferred_line();
+void drop_deferred_lines();

@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "eval/king.h"
+#include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/session.h"
 #include "frontend/thinking.h"
+#include "search/poll.h"
 #include "search/search.h"
 #include "search/ttable.h"
 
@@ -85,6 +87,7 @@ void init_engine()
     std::atexit(tt_free);
     tt_clear();
     on_iteration = print_thinking;
+    on_poll = poll_commands;
     reset_session(PROTOCOL_CONSOLE);
     pending_chars = 0;
     std::memset(input_line, 0, sizeof(input_line));

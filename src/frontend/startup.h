@@ -19,6 +19,7 @@ void set_color(int attribute);
 void start_engine();
 // The engine's initial state, printing nothing: distance table, the
 // transposition table at tt_megabytes (freed at exit), cleared, the
-// thinking lines, the session's settings and a new game, and an empty
-// input buffer. Run once per process.
+// thinking lines and the input poll, the session's settings and a new
+// game, and an empty input buffer. Run once per process, once the
+// protocol rooms are installed.
 void init_engine();

@@ -37,9 +37,7 @@ int quiesce(int alpha, int beta)
             alpha = sp;
     }
 
-    pv_found = false;
-    gen_quiesce_moves();
-    if (!pv_found)
+    if (!gen_quiesce_moves(hints_at_ply()))
         follow_pv = false;
 
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {

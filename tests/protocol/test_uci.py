@@ -142,13 +142,15 @@ class Options(UciCase):
             self.assertIsNone(ponder)
         return not infos
 
-    def test_option_lines_print_nothing_but_the_hash_usage(self):
+    def test_option_lines_and_their_replies(self):
         cases = [
             ("setoption name Hash value 64", []),
             ("setoption name Hash value 1", []),
-            ("setoption name Hash value 2000", SETH_USAGE),
-            ("setoption name Hash value 0", SETH_USAGE),
-            ("setoption name Hash", SETH_USAGE),
+            # out of range: the nearest size, said in an info line, never console text
+            ("setoption name Hash value 2000", ["info string Hash 2000 is out of range, set to 1024 MB"]),
+            ("setoption name Hash value 0", ["info string Hash 0 is out of range, set to 1 MB"]),
+            ("setoption name Hash value -5", ["info string Hash -5 is out of range, set to 1 MB"]),
+            ("setoption name Hash", ["info string Hash needs a size in MB, from 1 to 1024"]),
             ("setoption name Clear Hash", []),
             ("setoption name Ponder value true", []),
             ("setoption name Ponder value false", []),

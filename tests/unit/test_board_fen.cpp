@@ -13,7 +13,7 @@
 #include "book/book.h"
 #include "engine_fixture.h"
 #include "frontend/session.h"
-#include "frontend/winboard.h"
+#include "xboard/control.h"
 #include "search/searchline.h"
 #include "search/ttable.h"
 

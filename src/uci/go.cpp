@@ -1,4 +1,4 @@
-#include "frontend/ucigo.h"
+#include "uci/go.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,23 +6,25 @@
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "frontend/arguments.h"
-#include "frontend/commands.h"
+#include "book/book.h"
 #include "frontend/gameend.h"
 #include "frontend/notation.h"
-#include "frontend/ponder.h"
 #include "frontend/session.h"
-#include "frontend/uci.h"
-#include "frontend/winboard.h"
-#include "search/alphabeta.h"
+#include "frontend/thinking.h"
+#include "frontend/words.h"
+#include "search/limits.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 
 constexpr int VALUE_SIZE = 32;
 constexpr int MOVE_TEXT_SIZE = 16;
 
-bool bestmove_on_hold;
-bool answer_waiting;
+// The "go" being answered: its limits stay until its "bestmove" is out,
+// which may wait for "stop" or "ponderhit".
+static search_limits go_limits;
+static long long playing_budget_ms;  // the budget once a ponder search is hit
+static bool bestmove_on_hold;        // "go infinite" or "go ponder" runs or waits
+static bool answer_waiting;          // its search has ended, the answer waits for the release
 
 // Reads the number that follows `name` and a blank into *value; false
 // when the line does not name it or no number follows.
@@ -47,52 +49,64 @@ static bool parameter(const char *line, const char *name, int *target)
     return true;
 }
 
-// The engine's own clock or the opponent's, by the side the engine plays.
-static int *clock_of(int side) { return engine_side == side ? &clock_state.time_left : &clock_state.opp_time_left; }
+// The clocks as UCI sends them, per colour, in milliseconds.
+struct go_clock {
+    int time_ms[2];  // White, Black
+    int inc_ms[2];
+    int moves_to_go;
+};
 
-static void read_parameters(const char *line)
+// The limits of a "go": the session's depth and time per move, changed by
+// the line's words in this order, the first limit reached ending the
+// search. A clock given on the line plans the move, depth cap included.
+static search_limits limits_of_go(const char *line)
 {
-    int *clock = clock_of(WHITE);
-    if (parameter(line, "wtime", clock)) {
-        *clock /= 1000;
-        plan_from_clock = true;
-    }
-    clock = clock_of(BLACK);
-    if (parameter(line, "btime", clock)) {
-        *clock /= 1000;
-        plan_from_clock = true;
-    }
-    if (parameter(line, "winc", &clock_state.increment)) {
-        clock_state.increment /= 1000;
-        plan_from_clock = true;
-    }
-    if (parameter(line, "binc", &clock_state.increment)) {
-        clock_state.increment /= 1000;
-        plan_from_clock = true;
-    }
-    parameter(line, "movestogo", &clock_state.moves_to_go);
+    search_limits limits;
+    int depth = play.depth;
+    int seconds = play.seconds_per_move;
+    int movetime_ms = -1;
+    go_clock clock = {{0, 0}, {0, 0}, 0};
+    bool plan_from_clock = false;
+    plan_from_clock |= parameter(line, "wtime", &clock.time_ms[0]);
+    plan_from_clock |= parameter(line, "btime", &clock.time_ms[1]);
+    plan_from_clock |= parameter(line, "winc", &clock.inc_ms[0]);
+    plan_from_clock |= parameter(line, "binc", &clock.inc_ms[1]);
+    parameter(line, "movestogo", &clock.moves_to_go);
     // A node or mate limit alone has no deadline and no depth limit; the
-    // limits the line also gives are read behind it, and the first reached
-    // ends the search.
+    // limits the line also gives are read behind it.
     long long n;
-    node_limit = number_behind(line, "nodes", &n) && n > 0 ? n : 0;
-    mate_limit = number_behind(line, "mate", &n) && n > 0 ? clamp_clock_value(n) : 0;
-    if (node_limit != 0 || mate_limit != 0) {
-        time_per_move = ONE_HOUR_S;
-        depth_limit = FULL_DEPTH;
+    limits.nodes = number_behind(line, "nodes", &n) && n > 0 ? n : 0;
+    limits.mate = number_behind(line, "mate", &n) && n > 0 ? clamp_clock_value(n) : 0;
+    if (limits.nodes != 0 || limits.mate != 0) {
+        seconds = ONE_HOUR_S;
+        depth = FULL_DEPTH;
     }
-    if (parameter(line, "depth", &depth_limit))
-        time_per_move = ONE_HOUR_S;
-    int ms = -1;
-    if (parameter(line, "movetime", &ms))
-        depth_limit = FULL_DEPTH;
-    movetime_ms = ms < 0 ? -1 : ms;
+    if (parameter(line, "depth", &depth))
+        seconds = ONE_HOUR_S;
+    if (parameter(line, "movetime", &movetime_ms))
+        depth = FULL_DEPTH;
     if (find_at(line, "infinite") > 0) {
-        time_per_move = ONE_HOUR_S;
-        depth_limit = FULL_DEPTH;
+        seconds = ONE_HOUR_S;
+        depth = FULL_DEPTH;
     }
-    if (find_at(line, "ponder") > 0)
-        is_pondering = true;
+    // The engine plays the side to move: its own clock and increment.
+    if (plan_from_clock) {
+        const int own = side_to_move == WHITE ? 0 : 1;
+        const time_control tc = {clock.time_ms[own] / 1000, clock.time_ms[1 - own] / 1000,
+                                 clock.inc_ms[own] / 1000, clock.moves_to_go, 0};
+        const time_plan plan = plan_time(tc);
+        seconds = plan.seconds;
+        depth = plan.depth;
+    }
+    limits.depth = depth;
+    const long long ms = static_cast<long long>(seconds) * 1000;
+    if (movetime_ms >= 0)
+        limits.budget_ms = fixed_move_budget(movetime_ms);
+    else if (!plan_from_clock && seconds < ONE_HOUR_S)
+        limits.budget_ms = fixed_move_budget(ms);
+    else
+        limits.budget_ms = ms;
+    return limits;
 }
 
 static bool is_go_word(const char *text)
@@ -107,10 +121,10 @@ static bool is_go_word(const char *text)
 }
 
 // The legal moves named behind "searchmoves", up to the next word of "go",
-// into root_moves; none when no named move is legal.
-static void read_search_moves(const char *line)
+// into the limits' root moves; none when no named move is legal.
+static void read_search_moves(const char *line, search_limits &limits)
 {
-    root_move_count = 0;
+    limits.root_move_count = 0;
     const int at = find_at(line, "searchmoves");
     if (at == 0)
         return;
@@ -135,19 +149,19 @@ static void read_search_moves(const char *line)
             continue;
         const move m = {from, to, promotion_piece(from, to, text[4]), 0};
         bool listed = false;
-        for (int i = 0; i < root_move_count; i++)
-            listed = listed || (same_move(root_moves[i], m) && root_moves[i].promote == m.promote);
-        if (listed || root_move_count == ROOT_MOVES_MAX || !is_generated_move(m) || !make_move(m))
+        for (int i = 0; i < limits.root_move_count; i++)
+            listed = listed || (same_move(limits.root_moves[i], m) && limits.root_moves[i].promote == m.promote);
+        if (listed || limits.root_move_count == ROOT_MOVES_MAX || !is_generated_move(m) || !make_move(m))
             continue;
         unmake_move();
-        root_moves[root_move_count++] = m;
+        limits.root_moves[limits.root_move_count++] = m;
     }
 }
 
 // The expected reply is shown only when it is legal after the best move.
 static bool reply_is_legal(move reply)
 {
-    if (reply.from == 0 && reply.to == 0)
+    if (is_no_move(reply))
         return false;
     if (!is_generated_move(reply) || !make_move(reply))
         return false;
@@ -159,13 +173,13 @@ static bool reply_is_legal(move reply)
 // reply when it is legal.
 static void answer()
 {
-    if (new_game_pending == 0) {
+    if (!new_game_pending) {
         // With no completed iteration the interface still needs a legal
         // move, one of its list when it gave one.
         move best = best_move;
-        if (best.from == 0 && best.to == 0 && root_move_count != 0)
-            best = root_moves[0];
-        if (best.from == 0 && best.to == 0 && !find_legal_move(&best)) {
+        if (is_no_move(best) && go_limits.root_move_count != 0)
+            best = go_limits.root_moves[0];
+        if (is_no_move(best) && !find_legal_move(&best)) {
             std::printf("bestmove 0000\n");
         } else {
             std::printf("bestmove %s", format_move(best));
@@ -177,7 +191,6 @@ static void answer()
             std::printf("\n");
         }
     }
-    root_move_count = 0;
     ply = 0;
 }
 
@@ -190,31 +203,36 @@ void give_held_answer()
     answer();
 }
 
+void forget_held_answer() { bestmove_on_hold = answer_waiting = false; }
+
+void play_on_after_ponderhit()
+{
+    is_pondering = false;
+    set_deadline_from_start(playing_budget_ms);
+    give_held_answer();
+}
+
 void uci_go(char *line)
 {
-    plan_from_clock = false;
     engine_side = side_to_move;
-    clock_state.moves_to_go = 0;
-    read_parameters(line);
-    read_search_moves(line);
-    if (plan_from_clock)
-        plan_time();
+    go_limits = limits_of_go(line);
+    read_search_moves(line, go_limits);
+    playing_budget_ms = go_limits.budget_ms;
+    if (find_at(line, "ponder") > 0)
+        is_pondering = true;
 
     const bool infinite = find_at(line, "infinite") > 0;
     const bool move_list = find_at(line, "searchmoves") > 0;
     bestmove_on_hold = infinite || is_pondering;
-    set_deadline(infinite       ? MAX_BUDGET_MS
-                 : is_pondering ? PONDER_BUDGET_MS
-                                : move_budget_ms());
+    if (infinite)
+        go_limits.budget_ms = MAX_BUDGET_MS;
+    else if (is_pondering)
+        go_limits.budget_ms = PONDER_BUDGET_MS;
     // The book answers the searches that play: an infinite search analyses,
     // and a move list or a mate to find asks for a search.
-    if (infinite || move_list || mate_limit != 0)
-        search_position();
-    else
-        search();
+    go_limits.book = use_book && !infinite && !move_list && go_limits.mate == 0;
+    search(go_limits);
     is_pondering = false;
-    node_limit = 0;
-    mate_limit = 0;
     ply = 0;
     // A search that has ended before its release keeps the answer for it.
     if (bestmove_on_hold) {

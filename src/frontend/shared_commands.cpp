@@ -1,17 +1,89 @@
-#include "frontend/selftest.h"
+#include "frontend/shared_commands.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/perft.h"
 #include "book/book.h"
-#include "frontend/arguments.h"
+#include "eval/evaluate.h"
 #include "frontend/session.h"
+#include "frontend/startup.h"
+#include "frontend/words.h"
 #include "search/bench.h"
 #include "search/clock.h"
 #include "search/searchline.h"
 #include "search/ttable.h"
+
+void console_seth(char *line)
+{
+    long long size = 0;
+    if (number_after_word(line, "seth", &size) && tt_resize(size))
+        return;
+    std::printf("usage : seth <size Mo>\nWith size<=%d and not 0\n", TT_MAX_MB);
+}
+
+void console_clearh(char *)
+{
+    tt_clear();
+    std::printf("Hash table cleared\n");
+}
+
+static const char *cell(int code)
+{
+    static const char *const white[7] = {"   ", " K ", " Q ", " B ", " N ", " R ", " P "};
+    static const char *const black[7] = {"   ", " k ", " q ", " b ", " n ", " r ", " p "};
+    return code >= 0 ? white[code] : black[-code];
+}
+
+static void print_castling_letters()
+{
+    if (castling_rights & 1)
+        std::printf("K");
+    if (castling_rights & 2)
+        std::printf("Q");
+    if (castling_rights & 4)
+        std::printf("k");
+    if (castling_rights & 8)
+        std::printf("q");
+}
+
+void print_board(char *)
+{
+    set_color(COLOR_BOARD);
+    std::printf("\n8 ");
+    for (int row = 0; row < 8; row++) {
+        for (int f = 0; f < 8; f++)
+            std::printf("%s", cell(board[row * 8 + f]));
+        if (row == 1 && side_to_move == BLACK) {
+            std::printf("\t  BLACK to move ");
+            print_castling_letters();
+        } else if (row == 6 && side_to_move == WHITE) {
+            std::printf("\t  WHITE to move ");
+            print_castling_letters();
+        }
+        std::printf("\n                          \n");
+        if (row < 7)
+            std::printf("%d ", 7 - row);
+    }
+    std::printf("   a  b  c  d  e  f  g  h\n\n");
+    std::printf("Eval : %.2f\n\n", evaluate() / 100.0);
+    set_color(COLOR_NORMAL);
+}
+
+// Long enough to tell "on" from every other word.
+constexpr int BOOK_WORD_SIZE = 8;
+
+void xboard_book(char *line)
+{
+    char word[BOOK_WORD_SIZE] = "";
+    std::sscanf(line, "book %7s", word);
+    const bool on = std::strcmp(word, "on") == 0;
+    std::printf(on ? "Book is on\n" : "Book is off\n");
+    book_enabled = on;
+    use_book = on;
+}
 
 void xboard_perft(char *line)
 {
@@ -41,12 +113,12 @@ void xboard_perft(char *line)
 void xboard_bench(char *)
 {
     const bool saved_book = use_book;
-    const int saved_post = show_thinking;
+    const bool saved_post = show_thinking;
     const int saved_side = engine_side;
 
     new_game();
     tt_clear();
-    show_thinking = 0;
+    show_thinking = false;
     use_book = false;
     set_position_from_fen(BENCH_FEN);
     std::printf("setboard %s\n", BENCH_FEN);
@@ -77,4 +149,7 @@ void xboard_bench(char *)
     show_thinking = saved_post;
     use_book = saved_book;
     engine_side = saved_side;
+    // The bench's depth stays the depth of later searches until a command
+    // sets another.
+    play.depth = BENCH_DEPTH;
 }
