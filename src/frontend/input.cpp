@@ -23,7 +23,8 @@ static int pending_bytes()
     return n;
 }
 
-int pending_input()
+// Characters standard input can deliver without waiting; 0 when at most 1.
+static int pending_input()
 {
     int n = pending_bytes();
     return n > 1 ? n : 0;
@@ -63,6 +64,14 @@ static bool closed_without_data()
     return (p.revents & (POLLIN | POLLHUP)) && pending_bytes() == 0;
 }
 
+static char *strip_line_feed()
+{
+    char *lf = std::strchr(input_line, '\n');
+    if (lf != nullptr)
+        *lf = '\0';
+    return input_line;
+}
+
 char *read_input(int wait)
 {
     if (end_of_input)
@@ -86,13 +95,6 @@ char *read_input(int wait)
     return strip_line_feed();
 }
 
-char *strip_line_feed()
-{
-    char *lf = std::strchr(input_line, '\n');
-    if (lf != nullptr)
-        *lf = '\0';
-    return input_line;
-}
 
 constexpr int DEFERRED_MAX = 16;
 static char deferred[DEFERRED_MAX][INPUT_LINE_SIZE];

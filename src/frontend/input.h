@@ -11,9 +11,6 @@ extern int pending_chars;
 // returns nullptr at once when no input is pending. nullptr also at the
 // end of input.
 char *read_input(int wait);
-// Characters standard input can deliver without waiting; 0 when at most 1.
-int pending_input();
-char *strip_line_feed();
 // Standard input has reached its end.
 bool input_closed();
 

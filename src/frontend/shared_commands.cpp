@@ -124,12 +124,22 @@ void xboard_bench(char *)
     std::printf("setboard %s\n", BENCH_FEN);
 
     uint32_t best = 0;
+    long long total_ms = 0;
     for (int run = 0; run < BENCH_RUNS; run++) {
         std::printf("Searching to depth %d... ", BENCH_DEPTH);
         const uint32_t elapsed = timed_bench_search();
         std::printf("Time: %u ms\n", elapsed);
         if (run == 0 || elapsed < best)
             best = elapsed;
+        total_ms += elapsed;
+    }
+    // One search takes a few dozen milliseconds, too short for a steady
+    // speed: the same search is repeated until about a second has been
+    // timed, and the speed is taken over all of them.
+    long long searches = BENCH_RUNS;
+    while (total_ms < BENCH_TIMING_MS) {
+        total_ms += timed_bench_search();
+        searches++;
     }
     std::printf("Best time: %u ms\n", best);
     std::printf("Nodes: %lld\n", nodes);
@@ -138,11 +148,9 @@ void xboard_bench(char *)
     else
         std::printf("Nodes per second: %.2f kn/s\n", static_cast<float>(static_cast<double>(nodes) / best));
     // Last, the node count and the speed in the lines that testing
-    // frameworks read; the clock counts whole milliseconds, so a search
-    // that took less than one counts as one.
-    const long long timed_ms = best > 0 ? best : 1;
+    // frameworks read.
     std::printf("%lld nodes\n", nodes);
-    std::printf("%lld nps\n", nodes * 1000LL / timed_ms);
+    std::printf("%lld nps\n", nodes * searches * 1000LL / total_ms);
 
     new_game();
     tt_clear();

@@ -3,15 +3,11 @@
 #pragma once
 
 extern const char version_text[];
-extern const char version_date[];
 
 constexpr int COLOR_NORMAL = 7;
 constexpr int COLOR_BANNER = 14;
 constexpr int COLOR_BOARD = 15;
 
-void print_banner();
-// Reads quelmar.ini from the working directory for the table size.
-void read_config();
 // Console colour hook; plain text on this platform.
 void set_color(int attribute);
 // Unbuffered standard streams, the banner, the configuration file, then

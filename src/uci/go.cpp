@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -231,7 +232,15 @@ void uci_go(char *line)
     // The book answers the searches that play: an infinite search analyses,
     // and a move list or a mate to find asks for a search.
     go_limits.book = use_book && !infinite && !move_list && go_limits.mate == 0;
-    search(go_limits);
+    // Mated or stalemated: nothing to search, one line says so.
+    move any;
+    if (find_legal_move(&any)) {
+        search(go_limits);
+    } else {
+        best_move = ponder_move = no_move;
+        if (show_thinking)
+            std::printf(in_check(side_to_move) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
+    }
     is_pondering = false;
     ply = 0;
     // A search that has ended before its release keeps the answer for it.

@@ -45,7 +45,20 @@ void xboard_protover(char *)
     std::printf("feature done=1\n");
 }
 
-void xboard_accepted(char *) {}
+// Words of the protocol that ask nothing of this engine: "accepted" and
+// "rejected" answer its features, "random" and "computer" tell it about
+// the game.
+void xboard_ignore(char *) {}
+
+// The game is over: the engine stops thinking or pondering and plays no
+// more moves in it; "new" or "setboard" follows.
+void xboard_result(char *)
+{
+    game_over = true;
+    is_pondering = false;
+    if (search_active > 0)
+        stop_now();
+}
 
 void xboard_ping(char *line)
 {

@@ -3,7 +3,8 @@
 
 void xboard_xboard(char *line);
 void xboard_protover(char *line);
-void xboard_accepted(char *line);
+void xboard_ignore(char *line);
+void xboard_result(char *line);
 void xboard_ping(char *line);
 void xboard_name(char *line);
 void xboard_time(char *line);

@@ -105,7 +105,8 @@ void xboard_go(char *line)
     search(play_limits());
     bool from_guess = false;
     for (;;) {
-        if (new_game_pending) {
+        // "new" or "result" arrived during the search: no move is played.
+        if (new_game_pending || game_over) {
             ply = 0;
             return;
         }

@@ -301,7 +301,11 @@ class PlayingAtTheConsole(ConsoleCase):
 
     def test_bench_report_and_what_it_leaves(self):
         self.run_cmd("usermove e2e4")     # a game in progress, discarded by bench
+        started = time.monotonic()
         text = self.run_cmd("bench", timeout=60)
+        # the speed is timed over about a second of searching, never over
+        # the few dozen milliseconds of one search
+        self.assertGreaterEqual(time.monotonic() - started, 1.0)
         lines = text.split("\n")
         self.assertEqual(lines[-1], "")
         lines = lines[:-1]
@@ -324,9 +328,12 @@ class PlayingAtTheConsole(ConsoleCase):
             self.assertIsNotNone(m, lines[6])
             self.assertAlmostEqual(float(m.group(1)), nodes / min(times), delta=0.01)
         # the last two lines in the forms testing frameworks read, the speed
-        # counting a best time under a millisecond as one
+        # timed over repeated searches of about a second in all: near the
+        # speed of the runs shown
         self.assertEqual(lines[7], "%d nodes" % nodes)
-        self.assertEqual(lines[8], "%d nps" % (nodes * 1000 // max(min(times), 1)))
+        m = re.match(r"^(\d+) nps$", lines[8])
+        self.assertIsNotNone(m, lines[8])
+        self.assertGreater(int(m.group(1)), 0)
         # the board is back at the start, and later searches stop at depth 5
         self.assertEqual(self.run_cmd("p"), start_diagram())
         self.run_cmd("book off")

@@ -311,6 +311,37 @@ class Go(UciCase):
         self.assertGreater(took, 0.9)
         self.assertLess(took, 1.5)
 
+    def test_the_increment_is_that_of_the_side_the_engine_plays(self):
+        # White to move with no increment of its own: 100 / 45 = 2 s, never
+        # Black's 30 s increment on top.
+        pos = Position().play("e2e4 e7e5 g1f3")
+        for line in ("go wtime 100000 btime 100000 winc 0 binc 30000",
+                     "go wtime 100000 btime 100000 binc 30000"):
+            with self.subTest(line=line):
+                self.s.send("position startpos moves e2e4 e7e5", line)
+                infos, best, ponder, took = self.search(self.pos, timeout=40)
+                self.assertLess(took, 10)
+        # Black to move gets its own increment: 100 / 45 + 5 = 7 s
+        self.s.send("position startpos moves e2e4 e7e5 g1f3", "go wtime 100000 btime 100000 winc 0 binc 5000")
+        infos, best, ponder, took = self.search(pos, timeout=40)
+        self.assertGreater(took, 5)
+
+    def test_no_legal_move_gives_one_line_and_the_answer(self):
+        cases = [
+            ("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0"),   # mated
+            ("7k/8/6QK/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"),       # stalemated
+        ]
+        for fen, info in cases:
+            for go in ("go depth 5", "go wtime 1000 btime 1000", "go movetime 5000"):
+                with self.subTest(fen=fen, go=go):
+                    self.s.send("position fen " + fen, go)
+                    self.assertEqual(self.s.read_until(BESTMOVE, 5), [info, "bestmove 0000"])
+        # an infinite search still waits for its stop
+        self.s.send("go infinite")
+        self.assertEqual(self.sync(), ["info depth 0 score cp 0"])
+        self.s.send("stop")
+        self.assertEqual(self.s.read_until(BESTMOVE, 5), ["bestmove 0000"])
+
     def test_clocks_override_depth(self):
         self.s.send("go depth 2 wtime 60000 btime 60000")
         infos, best, ponder, took = self.search(self.pos)

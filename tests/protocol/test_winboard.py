@@ -82,7 +82,13 @@ class Handshake(WinboardCase):
             # (line, lines written in reply)
             ("accepted usermove", []),
             ("accepted ping", []),
-            ("rejected analyze", ["Error (unknown command): rejected analyze"]),
+            # the protocol's words that ask nothing of the engine, in silence
+            ("rejected analyze", []),
+            ("rejected reuse", []),
+            ("random", []),
+            ("computer", []),
+            ("result 1-0 {White mates}", []),
+            ("result 1/2-1/2 {Draw by repetition}", []),
             ("ping 7", ["pong 7"]),
             ("ping -3", ["pong -3"]),
             ("bk", ["tellopponent Book is off"]),

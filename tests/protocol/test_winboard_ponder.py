@@ -241,6 +241,24 @@ class CommandsDuringPondering(PonderCase):
         self.s.send("usermove e2e4")
         reply, _, _ = self.engine_move(Position().play("e2e4"))
 
+    def test_result_ends_pondering_and_thinking_without_a_move(self):
+        # xboard sends "result" when the game ends on its side (a resignation,
+        # a flag fall): the engine stops and plays no more in that game.
+        pos, move, guess, guessed = self.start_pondering(st=1)
+        self.s.collect(0.3)
+        self.s.send("result 1-0 {Black resigns}")
+        time.sleep(0.3)
+        lines = self.sync()
+        self.assertFalse([l for l in lines if not parse_thinking(l)], lines)
+        self.assert_board(pos)
+        # during the engine's own search
+        self.s.send("new", "easy", "st 30", "usermove e2e4")
+        time.sleep(0.5)
+        self.s.send("result 0-1 {White forfeits on time}")
+        lines = self.sync(timeout=5)
+        self.assertFalse([l for l in lines if not parse_thinking(l)], lines)
+        self.assert_board(Position().play("e2e4"))
+
     def test_commands_that_interrupted_pondering_do_not_outlive_new(self):
         # "hint", "undo", "remove" or "go" stop the ponder search and leave a
         # note; a "new" right behind ends the game, and a wrong guess in the
