@@ -8,13 +8,17 @@ import pty
 import re
 import select
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
-from chessrules import Position
-from engine_session import (EngineSession, FIRST_MOVES, PROMPT, EVAL_END, MOVE, SETH_USAGE,
-                            executable_from_argv, parse_thinking)
+from engine_session import (EngineSession, FIRST_MOVES, PROMPT, EVAL_END, MOVE, SETH_USAGE, diagram,
+                            diagram_as, executable_from_argv, parse_thinking)
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from matchkit.rules import Position  # noqa: E402
 
 EXE = None
 
@@ -54,7 +58,7 @@ def unknown(line):
 
 def start_diagram():
     # the start position is symmetric: its evaluation is exactly zero
-    return Position().diagram("0.00")
+    return diagram(Position(), "0.00")
 
 
 class ConsoleCase(unittest.TestCase):
@@ -71,7 +75,7 @@ class ConsoleCase(unittest.TestCase):
         return self.s.command(line, timeout)
 
     def assert_board(self, text, pos, msg=None):
-        self.assertEqual(text, pos.diagram_as(text), msg)
+        self.assertEqual(text, diagram_as(pos, text), msg)
 
     def read_search(self, timeout=15):
         """After a command that thinks: read the thinking lines and the

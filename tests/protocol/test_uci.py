@@ -1,13 +1,18 @@
 """UCI protocol: identification, isready, options, position, go with its
 limits, pondering, info lines, the fallback and quitting."""
 
+import os
 import re
+import sys
 import time
 import unittest
 
-from chessrules import Position
 from engine_session import (BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE, SETH_USAGE,
                             executable_from_argv)
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from matchkit.rules import Position  # noqa: E402
 
 EXE = None
 

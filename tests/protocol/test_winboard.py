@@ -3,13 +3,18 @@ moves, force mode, take-backs, promotions, illegal moves, hints, stopping
 and restarting searches, result lines, thinking output and the effect of
 the clock and limit commands."""
 
+import os
 import re
+import sys
 import time
 import unittest
 
-from chessrules import Position
 from engine_session import (BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE, SETH_USAGE, THINKING,
                             executable_from_argv, parse_thinking)
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from matchkit.rules import Position  # noqa: E402
 
 EXE = None
 

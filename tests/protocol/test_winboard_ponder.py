@@ -4,13 +4,18 @@ own output (the second move of its last thinking line); that the guess
 stands on the board during pondering shows in the thinking lines, whose
 moves must be legal after the guess."""
 
+import os
 import re
+import sys
 import time
 import unittest
 
-from chessrules import Position
 from engine_session import (BoardAssertions, EngineSession, PROMPT, MOVE, executable_from_argv,
                             parse_thinking)
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from matchkit.rules import Position  # noqa: E402
 
 EXE = None
 
