@@ -18,7 +18,7 @@ namespace {
 // Everything evaluate reads.
 struct Snapshot {
     int board[64];
-    int side, rights, king[3];
+    int side, rights, king[2];
     bool white_castled, black_castled;
     int piece[2], pawn[2], minors[2], majors[2];
     int ranks[2][10];

@@ -10,7 +10,7 @@ int side_to_move;                // side to move: 1 White, -1 Black
 int castling_rights;       // 1 White king side, 2 White queen side, 4 Black king side, 8 Black queen side
 int ep_square;           // square passed over by the last double step, else -1
 int fifty;                 // half-moves since the last capture or pawn move
-int king_square[3];         // king squares by side + 1: [0] Black, [2] White; [1] unused
+int king_square[2];         // king squares by side_index
 bool white_has_castled;      // White has castled (or, after a setup, has no right left)
 bool black_has_castled;       // Black has castled (or, after a setup, has no right left)
 bool game_over;           // a result has been announced; "go" does not think
@@ -50,8 +50,8 @@ void set_start_position()
     black_has_castled = false;
     ep_square = -1;
     std::memcpy(board, start_position, sizeof(board));
-    king_square[2] = SQ_E1;
-    king_square[0] = SQ_E8;
+    king_square[side_index(WHITE)] = SQ_E1;
+    king_square[side_index(BLACK)] = SQ_E8;
     update_material();
     position_key = full_key();
 }
@@ -87,7 +87,7 @@ bool board_ok()
 {
     int white_king = 0, black_king = 0;
     if (count_kings(KING, &white_king) == 1 && count_kings(-KING, &black_king) == 1 &&
-        !king_taken_in_history() && (king_square[2] != white_king || king_square[0] != black_king))
+        !king_taken_in_history() && (king_square[side_index(WHITE)] != white_king || king_square[side_index(BLACK)] != black_king))
         return false;
 
     const int piece[2] = {piece_material[0], piece_material[1]};

@@ -12,6 +12,11 @@ constexpr int UNDO_STACK_SIZE = 400;   // moves of the game plus the search path
 constexpr int WHITE = 1;
 constexpr int BLACK = -1;
 
+// Every table kept per side (king squares, material counters, rearmost-pawn
+// rows, pawn attack sets) has element 0 for White and 1 for Black. The
+// argument is a side or a piece code, whose sign is its side.
+constexpr int side_index(int side) { return side > 0 ? 0 : 1; }
+
 constexpr int KING = 1;
 constexpr int QUEEN = 2;
 constexpr int BISHOP = 3;
@@ -27,8 +32,9 @@ constexpr int SQ_A1 = 56, SQ_B1 = 57, SQ_C1 = 58, SQ_D1 = 59, SQ_E1 = 60, SQ_F1 
 // One move. There are no flag bits: castling is a king move of two files
 // with promote 0, en passant a pawn move onto ep_square. Remembered moves
 // (hash move, killers, principal variation) are matched on from and to only.
-// An all-zero move means "no move" for best_move and ponder_move; in the
-// transposition table and hash_move, from == -1 means no move.
+// An all-zero move means "no move" for best_move, ponder_move and the book
+// (is_no_move); in the transposition table and hash_move, from == -1 means
+// no move.
 struct move {
     int from;
     int to;
@@ -37,6 +43,8 @@ struct move {
 };
 
 inline bool same_move(const move &a, const move &b) { return a.from == b.from && a.to == b.to; }
+// No move is a move from a8 to a8.
+inline bool is_no_move(const move &m) { return m.from == 0 && m.to == 0; }
 
 // What unmake_move needs to take the move back.
 struct undo_record {
@@ -58,7 +66,7 @@ extern int side_to_move;
 extern int castling_rights;
 extern int ep_square;
 extern int fifty;
-extern int king_square[3];
+extern int king_square[2];
 extern bool white_has_castled;
 extern bool black_has_castled;
 extern bool game_over;

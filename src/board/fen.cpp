@@ -71,9 +71,9 @@ static void place_pieces(const char *placement)
         int code = piece_of_letter(c);
         board[sq] = code;
         if (code == KING)
-            king_square[2] = sq;
+            king_square[side_index(WHITE)] = sq;
         else if (code == -KING)
-            king_square[0] = sq;
+            king_square[side_index(BLACK)] = sq;
         sq++;
     }
 }

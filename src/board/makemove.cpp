@@ -18,7 +18,7 @@ constexpr int GAME_HISTORY_KEEP = UNDO_STACK_SIZE / 2;
 static inline void count_piece(int code, int sign)
 {
     int t = std::abs(code);
-    int c = code > 0 ? 0 : 1;
+    int c = side_index(code);
     piece_material[c] += sign * piece_value[t];
     int &majors = c == 0 ? white_majors : black_majors;
     int &minors = c == 0 ? white_minors : black_minors;
@@ -80,7 +80,7 @@ bool make_move(move m)
     if (captured != 0 && captured != KING && captured != -KING) {
         fifty = 0;
         if (captured == PAWN || captured == -PAWN) {
-            pawn_material[captured > 0 ? 0 : 1] -= piece_value[PAWN];
+            pawn_material[side_index(captured)] -= piece_value[PAWN];
             pawns_changed = true;
         } else {
             count_piece(captured, -1);
@@ -92,7 +92,7 @@ bool make_move(move m)
 
     switch (board[to]) {
     case KING:
-        king_square[2] = to;
+        king_square[side_index(WHITE)] = to;
         if (from == SQ_E1) {
             castling_rights = old_rights & castling_right_masks[SQ_E1] & castling_right_masks[to];
             if (to == SQ_C1) {
@@ -108,7 +108,7 @@ bool make_move(move m)
         ep_square = -1;
         break;
     case -KING:
-        king_square[0] = to;
+        king_square[side_index(BLACK)] = to;
         if (from == SQ_E8) {
             castling_rights = old_rights & castling_right_masks[SQ_E8] & castling_right_masks[to];
             if (to == SQ_C8) {
@@ -130,7 +130,7 @@ bool make_move(move m)
         break;
     case PAWN:
     case -PAWN: {
-        const int s = board[to] > 0 ? 0 : 1;       // mover's counter index
+        const int s = side_index(board[to]);       // mover's counter index
         const int behind = s == 0 ? 8 : -8;          // square of a pawn taken en passant
         ep_square = -1;
         if (to == old_ep) {
@@ -212,7 +212,7 @@ void unmake_move()
 
     if (promote != 0) {
         place_piece(from, PAWN * side_to_move);
-        pawn_material[side_to_move == WHITE ? 0 : 1] += piece_value[PAWN];
+        pawn_material[side_index(side_to_move)] += piece_value[PAWN];
         count_piece(promote, -1);
     }
 
@@ -220,7 +220,7 @@ void unmake_move()
     place_piece(to, captured);
     bool pawns_changed = false;
     if (captured == PAWN || captured == -PAWN) {
-        pawn_material[captured > 0 ? 0 : 1] += piece_value[PAWN];
+        pawn_material[side_index(captured)] += piece_value[PAWN];
         pawns_changed = true;
     } else if (captured != 0 && captured != KING && captured != -KING) {
         count_piece(captured, +1);
@@ -230,7 +230,7 @@ void unmake_move()
     // that is two files from its start square.
     switch (board[from]) {
     case -KING:
-        king_square[0] = from;
+        king_square[side_index(BLACK)] = from;
         if (from == SQ_E8 && to == SQ_C8) {
             place_piece(SQ_A8, -ROOK);
             place_piece(SQ_D8, 0);
@@ -240,7 +240,7 @@ void unmake_move()
         }
         break;
     case KING:
-        king_square[2] = from;
+        king_square[side_index(WHITE)] = from;
         if (from == SQ_E1 && to == SQ_C1) {
             place_piece(SQ_A1, ROOK);
             place_piece(SQ_D1, 0);

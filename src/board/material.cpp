@@ -75,8 +75,8 @@ int count_majors(int side)
 // Columns 0 and 9 are the sentinel files without pawns.
 void update_pawn_rank()
 {
-    pawn_rank[0][0] = pawn_rank[0][9] = 0;
-    pawn_rank[1][0] = pawn_rank[1][9] = 7;
+    pawn_rank[side_index(WHITE)][0] = pawn_rank[side_index(WHITE)][9] = 0;
+    pawn_rank[side_index(BLACK)][0] = pawn_rank[side_index(BLACK)][9] = 7;
     for (int f = 0; f < 8; f++)
         update_pawn_rank_file(f);
 }

@@ -58,8 +58,8 @@ inline void update_pawn_rank_file(int sq)
     const uint64_t file = FILE_A << f;
     const uint64_t white = squares_of_code(PAWN) & file;
     const uint64_t black = squares_of_code(-PAWN) & file;
-    pawn_rank[0][f + 1] = white != 0 ? (63 - __builtin_clzll(white)) >> 3 : 0;
-    pawn_rank[1][f + 1] = black != 0 ? __builtin_ctzll(black) >> 3 : 7;
+    pawn_rank[side_index(WHITE)][f + 1] = white != 0 ? (63 - __builtin_clzll(white)) >> 3 : 0;
+    pawn_rank[side_index(BLACK)][f + 1] = black != 0 ? __builtin_ctzll(black) >> 3 : 7;
 }
 void update_pawn_rank();
 // Recounts every counter, the pawn rows and the square sets from the board.

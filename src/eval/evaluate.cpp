@@ -104,8 +104,8 @@ bool on_second_rank(int code)
 }
 
 // W(x) and B(x): rows of the rearmost white and black pawn of column x.
-static inline int W(int x) { return pawn_rank[0][x]; }
-static inline int B(int x) { return pawn_rank[1][x]; }
+static inline int W(int x) { return pawn_rank[side_index(WHITE)][x]; }
+static inline int B(int x) { return pawn_rank[side_index(BLACK)][x]; }
 
 static int white_pawn(int sq, int r, int x)
 {
@@ -197,12 +197,12 @@ static int white_rook(int sq, int r, int x, int f)
     if (W(x) == 0)
         s += B(x) == 7 ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
     // The second rook on the seventh adds to the first bonus, not on its own.
-    if (r == 1 && (king_square[0] <= 7 || on_seventh_rank(-PAWN))) {
+    if (r == 1 && (king_square[side_index(BLACK)] <= 7 || on_seventh_rank(-PAWN))) {
         s += ROOK_ON_SEVENTH;
         if (count_on_rank(ROOK, 8) == 2)
             s += SECOND_ROOK_ON_SEVENTH;
     }
-    const int k = king_square[2];
+    const int k = king_square[side_index(WHITE)];
     if ((sq == 56 || sq == 57) && (k == 57 || k == 58))
         s -= ROOK_TRAPPED_BY_KING;
     if ((sq == 62 || sq == 63) && (k == 61 || k == 62))
@@ -217,12 +217,12 @@ static int black_rook(int sq, int r, int x, int f)
     int s = 0;
     if (B(x) == 7)
         s -= W(x) == 0 ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
-    if (r == 6 && (king_square[2] >= 56 || on_second_rank(PAWN))) {
+    if (r == 6 && (king_square[side_index(WHITE)] >= 56 || on_second_rank(PAWN))) {
         s -= ROOK_ON_SEVENTH;
         if (count_on_rank(-ROOK, 48) == 2)
             s -= SECOND_ROOK_ON_SEVENTH;
     }
-    const int k = king_square[0];
+    const int k = king_square[side_index(BLACK)];
     if ((sq == 0 || sq == 1) && (k == 1 || k == 2))
         s += ROOK_TRAPPED_BY_KING;
     if ((sq == 6 || sq == 7) && (k == 5 || k == 6))
@@ -286,9 +286,9 @@ static int imbalance()
     const int white_maj = white_majors, black_maj = black_majors;
     if (white_min == black_min) {
         if (white_maj == black_maj) {
-            if (queen_count[0] > 0 && queen_count[1] == 0)
+            if (queen_count[side_index(WHITE)] > 0 && queen_count[side_index(BLACK)] == 0)
                 return IMBALANCE_LONE_QUEEN;
-            if (queen_count[1] > 0 && queen_count[0] == 0)
+            if (queen_count[side_index(BLACK)] > 0 && queen_count[side_index(WHITE)] == 0)
                 return -IMBALANCE_LONE_QUEEN;
             return 0;
         }
@@ -321,8 +321,8 @@ static int imbalance()
 
 int evaluate()
 {
-    queen_count[0] = queen_count[1] = 0;
-    bishop_count[0] = bishop_count[1] = 0;
+    queen_count[side_index(WHITE)] = queen_count[side_index(BLACK)] = 0;
+    bishop_count[side_index(WHITE)] = bishop_count[side_index(BLACK)] = 0;
 
     int s = piece_material[0] + pawn_material[0] - piece_material[1] -
             pawn_material[1];
@@ -345,7 +345,7 @@ int evaluate()
     for (uint64_t set = squares_of_code(BISHOP); set != 0;) {
         const int sq = pop_square(set);
         s += bishop_square_bonus[sq];
-        bishop_count[0]++;
+        bishop_count[side_index(WHITE)]++;
         if (sq == 8 && board[17] == -PAWN && is_attacked_by_black(17))
             s -= TRAPPED_BISHOP;
         if (sq == 15 && board[22] == -PAWN && is_attacked_by_black(22))
@@ -355,7 +355,7 @@ int evaluate()
     for (uint64_t set = squares_of_code(-BISHOP); set != 0;) {
         const int sq = pop_square(set);
         s -= bishop_square_bonus[flip[sq]];
-        bishop_count[1]++;
+        bishop_count[side_index(BLACK)]++;
         if (sq == 48 && board[41] == PAWN && is_attacked_by_white(41))
             s += TRAPPED_BISHOP;
         if (sq == 55 && board[46] == PAWN && is_attacked_by_white(46))
@@ -372,21 +372,21 @@ int evaluate()
     }
     for (uint64_t set = squares_of_code(QUEEN); set != 0;) {
         const int sq = pop_square(set);
-        queen_count[0]++;
+        queen_count[side_index(WHITE)]++;
         if ((sq >> 3) == 1 && on_seventh_rank(ROOK))
             s += QUEEN_AND_ROOK_ON_SEVENTH;
         if (!white_has_castled && (castling_rights & 3) && sq != SQ_D1)
             s -= QUEEN_OUT_EARLY;
-        s += QUEEN_KING_CLOSENESS * closeness[sq][king_square[0]];
+        s += QUEEN_KING_CLOSENESS * closeness[sq][king_square[side_index(BLACK)]];
     }
     for (uint64_t set = squares_of_code(-QUEEN); set != 0;) {
         const int sq = pop_square(set);
-        queen_count[1]++;
+        queen_count[side_index(BLACK)]++;
         if ((sq >> 3) == 6 && on_second_rank(-ROOK))
             s -= QUEEN_AND_ROOK_ON_SEVENTH;
         if (!black_has_castled && (castling_rights & 12) && sq != SQ_D8)
             s += QUEEN_OUT_EARLY;
-        s -= QUEEN_KING_CLOSENESS * closeness[sq][king_square[2]];
+        s -= QUEEN_KING_CLOSENESS * closeness[sq][king_square[side_index(WHITE)]];
     }
     for (uint64_t set = squares_of_code(KING); set != 0;)
         s += king_term_white(pop_square(set), pawns.cover);
@@ -396,9 +396,9 @@ int evaluate()
     if (piece_material[0] > IMBALANCE_THRESHOLD || piece_material[1] > IMBALANCE_THRESHOLD)
         s += imbalance();
 
-    if (bishop_count[0] == 2)
+    if (bishop_count[side_index(WHITE)] == 2)
         s += BISHOP_PAIR;
-    if (bishop_count[1] == 2)
+    if (bishop_count[side_index(BLACK)] == 2)
         s -= BISHOP_PAIR;
 
     return side_to_move == WHITE ? s : -s;

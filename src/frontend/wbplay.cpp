@@ -20,8 +20,6 @@
 constexpr int MOVE_TEXT_SIZE = 64;
 constexpr int HINT_BUDGET_MS = 1000;
 
-static inline bool is_no_move(const move &m) { return m.from == 0 && m.to == 0; }
-
 // The guess is still on the board once the ponder search has returned:
 // take it back before the command acts.
 static void take_back_guess()

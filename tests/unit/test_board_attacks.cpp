@@ -203,9 +203,9 @@ TEST_F(board_attacks, in_check_reads_the_recorded_king_square)
     // The recorded square is what counts, not where the king stands.
     set_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_FALSE(in_check(BLACK));
-    king_square[0] = square("a8");
+    king_square[side_index(BLACK)] = square("a8");
     EXPECT_TRUE(in_check(BLACK));
-    king_square[0] = square("e8");
+    king_square[side_index(BLACK)] = square("e8");
 
     set_fen("4k3/8/8/8/8/8/8/4K2r w - - 0 1");
     EXPECT_TRUE(in_check(WHITE));

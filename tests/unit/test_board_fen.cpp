@@ -84,8 +84,8 @@ TEST_F(board_fen, position_after_double_step)
     EXPECT_EQ(fifty, 0);
     EXPECT_EQ(hply, 0);
     EXPECT_EQ(ply, 0);
-    EXPECT_EQ(king_square[2], 60);
-    EXPECT_EQ(king_square[0], 4);
+    EXPECT_EQ(king_square[side_index(WHITE)], 60);
+    EXPECT_EQ(king_square[side_index(BLACK)], 4);
     const uint64_t key = position_key;
     const std::vector<int> placed = board_squares();
     EXPECT_EQ(key, full_key());
@@ -182,13 +182,13 @@ TEST_F(board_fen, placement_characters)
     const int rank1[8] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN, KING, -QUEEN, -ROOK};
     for (int f = 0; f < 8; f++)
         EXPECT_EQ(board[56 + f], rank1[f]) << f;
-    EXPECT_EQ(king_square[2], 61);
+    EXPECT_EQ(king_square[side_index(WHITE)], 61);
     set_fen("bnpk4/8/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(board[0], -BISHOP);
     EXPECT_EQ(board[1], -KNIGHT);
     EXPECT_EQ(board[2], -PAWN);
     EXPECT_EQ(board[3], -KING);
-    EXPECT_EQ(king_square[0], 3);
+    EXPECT_EQ(king_square[side_index(BLACK)], 3);
 }
 
 TEST_F(board_fen, short_placement_keeps_the_rest_of_the_start_position)
@@ -204,14 +204,14 @@ TEST_F(board_fen, short_placement_keeps_the_rest_of_the_start_position)
     EXPECT_EQ(pawn_material[1], 0);
     EXPECT_EQ(pawn_rank[1][3], 7);
     EXPECT_EQ(pawn_rank[0][3], 6);
-    EXPECT_EQ(king_square[2], 60);
-    EXPECT_EQ(king_square[0], 4);
+    EXPECT_EQ(king_square[side_index(WHITE)], 60);
+    EXPECT_EQ(king_square[side_index(BLACK)], 4);
     expect_consistent("short placement");
 
     // A missing king keeps its start square in the record.
     set_fen("8/8/8/8/8/8/8/8 w - - 0 1");
-    EXPECT_EQ(king_square[2], 60);
-    EXPECT_EQ(king_square[0], 4);
+    EXPECT_EQ(king_square[side_index(WHITE)], 60);
+    EXPECT_EQ(king_square[side_index(BLACK)], 4);
 }
 
 TEST_F(board_fen, missing_fields_read_as_empty)

@@ -41,8 +41,8 @@ Snapshot take()
     s.fifty_count = fifty;
     s.white_castled = white_has_castled;
     s.black_castled = black_has_castled;
-    s.king_black = king_square[0];
-    s.king_white = king_square[2];
+    s.king_black = king_square[side_index(BLACK)];
+    s.king_white = king_square[side_index(WHITE)];
     s.piece[0] = piece_material[0];
     s.piece[1] = piece_material[1];
     s.pawn[0] = pawn_material[0];
@@ -75,8 +75,8 @@ std::string diff(const Snapshot &a, const Snapshot &b)
     field("fifty", a.fifty_count, b.fifty_count);
     field("white_has_castled", a.white_castled, b.white_castled);
     field("black_has_castled", a.black_castled, b.black_castled);
-    field("king_square[0]", a.king_black, b.king_black);
-    field("king_square[2]", a.king_white, b.king_white);
+    field("king_square[side_index(BLACK)]", a.king_black, b.king_black);
+    field("king_square[side_index(WHITE)]", a.king_white, b.king_white);
     field("piece_material[0]", a.piece[0], b.piece[0]);
     field("piece_material[1]", a.piece[1], b.piece[1]);
     field("pawn_material[0]", a.pawn[0], b.pawn[0]);
@@ -228,8 +228,8 @@ TEST_F(board_make_unmake, random_playouts_restore_every_field)
                 ASSERT_EQ(recount_diff(), "") << root << " after" << line;
                 ASSERT_EQ(position_key, full_key()) << root << " after" << line;
                 ASSERT_TRUE(position_ok()) << root << " after" << line;
-                ASSERT_EQ(board[king_square[2]], KING) << root << " after" << line;
-                ASSERT_EQ(board[king_square[0]], -KING) << root << " after" << line;
+                ASSERT_EQ(board[king_square[side_index(WHITE)]], KING) << root << " after" << line;
+                ASSERT_EQ(board[king_square[side_index(BLACK)]], -KING) << root << " after" << line;
             };
             ASSERT_NO_FATAL_FAILURE(playout(root, MAX_GAME_PLIES, make_and_take_back_all, pick, check_played));
             while (!before.empty()) {
@@ -321,7 +321,7 @@ TEST_F(board_make_unmake, castling_moves_the_rook_and_clears_both_rights_of_the_
         EXPECT_EQ(board[c.rook_to], ROOK * side);
         EXPECT_EQ(board[c.rook_from], 0);
         EXPECT_EQ(board[c.king_from], 0);
-        EXPECT_EQ(king_square[side + 1], c.king_to);
+        EXPECT_EQ(king_square[side_index(side)], c.king_to);
         EXPECT_EQ(castling_rights, c.rights_after);
         EXPECT_EQ(side == WHITE ? white_has_castled : black_has_castled, true);
         EXPECT_EQ(side == WHITE ? black_has_castled : white_has_castled, false);

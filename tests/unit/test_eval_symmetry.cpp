@@ -23,7 +23,7 @@ namespace {
 // Everything the mirroring below overwrites.
 struct Saved {
     int board[64];
-    int side, rights, ep, king[3];
+    int side, rights, ep, king[2];
     bool white_castled, black_castled;
     uint64_t hash;
 };
@@ -64,8 +64,8 @@ void set_mirror(const Saved &s)
     side_to_move = -s.side;
     castling_rights = ((s.rights & 1) << 2) | ((s.rights & 2) << 2) | ((s.rights & 4) >> 2) | ((s.rights & 8) >> 2);
     ep_square = s.ep < 0 ? s.ep : s.ep ^ 56;
-    king_square[2] = s.king[0] ^ 56;
-    king_square[0] = s.king[2] ^ 56;
+    king_square[side_index(WHITE)] = s.king[side_index(BLACK)] ^ 56;
+    king_square[side_index(BLACK)] = s.king[side_index(WHITE)] ^ 56;
     white_has_castled = s.black_castled;
     black_has_castled = s.white_castled;
     update_material();
