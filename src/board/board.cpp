@@ -90,35 +90,16 @@ bool board_ok()
         !king_taken_in_history() && (king_square[side_index(WHITE)] != white_king || king_square[side_index(BLACK)] != black_king))
         return false;
 
-    const int piece[2] = {piece_material[0], piece_material[1]};
-    const int pawn[2] = {pawn_material[0], pawn_material[1]};
-    const int minors[2] = {white_minors, black_minors};
-    const int majors[2] = {white_majors, black_majors};
-    int ranks[2][10];
-    std::memcpy(ranks, pawn_rank, sizeof(ranks));
+    // Recounts into locals, so the check changes nothing. The rows are read
+    // off the kept pawn sets, which are compared with their own recount.
+    const material_counters counted = count_material();
     uint64_t sets[13];
-    std::memcpy(sets, piece_squares, sizeof(sets));
-
-    update_material();
-    bool ok = piece[0] == piece_material[0] && piece[1] == piece_material[1] &&
-              pawn[0] == pawn_material[0] && pawn[1] == pawn_material[1] &&
-              minors[0] == white_minors && minors[1] == black_minors &&
-              majors[0] == white_majors && majors[1] == black_majors &&
-              std::memcmp(ranks, pawn_rank, sizeof(ranks)) == 0 &&
-              std::memcmp(sets, piece_squares, sizeof(sets)) == 0;
-
-    // Put back what the caller had, so the check changes nothing.
-    piece_material[0] = piece[0];
-    piece_material[1] = piece[1];
-    pawn_material[0] = pawn[0];
-    pawn_material[1] = pawn[1];
-    white_minors = minors[0];
-    black_minors = minors[1];
-    white_majors = majors[0];
-    black_majors = majors[1];
-    std::memcpy(pawn_rank, ranks, sizeof(ranks));
-    std::memcpy(piece_squares, sets, sizeof(sets));
-    return ok;
+    count_piece_squares(sets);
+    int rows[2][10];
+    count_pawn_rank(rows);
+    return std::memcmp(&counted, &material, sizeof(counted)) == 0 &&
+           std::memcmp(sets, piece_squares, sizeof(sets)) == 0 &&
+           std::memcmp(rows, pawn_rank, sizeof(rows)) == 0;
 }
 
 bool position_ok() { return board_ok() && position_key == full_key(); }

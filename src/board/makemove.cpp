@@ -19,9 +19,9 @@ static inline void count_piece(int code, int sign)
 {
     int t = std::abs(code);
     int c = side_index(code);
-    piece_material[c] += sign * piece_value[t];
-    int &majors = c == 0 ? white_majors : black_majors;
-    int &minors = c == 0 ? white_minors : black_minors;
+    material.pieces[c] += sign * piece_value[t];
+    int &majors = material.majors[c];
+    int &minors = material.minors[c];
     if (t == QUEEN)
         majors += 2 * sign;
     else if (t == ROOK)
@@ -80,7 +80,7 @@ bool make_move(move m)
     if (captured != 0 && captured != KING && captured != -KING) {
         fifty = 0;
         if (captured == PAWN || captured == -PAWN) {
-            pawn_material[side_index(captured)] -= piece_value[PAWN];
+            material.pawns[side_index(captured)] -= piece_value[PAWN];
             pawns_changed = true;
         } else {
             count_piece(captured, -1);
@@ -135,10 +135,10 @@ bool make_move(move m)
         ep_square = -1;
         if (to == old_ep) {
             put_piece(to + behind, 0);
-            pawn_material[1 - s] -= piece_value[PAWN];
+            material.pawns[1 - s] -= piece_value[PAWN];
         } else if (m.promote != 0) {
             put_piece(to, m.promote);
-            pawn_material[s] -= piece_value[PAWN];
+            material.pawns[s] -= piece_value[PAWN];
             count_piece(m.promote, +1);
         } else if (s == 0 && (from >> 3) == 6 && (to >> 3) == 4) {
             ep_square = to + 8;
@@ -212,7 +212,7 @@ void unmake_move()
 
     if (promote != 0) {
         place_piece(from, PAWN * side_to_move);
-        pawn_material[side_index(side_to_move)] += piece_value[PAWN];
+        material.pawns[side_index(side_to_move)] += piece_value[PAWN];
         count_piece(promote, -1);
     }
 
@@ -220,7 +220,7 @@ void unmake_move()
     place_piece(to, captured);
     bool pawns_changed = false;
     if (captured == PAWN || captured == -PAWN) {
-        pawn_material[side_index(captured)] += piece_value[PAWN];
+        material.pawns[side_index(captured)] += piece_value[PAWN];
         pawns_changed = true;
     } else if (captured != 0 && captured != KING && captured != -KING) {
         count_piece(captured, +1);
@@ -252,14 +252,14 @@ void unmake_move()
     case PAWN:
         if (ep_square == to) {
             place_piece(to + 8, -PAWN);
-            pawn_material[1] += piece_value[PAWN];
+            material.pawns[side_index(BLACK)] += piece_value[PAWN];
         }
         pawns_changed = true;
         break;
     case -PAWN:
         if (ep_square == to) {
             place_piece(to - 8, PAWN);
-            pawn_material[0] += piece_value[PAWN];
+            material.pawns[side_index(WHITE)] += piece_value[PAWN];
         }
         pawns_changed = true;
         break;

@@ -11,12 +11,15 @@
 
 extern const int piece_value[7];
 
-extern int piece_material[2];
-extern int pawn_material[2];
-extern int white_minors;
-extern int black_minors;
-extern int white_majors;
-extern int black_majors;
+// The counters of what each side has on the board, every array indexed by
+// side_index. The debug check compares them with count_material as a whole.
+struct material_counters {
+    int pieces[2];  // value of the queens, rooks, bishops and knights
+    int pawns[2];   // value of the pawns, piece_value[PAWN] each
+    int minors[2];  // bishops plus knights
+    int majors[2];  // 2 per queen plus 1 per rook
+};
+extern material_counters material;
 extern int pawn_rank[2][10];
 // The squares of every piece code, indexed by code + 6 (index 6: the empty squares).
 extern uint64_t piece_squares[13];
@@ -41,28 +44,34 @@ inline void put_piece(int sq, int code)
     place_piece(sq, code);
 }
 
-void update_piece_squares();
-
+// Recounts from the board: one side's counters, all of them, the square sets.
 int count_piece_material(int side);
 int count_pawn_material(int side);
 int count_minors(int side);
 int count_majors(int side);
-// The rearmost-pawn rows of one file (the file of sq), read off the pawn
-// sets, one rule for every caller: the rearmost white pawn is the highest
-// square of the file, the rearmost black pawn the lowest; a file without one
-// reads 0 for White, 7 for Black. Inline: make_move calls it for every pawn move.
-inline void update_pawn_rank_file(int sq)
+material_counters count_material();
+void count_piece_squares(uint64_t sets[13]);
+
+// The rearmost-pawn rows of one file (the file of sq) into rows, read off
+// the pawn sets, one rule for every caller: the rearmost white pawn is the
+// highest square of the file, the rearmost black pawn the lowest; a file
+// without one reads 0 for White, 7 for Black. Inline: make_move calls it
+// (through update_pawn_rank_file) for every pawn move.
+inline void count_pawn_file(int rows[2][10], int sq)
 {
     constexpr uint64_t FILE_A = 0x0101010101010101ULL;
     const int f = sq & 7;
     const uint64_t file = FILE_A << f;
     const uint64_t white = squares_of_code(PAWN) & file;
     const uint64_t black = squares_of_code(-PAWN) & file;
-    pawn_rank[side_index(WHITE)][f + 1] = white != 0 ? (63 - __builtin_clzll(white)) >> 3 : 0;
-    pawn_rank[side_index(BLACK)][f + 1] = black != 0 ? __builtin_ctzll(black) >> 3 : 7;
+    rows[side_index(WHITE)][f + 1] = white != 0 ? (63 - __builtin_clzll(white)) >> 3 : 0;
+    rows[side_index(BLACK)][f + 1] = black != 0 ? __builtin_ctzll(black) >> 3 : 7;
 }
+inline void update_pawn_rank_file(int sq) { count_pawn_file(pawn_rank, sq); }
+// All files of rows, sentinel columns included, from the pawn sets.
+void count_pawn_rank(int rows[2][10]);
 void update_pawn_rank();
-// Recounts every counter, the pawn rows and the square sets from the board.
+// Recounts every counter, the square sets and then the pawn rows from the board.
 void update_material();
 
 // Neither side can mate: no pawns, and at most a bishop's worth of pieces

@@ -282,8 +282,10 @@ static const pawn_entry &pawn_terms()
 // One row of the imbalance table: minors equal or not, majors compared.
 static int imbalance()
 {
-    const int white_min = white_minors, black_min = black_minors;
-    const int white_maj = white_majors, black_maj = black_majors;
+    const int white_min = material.minors[side_index(WHITE)];
+    const int black_min = material.minors[side_index(BLACK)];
+    const int white_maj = material.majors[side_index(WHITE)];
+    const int black_maj = material.majors[side_index(BLACK)];
     if (white_min == black_min) {
         if (white_maj == black_maj) {
             if (queen_count[side_index(WHITE)] > 0 && queen_count[side_index(BLACK)] == 0)
@@ -324,11 +326,12 @@ int evaluate()
     queen_count[side_index(WHITE)] = queen_count[side_index(BLACK)] = 0;
     bishop_count[side_index(WHITE)] = bishop_count[side_index(BLACK)] = 0;
 
-    int s = piece_material[0] + pawn_material[0] - piece_material[1] -
-            pawn_material[1];
-    if (pawn_material[0] > pawn_material[1])
+    const int white_pawns = material.pawns[side_index(WHITE)];
+    const int black_pawns = material.pawns[side_index(BLACK)];
+    int s = material.pieces[side_index(WHITE)] + white_pawns - material.pieces[side_index(BLACK)] - black_pawns;
+    if (white_pawns > black_pawns)
         s += PAWN_MAJORITY;
-    else if (pawn_material[1] > pawn_material[0])
+    else if (black_pawns > white_pawns)
         s -= PAWN_MAJORITY;
 
     // Piece by piece, one kind at a time; the order does not change the sum.
@@ -393,7 +396,8 @@ int evaluate()
     for (uint64_t set = squares_of_code(-KING); set != 0;)
         s -= king_term_black(pop_square(set), pawns.cover);
 
-    if (piece_material[0] > IMBALANCE_THRESHOLD || piece_material[1] > IMBALANCE_THRESHOLD)
+    if (material.pieces[side_index(WHITE)] > IMBALANCE_THRESHOLD ||
+        material.pieces[side_index(BLACK)] > IMBALANCE_THRESHOLD)
         s += imbalance();
 
     if (bishop_count[side_index(WHITE)] == 2)

@@ -160,7 +160,7 @@ int white_king_safety(const king_cover &c)
         if (!white_has_castled && (castling_rights & 3))
             s -= c.flank[side_index(WHITE)] * FLANK_PAWN_MOVED;
     }
-    s = s * piece_material[1] / FULL_PIECE_MATERIAL;
+    s = s * material.pieces[side_index(BLACK)] / FULL_PIECE_MATERIAL;
     if (!white_has_castled) {
         s -= NOT_CASTLED;
         if (!(castling_rights & 2))
@@ -187,7 +187,7 @@ int black_king_safety(const king_cover &c)
         if (!black_has_castled && (castling_rights & 12))
             s -= c.flank[side_index(BLACK)] * FLANK_PAWN_MOVED;
     }
-    s = s * piece_material[0] / FULL_PIECE_MATERIAL;
+    s = s * material.pieces[side_index(WHITE)] / FULL_PIECE_MATERIAL;
     if (!black_has_castled) {
         s -= NOT_CASTLED;
         if (!(castling_rights & 8))
@@ -203,9 +203,9 @@ int black_king_safety(const king_cover &c)
 int king_term_white(int k, const king_cover &c)
 {
     const int b = king_square[side_index(BLACK)];
-    if (piece_material[1] > STRONG_OPPOSITION)
+    if (material.pieces[side_index(BLACK)] > STRONG_OPPOSITION)
         return white_king_safety(c);
-    if (piece_material[1] == 0 && piece_material[0] > 0)
+    if (material.pieces[side_index(BLACK)] == 0 && material.pieces[side_index(WHITE)] > 0)
         return KING_CLOSENESS * closeness[k][b];
     return king_endgame_bonus[k];
 }
@@ -213,9 +213,9 @@ int king_term_white(int k, const king_cover &c)
 int king_term_black(int k, const king_cover &c)
 {
     const int w = king_square[side_index(WHITE)];
-    if (piece_material[0] > STRONG_OPPOSITION)
+    if (material.pieces[side_index(WHITE)] > STRONG_OPPOSITION)
         return black_king_safety(c);
-    if (piece_material[0] == 0 && piece_material[1] > 0)
+    if (material.pieces[side_index(WHITE)] == 0 && material.pieces[side_index(BLACK)] > 0)
         return KING_CLOSENESS * closeness[k][w];
     return king_endgame_bonus[flip[k]];
 }

@@ -140,18 +140,18 @@ TEST(eval_symmetry, evaluation_leaves_the_position_alone)
 {
     set_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     const Saved before = save();
-    int counters[6] = {piece_material[0], piece_material[1], pawn_material[0],
-                       pawn_material[1], white_minors + 10 * white_majors, black_minors + 10 * black_majors};
+    int counters[6] = {material.pieces[0], material.pieces[1], material.pawns[0],
+                       material.pawns[1], material.minors[0] + 10 * material.majors[0], material.minors[1] + 10 * material.majors[1]};
     const int first = evaluate();
     EXPECT_EQ(evaluate(), first);
     EXPECT_EQ(std::memcmp(before.board, board, sizeof before.board), 0);
     EXPECT_EQ(position_key, before.hash);
     EXPECT_EQ(side_to_move, before.side);
-    EXPECT_EQ(counters[0], piece_material[0]);
-    EXPECT_EQ(counters[1], piece_material[1]);
-    EXPECT_EQ(counters[2], pawn_material[0]);
-    EXPECT_EQ(counters[3], pawn_material[1]);
-    EXPECT_EQ(counters[4], white_minors + 10 * white_majors);
-    EXPECT_EQ(counters[5], black_minors + 10 * black_majors);
+    EXPECT_EQ(counters[0], material.pieces[0]);
+    EXPECT_EQ(counters[1], material.pieces[1]);
+    EXPECT_EQ(counters[2], material.pawns[0]);
+    EXPECT_EQ(counters[3], material.pawns[1]);
+    EXPECT_EQ(counters[4], material.minors[0] + 10 * material.majors[0]);
+    EXPECT_EQ(counters[5], material.minors[1] + 10 * material.majors[1]);
     EXPECT_TRUE(position_ok());
 }
