@@ -5,10 +5,6 @@
 #include "board/board.h"
 #include "board/squareset.h"
 
-// Piece values by absolute code: empty, king, queen, bishop, knight, rook, pawn.
-// The king's value only orders captures made by a king.
-const int piece_value[7] = {0, 1000, 900, 310, 300, 500, 100};
-
 // Kept by make_move and unmake_move, recounted by every set-up.
 material_counters material;
 
@@ -18,7 +14,7 @@ material_counters material;
 int pawn_rank[2][10];
 
 // Bit s of piece_squares[code + 6] is set when square s holds code; kept by
-// put_piece, recounted with the other counters.
+// the board writes of material.h, recounted with the other counters.
 uint64_t piece_squares[13];
 
 static inline bool owns(int side, int code) { return side * code > 0; }

@@ -4,12 +4,15 @@
 // evaluation nor the search recounts; a set-up recounts them all.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "board/board.h"
 #include "board/hash.h"
 
-extern const int piece_value[7];
+// Piece values by absolute code: empty, king, queen, bishop, knight, rook, pawn.
+// The king's value only orders captures made by a king.
+inline constexpr int piece_value[7] = {0, 1000, 900, 310, 300, 500, 100};
 
 // The counters of what each side has on the board, every array indexed by
 // side_index. The debug check compares them with count_material as a whole.
@@ -26,22 +29,86 @@ extern uint64_t piece_squares[13];
 
 inline uint64_t &squares_of_code(int code) { return piece_squares[code + 6]; }
 
-// Puts code on sq: the board and the square sets change together. Every
-// board write of make_move and unmake_move goes through here or put_piece.
-inline void place_piece(int sq, int code)
+// What one piece adds to its side's counters, by absolute code (a king
+// counts for nothing), so that a board write changes them without a test.
+struct material_share {
+    int piece;
+    int pawn;
+    int minor;
+    int major;
+};
+inline constexpr material_share material_shares[7] = {
+    {0, 0, 0, 0},                     // empty
+    {0, 0, 0, 0},                     // king
+    {piece_value[QUEEN], 0, 0, 2},
+    {piece_value[BISHOP], 0, 1, 0},
+    {piece_value[KNIGHT], 0, 1, 0},
+    {piece_value[ROOK], 0, 0, 1},
+    {0, piece_value[PAWN], 0, 0},
+};
+
+// The counters of code's side as a piece of code enters (sign +1) or leaves
+// (sign -1) the board.
+inline void count_piece(int code, int sign)
 {
-    const uint64_t bit = uint64_t{1} << sq;
-    squares_of_code(board[sq]) &= ~bit;
-    squares_of_code(code) |= bit;
-    board[sq] = code;
+    const material_share &share = material_shares[code < 0 ? -code : code];
+    const int s = side_index(code);
+    material.pieces[s] += sign * share.piece;
+    material.pawns[s] += sign * share.pawn;
+    material.minors[s] += sign * share.minor;
+    material.majors[s] += sign * share.major;
 }
 
-// place_piece that keys the change into position_key as well. unmake_move
-// places without keying: it takes the key back from its undo record.
-inline void put_piece(int sq, int code)
+// The board writes: every square make_move and unmake_move change goes
+// through add_piece, remove_piece or move_piece, which change the board,
+// the square sets, the material counters and, when keyed, position_key
+// together. make_move keys its writes. unmake_move does not: its undo record
+// holds the key from before the move, and one load of it costs less than a
+// table lookup per write. The choice is a template argument, so that
+// neither pays a test for it.
+
+// Puts code on the empty square sq.
+template <bool keyed>
+inline void add_piece(int sq, int code)
 {
-    position_key ^= zobrist.square[board[sq] + 6][sq] ^ zobrist.square[code + 6][sq];
-    place_piece(sq, code);
+    assert(board[sq] == 0 && code != 0);
+    const uint64_t bit = uint64_t{1} << sq;
+    squares_of_code(0) ^= bit;
+    squares_of_code(code) ^= bit;
+    board[sq] = code;
+    count_piece(code, +1);
+    if constexpr (keyed)
+        position_key ^= zobrist.square[code + 6][sq];
+}
+
+// Takes the piece off sq.
+template <bool keyed>
+inline void remove_piece(int sq)
+{
+    const int code = board[sq];
+    assert(code != 0);
+    const uint64_t bit = uint64_t{1} << sq;
+    squares_of_code(code) ^= bit;
+    squares_of_code(0) ^= bit;
+    board[sq] = 0;
+    count_piece(code, -1);
+    if constexpr (keyed)
+        position_key ^= zobrist.square[code + 6][sq];
+}
+
+// Moves the piece on from to the empty square to; the counters stay.
+template <bool keyed>
+inline void move_piece(int from, int to)
+{
+    const int code = board[from];
+    assert(code != 0 && board[to] == 0);
+    const uint64_t both = uint64_t{1} << from | uint64_t{1} << to;
+    squares_of_code(code) ^= both;
+    squares_of_code(0) ^= both;
+    board[to] = code;
+    board[from] = 0;
+    if constexpr (keyed)
+        position_key ^= zobrist.square[code + 6][from] ^ zobrist.square[code + 6][to];
 }
 
 // Recounts from the board: one side's counters, all of them, the square sets.

@@ -21,9 +21,16 @@ void clear_board()
     set_fen("8/8/8/8/8/8/8/8 w - - 0 1");
 }
 
-// Through put_piece, as the engine writes the board, so that the square
-// sets the attack tests read stay in step.
-void put(const char *sq, int code) { put_piece(square(sq), code); }
+// Through the board writes, as the engine writes the board, so that the
+// square sets the attack tests read stay in step; a piece already on the
+// square is taken off first.
+void put(const char *sq, int code)
+{
+    const int s = square(sq);
+    if (board[s] != 0)
+        remove_piece<true>(s);
+    add_piece<true>(s, code);
+}
 
 // The squares a side attacks, as a board-ordered list of names.
 std::string attacked_by(int side)
