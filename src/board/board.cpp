@@ -14,7 +14,7 @@ int king_square[2];         // king squares by side_index
 bool white_has_castled;      // White has castled (or, after a setup, has no right left)
 bool black_has_castled;       // Black has castled (or, after a setup, has no right left)
 bool game_over;           // a result has been announced; "go" does not think
-uint64_t position_key;           // Zobrist key of the position (full_key()); see domove_unkeyed
+uint64_t position_key;           // Zobrist key of the position (full_key()), kept by make_move and unmake_move
 int ply;                   // depth of the current search path, 0 at the root
 int hply;                  // used entries of undo_stack
 
@@ -83,11 +83,12 @@ static bool king_taken_in_history()
 // Set-ups are not validated, so the check holds the position only to what
 // the rules keep true for any input: king squares while each side has
 // exactly one king and none has been taken.
-bool board_ok()
+static bool board_ok()
 {
     int white_king = 0, black_king = 0;
     if (count_kings(KING, &white_king) == 1 && count_kings(-KING, &black_king) == 1 &&
-        !king_taken_in_history() && (king_square[side_index(WHITE)] != white_king || king_square[side_index(BLACK)] != black_king))
+        !king_taken_in_history() &&
+        (king_square[side_index(WHITE)] != white_king || king_square[side_index(BLACK)] != black_king))
         return false;
 
     // Recounts into locals, so the check changes nothing. The rows are read

@@ -82,8 +82,7 @@ extern const int start_position[64];
 
 void set_start_position();
 
-// Debug-build consistency checks. board_ok: king squares agree with the
-// board, the material counters, pawn_rank and the piece square sets equal a
-// recount. position_ok: board_ok, and position_key equals full_key.
-bool board_ok();
+// Debug-build consistency check: king squares agree with the board, the
+// material counters, pawn_rank and the piece square sets equal a recount,
+// and position_key equals full_key.
 bool position_ok();

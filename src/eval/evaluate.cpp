@@ -12,7 +12,7 @@
 
 // Square tables from White's point of view, 8 per rank from rank 8 down;
 // a Black piece on s reads entry flip[s].
-const int pawn_square_bonus[64] = {
+static const int pawn_square_bonus[64] = {
      0,  0,  0,   0,   0,  0,  0,  0,
      5, 10, 15,  20,  20, 15, 10,  5,
      4,  8, 12,  16,  16, 12,  8,  4,
@@ -23,7 +23,7 @@ const int pawn_square_bonus[64] = {
      0,  0,  0,   0,   0,  0,  0,  0,
 };
 
-const int knight_square_bonus[64] = {
+static const int knight_square_bonus[64] = {
     -10, -10, -10, -10, -10, -10, -10, -10,
     -10,   0,   0,   0,   0,   0,   0, -10,
     -10,   0,   5,   5,   5,   5,   0, -10,
@@ -34,7 +34,7 @@ const int knight_square_bonus[64] = {
     -10, -30, -10, -10, -10, -10, -30, -10,
 };
 
-const int bishop_square_bonus[64] = {
+static const int bishop_square_bonus[64] = {
     -10, -10, -10, -10, -10, -10, -10, -10,
     -10,   0,   0,   0,   0,   0,   0, -10,
     -10,   0,   5,   5,   5,   5,   0, -10,
@@ -45,7 +45,7 @@ const int bishop_square_bonus[64] = {
     -10, -10, -20, -10, -10, -20, -10, -10,
 };
 
-const int outpost_square_bonus[64] = {
+static const int outpost_square_bonus[64] = {
     0, 0, 0,  0,  0, 0, 0, 0,
     0, 0, 4,  8,  8, 4, 0, 0,
     0, 0, 8, 12, 12, 8, 0, 0,
@@ -82,10 +82,11 @@ constexpr int IMBALANCE_LONE_QUEEN = 70;   // minors and majors equal, one side 
 constexpr int IMBALANCE_PIECE = 140;       // a clear surplus of minors or majors
 constexpr int IMBALANCE_MAJOR_FOR_MINOR = 35;
 
-int queen_count[2];
 int bishop_count[2];
 
-bool on_seventh_rank(int code)
+// Whether a piece of code stands on the seventh (on_seventh_rank) or the
+// second rank (on_second_rank), counted from White's side.
+static bool on_seventh_rank(int code)
 {
     for (int sq = 8; sq <= 15; sq++) {
         if (board[sq] == code)
@@ -94,7 +95,7 @@ bool on_seventh_rank(int code)
     return false;
 }
 
-bool on_second_rank(int code)
+static bool on_second_rank(int code)
 {
     for (int sq = 48; sq <= 55; sq++) {
         if (board[sq] == code)
@@ -279,8 +280,9 @@ static const pawn_entry &pawn_terms()
     return e;
 }
 
-// One row of the imbalance table: minors equal or not, majors compared.
-static int imbalance()
+// One row of the imbalance table: minors equal or not, majors compared;
+// queens holds the queens per side, by side_index.
+static int imbalance(const int queens[2])
 {
     const int white_min = material.minors[side_index(WHITE)];
     const int black_min = material.minors[side_index(BLACK)];
@@ -288,9 +290,9 @@ static int imbalance()
     const int black_maj = material.majors[side_index(BLACK)];
     if (white_min == black_min) {
         if (white_maj == black_maj) {
-            if (queen_count[side_index(WHITE)] > 0 && queen_count[side_index(BLACK)] == 0)
+            if (queens[side_index(WHITE)] > 0 && queens[side_index(BLACK)] == 0)
                 return IMBALANCE_LONE_QUEEN;
-            if (queen_count[side_index(BLACK)] > 0 && queen_count[side_index(WHITE)] == 0)
+            if (queens[side_index(BLACK)] > 0 && queens[side_index(WHITE)] == 0)
                 return -IMBALANCE_LONE_QUEEN;
             return 0;
         }
@@ -323,7 +325,7 @@ static int imbalance()
 
 int evaluate()
 {
-    queen_count[side_index(WHITE)] = queen_count[side_index(BLACK)] = 0;
+    int queens[2] = {0, 0};
     bishop_count[side_index(WHITE)] = bishop_count[side_index(BLACK)] = 0;
 
     const int white_pawns = material.pawns[side_index(WHITE)];
@@ -375,7 +377,7 @@ int evaluate()
     }
     for (uint64_t set = squares_of_code(QUEEN); set != 0;) {
         const int sq = pop_square(set);
-        queen_count[side_index(WHITE)]++;
+        queens[side_index(WHITE)]++;
         if ((sq >> 3) == 1 && on_seventh_rank(ROOK))
             s += QUEEN_AND_ROOK_ON_SEVENTH;
         if (!white_has_castled && (castling_rights & 3) && sq != SQ_D1)
@@ -384,7 +386,7 @@ int evaluate()
     }
     for (uint64_t set = squares_of_code(-QUEEN); set != 0;) {
         const int sq = pop_square(set);
-        queen_count[side_index(BLACK)]++;
+        queens[side_index(BLACK)]++;
         if ((sq >> 3) == 6 && on_second_rank(-ROOK))
             s -= QUEEN_AND_ROOK_ON_SEVENTH;
         if (!black_has_castled && (castling_rights & 12) && sq != SQ_D8)
@@ -398,7 +400,7 @@ int evaluate()
 
     if (material.pieces[side_index(WHITE)] > IMBALANCE_THRESHOLD ||
         material.pieces[side_index(BLACK)] > IMBALANCE_THRESHOLD)
-        s += imbalance();
+        s += imbalance(queens);
 
     if (bishop_count[side_index(WHITE)] == 2)
         s += BISHOP_PAIR;

@@ -33,7 +33,7 @@ constexpr int KING_CLOSENESS = 6;          // times closeness to the bare enemy 
 int closeness[64][64];
 
 // King against strong opposition, White's view, 8 per rank from rank 8.
-const int king_square_bonus[64] = {
+static const int king_square_bonus[64] = {
     -60, -60, -60, -60, -60, -60, -60, -60,
     -60, -60, -60, -60, -60, -60, -60, -60,
     -60, -60, -60, -60, -60, -60, -60, -60,
@@ -45,7 +45,7 @@ const int king_square_bonus[64] = {
 };
 
 // Endgame king: the centre is best.
-const int king_endgame_bonus[64] = {
+static const int king_endgame_bonus[64] = {
      0, 10, 20, 30, 30, 20, 10,  0,
     10, 20, 30, 40, 40, 30, 20, 10,
     20, 30, 40, 50, 50, 40, 30, 20,

@@ -5,8 +5,6 @@
 
 // closeness[a][b] = 7 - Chebyshev distance between squares a and b.
 extern int closeness[64][64];
-extern const int king_square_bonus[64];
-extern const int king_endgame_bonus[64];
 
 void init_closeness();
 int white_king_file_cover(int x);
