@@ -7,7 +7,7 @@
 
 int board[64];           // piece code of each square
 int side_to_move;                // side to move: 1 White, -1 Black
-int castling_rights;       // 1 White king side, 2 White queen side, 4 Black king side, 8 Black queen side
+int castling_rights;       // bits WHITE_KINGSIDE .. BLACK_QUEENSIDE of board.h
 int ep_square;           // square passed over by the last double step, else -1
 int fifty;                 // half-moves since the last capture or pawn move
 int king_square[2];         // king squares by side_index
@@ -45,7 +45,7 @@ void set_start_position()
     hply = 0;
     fifty = 0;
     first_move[0] = 0;
-    castling_rights = 15;
+    castling_rights = ALL_CASTLING;
     white_has_castled = false;
     black_has_castled = false;
     ep_square = -1;

@@ -24,6 +24,12 @@ constexpr int KNIGHT = 4;
 constexpr int ROOK = 5;
 constexpr int PAWN = 6;
 
+// The bits of castling_rights: the castling moves the rules still allow.
+constexpr int WHITE_KINGSIDE = 1, WHITE_QUEENSIDE = 2, BLACK_KINGSIDE = 4, BLACK_QUEENSIDE = 8;
+constexpr int WHITE_CASTLING = WHITE_KINGSIDE | WHITE_QUEENSIDE;
+constexpr int BLACK_CASTLING = BLACK_KINGSIDE | BLACK_QUEENSIDE;
+constexpr int ALL_CASTLING = WHITE_CASTLING | BLACK_CASTLING;
+
 // Named squares used by the rules.
 constexpr int SQ_A8 = 0, SQ_C8 = 2, SQ_D8 = 3, SQ_E8 = 4, SQ_F8 = 5, SQ_G8 = 6, SQ_H8 = 7;
 constexpr int SQ_A1 = 56, SQ_B1 = 57, SQ_C1 = 58, SQ_D1 = 59, SQ_E1 = 60, SQ_F1 = 61,

@@ -380,7 +380,7 @@ int evaluate()
         queens[side_index(WHITE)]++;
         if ((sq >> 3) == 1 && on_seventh_rank(ROOK))
             s += QUEEN_AND_ROOK_ON_SEVENTH;
-        if (!white_has_castled && (castling_rights & 3) && sq != SQ_D1)
+        if (!white_has_castled && (castling_rights & WHITE_CASTLING) && sq != SQ_D1)
             s -= QUEEN_OUT_EARLY;
         s += QUEEN_KING_CLOSENESS * closeness[sq][king_square[side_index(BLACK)]];
     }
@@ -389,7 +389,7 @@ int evaluate()
         queens[side_index(BLACK)]++;
         if ((sq >> 3) == 6 && on_second_rank(-ROOK))
             s -= QUEEN_AND_ROOK_ON_SEVENTH;
-        if (!black_has_castled && (castling_rights & 12) && sq != SQ_D8)
+        if (!black_has_castled && (castling_rights & BLACK_CASTLING) && sq != SQ_D8)
             s += QUEEN_OUT_EARLY;
         s -= QUEEN_KING_CLOSENESS * closeness[sq][king_square[side_index(WHITE)]];
     }

@@ -7,7 +7,9 @@
 #include "board/material.h"
 #include "eval/evaluate.h"
 
-constexpr int FULL_PIECE_MATERIAL = 3120;   // queen, two rooks, two bishops, two knights
+// A side's piece material at the start: queen, two rooks, two bishops, two knights.
+constexpr int FULL_PIECE_MATERIAL =
+    piece_value[QUEEN] + 2 * (piece_value[ROOK] + piece_value[BISHOP] + piece_value[KNIGHT]);
 constexpr int STRONG_OPPOSITION = 1200;     // above this the king hides
 
 // Bonuses and penalties in centipawns, each written as a positive number.
@@ -157,17 +159,17 @@ int white_king_safety(const king_cover &c)
         s += c.wing[side_index(WHITE)][1];
     } else {
         s += c.centre[f - 3];
-        if (!white_has_castled && (castling_rights & 3))
+        if (!white_has_castled && (castling_rights & WHITE_CASTLING))
             s -= c.flank[side_index(WHITE)] * FLANK_PAWN_MOVED;
     }
     s = s * material.pieces[side_index(BLACK)] / FULL_PIECE_MATERIAL;
     if (!white_has_castled) {
         s -= NOT_CASTLED;
-        if (!(castling_rights & 2))
+        if (!(castling_rights & WHITE_QUEENSIDE))
             s -= NO_QUEENSIDE_RIGHT;
-        if (!(castling_rights & 1))
+        if (!(castling_rights & WHITE_KINGSIDE))
             s -= NO_KINGSIDE_RIGHT;
-        if (!(castling_rights & 3))
+        if (!(castling_rights & WHITE_CASTLING))
             s -= NO_CASTLING_RIGHT;
     }
     return s;
@@ -184,17 +186,17 @@ int black_king_safety(const king_cover &c)
         s += c.wing[side_index(BLACK)][1];
     } else {
         s += c.centre[f - 3];
-        if (!black_has_castled && (castling_rights & 12))
+        if (!black_has_castled && (castling_rights & BLACK_CASTLING))
             s -= c.flank[side_index(BLACK)] * FLANK_PAWN_MOVED;
     }
     s = s * material.pieces[side_index(WHITE)] / FULL_PIECE_MATERIAL;
     if (!black_has_castled) {
         s -= NOT_CASTLED;
-        if (!(castling_rights & 8))
+        if (!(castling_rights & BLACK_QUEENSIDE))
             s -= NO_QUEENSIDE_RIGHT;
-        if (!(castling_rights & 4))
+        if (!(castling_rights & BLACK_KINGSIDE))
             s -= NO_KINGSIDE_RIGHT;
-        if (!(castling_rights & 12))
+        if (!(castling_rights & BLACK_CASTLING))
             s -= NO_CASTLING_RIGHT;
     }
     return s;
