@@ -63,7 +63,7 @@ struct undo_record {
     bool white_castled;  // castled flags before the move
     bool black_castled;
     // When the move changed the pawns: pawn_rank of the from file and the to
-    // file before the move, [file][colour].
+    // file before the move, [file][side_index].
     signed char pawn_rows[2][2];
 };
 
