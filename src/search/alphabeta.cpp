@@ -77,8 +77,8 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
 
     if (ply != 0 && repetitions() != 0)
         return 0;
-    if (insufficient_material(piece_material[0], piece_material[1], pawn_material[0],
-                      pawn_material[1]))
+    if (insufficient_material(material.pieces[0], material.pieces[1], material.pawns[0],
+                      material.pawns[1]))
         return 0;
 
     if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
@@ -97,7 +97,7 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     }
 
     const bool check = in_check(side_to_move);
-    const int m = piece_material[side_to_move == WHITE ? 0 : 1];
+    const int m = material.pieces[side_to_move == WHITE ? 0 : 1];
 
     if (ply >= 3 && null_ok && !check && m > 0 && (m > 500 || depth <= 69)) {
         const int R = (depth > 60 && m > 800) ? NULL_REDUCTION_MAX : NULL_REDUCTION_MIN;

@@ -23,8 +23,8 @@ int quiesce(int alpha, int beta)
     if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
         return evaluate();
 
-    const int white = piece_material[0] + pawn_material[0];
-    const int black = piece_material[1] + pawn_material[1];
+    const int white = material.pieces[0] + material.pawns[0];
+    const int black = material.pieces[1] + material.pawns[1];
     const int mat = side_to_move == WHITE ? white - black : black - white;
 
     if (mat + LAZY_MARGIN > alpha) {
