@@ -49,10 +49,8 @@ struct move {
 };
 
 inline bool same_move(const move &a, const move &b) { return a.from == b.from && a.to == b.to; }
-// No move is a move from a8 to a8.
-inline bool is_no_move(const move &m) { return m.from == 0 && m.to == 0; }
-
-// The all-zero move: no answer (best_move, ponder_move).
+// The all-zero move: no answer (best_move, ponder_move). No move is a move
+// from a8 to a8.
 constexpr move no_move = {0, 0, 0, 0};
 inline bool is_no_move(const move &m) { return m.from == 0 && m.to == 0; }
 
