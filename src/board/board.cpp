@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/geometry.h"
 #include "board/hash.h"
 #include "board/material.h"
 
@@ -14,6 +15,18 @@ int king_square[2];         // king squares by side_index
 bool white_has_castled;      // White has castled (or, after a setup, has no right left)
 bool black_has_castled;       // Black has castled (or, after a setup, has no right left)
 bool game_over;           // a result has been announced; "go" does not think
+// Chess960 rules, set by the protocols for the game: castling rights are
+// held by the rooks a set-up names, and castling is the king's move onto
+// its own rook. Off, castling is a king move of two files from e1 or e8.
+bool chess960;
+// The rook square of each castling right, by right index (h1, a1, h8, a8
+// in standard chess), -1 when the game has none for that right.
+int castling_rook_square[CASTLING_RIGHT_COUNT];
+// The square each side's king castles from, by side_index (e1, e8 in standard chess).
+int castling_king_start[2];
+// ANDed into castling_rights when a king or rook moves from or to the square:
+// castling_right_masks in standard chess, else built for the game's castling squares.
+int castling_masks[64];
 uint64_t position_key;           // Zobrist key of the position (full_key()), kept by make_move and unmake_move
 int ply;                   // depth of the current search path, 0 at the root
 int hply;                  // used entries of undo_stack
@@ -37,6 +50,24 @@ const int start_position[64] = {
      5,  4,  3,  2,  1,  3,  4,  5,
 };
 
+void set_castling_squares(const int king_start[2], const int rook_squares[CASTLING_RIGHT_COUNT])
+{
+    static const int side_rights[2] = {WHITE_CASTLING, BLACK_CASTLING};
+    for (int sq = 0; sq < 64; sq++)
+        castling_masks[sq] = -1;
+    for (int s = 0; s < 2; s++) {
+        castling_king_start[s] = king_start[s];
+        if (king_start[s] >= 0)
+            castling_masks[king_start[s]] &= ~side_rights[s];
+    }
+    for (int r = 0; r < CASTLING_RIGHT_COUNT; r++) {
+        castling_rook_square[r] = rook_squares[r];
+        if (rook_squares[r] >= 0)
+            castling_masks[rook_squares[r]] &= ~(1 << r);
+    }
+    set_castling_keys();
+}
+
 void set_start_position()
 {
     side_to_move = WHITE;
@@ -49,6 +80,15 @@ void set_start_position()
     white_has_castled = false;
     black_has_castled = false;
     ep_square = -1;
+    // Standard chess's castling squares, whose masks geometry keeps.
+    castling_king_start[side_index(WHITE)] = SQ_E1;
+    castling_king_start[side_index(BLACK)] = SQ_E8;
+    castling_rook_square[0] = SQ_H1;
+    castling_rook_square[1] = SQ_A1;
+    castling_rook_square[2] = SQ_H8;
+    castling_rook_square[3] = SQ_A8;
+    std::memcpy(castling_masks, castling_right_masks, sizeof(castling_masks));
+    set_castling_keys();
     std::memcpy(board, start_position, sizeof(board));
     king_square[side_index(WHITE)] = SQ_E1;
     king_square[side_index(BLACK)] = SQ_E8;
@@ -103,4 +143,17 @@ static bool board_ok()
            std::memcmp(rows, pawn_rank, sizeof(rows)) == 0;
 }
 
-bool position_ok() { return board_ok() && position_key == full_key(); }
+// A right's rook stands on its side's first rank (row 7 for White, 0 for
+// Black; rights 0 and 1 are White's), and so does the king it castles with.
+static bool castling_ok()
+{
+    for (int r = 0; r < CASTLING_RIGHT_COUNT; r++) {
+        const int row = r < 2 ? 7 : 0;
+        const int rook = castling_rook_square[r], king = castling_king_start[r < 2 ? 0 : 1];
+        if ((castling_rights & 1 << r) && (rook < 0 || king < 0 || rook >> 3 != row || king >> 3 != row))
+            return false;
+    }
+    return true;
+}
+
+bool position_ok() { return board_ok() && castling_ok() && position_key == full_key(); }

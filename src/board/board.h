@@ -29,6 +29,8 @@ constexpr int WHITE_KINGSIDE = 1, WHITE_QUEENSIDE = 2, BLACK_KINGSIDE = 4, BLACK
 constexpr int WHITE_CASTLING = WHITE_KINGSIDE | WHITE_QUEENSIDE;
 constexpr int BLACK_CASTLING = BLACK_KINGSIDE | BLACK_QUEENSIDE;
 constexpr int ALL_CASTLING = WHITE_CASTLING | BLACK_CASTLING;
+// A right's index in the per-right tables: its bit is 1 << index.
+constexpr int CASTLING_RIGHT_COUNT = 4;
 
 // Named squares used by the rules.
 constexpr int SQ_A8 = 0, SQ_C8 = 2, SQ_D8 = 3, SQ_E8 = 4, SQ_F8 = 5, SQ_G8 = 6, SQ_H8 = 7;
@@ -36,7 +38,8 @@ constexpr int SQ_A1 = 56, SQ_B1 = 57, SQ_C1 = 58, SQ_D1 = 59, SQ_E1 = 60, SQ_F1 
               SQ_G1 = 62, SQ_H1 = 63;
 
 // One move. There are no flag bits: castling is a king move of two files
-// with promote 0, en passant a pawn move onto ep_square. Remembered moves
+// with promote 0 (in Chess960, the king's move onto its own castling rook),
+// en passant a pawn move onto ep_square. Remembered moves
 // (hash move, killers, principal variation) are matched on from and to only.
 // An all-zero move means "no move" for best_move, ponder_move and the book
 // (is_no_move); in the transposition table and hash_move, from == -1 means
@@ -58,7 +61,8 @@ inline bool is_no_move(const move &m) { return m.from == 0 && m.to == 0; }
 struct undo_record {
     move m;
     uint64_t key;        // position_key before the move
-    int capture;         // code on the destination before the move (0 for en passant)
+    int capture;         // code on the destination before the move (0 for en passant;
+                         // the mover's own rook for Chess960 castling)
     int castle;          // castling_rights before the move
     int ep;              // ep_square before the move
     int fifty;           // fifty before the move
@@ -78,6 +82,10 @@ extern int king_square[2];
 extern bool white_has_castled;
 extern bool black_has_castled;
 extern bool game_over;
+extern bool chess960;
+extern int castling_rook_square[CASTLING_RIGHT_COUNT];
+extern int castling_king_start[2];
+extern int castling_masks[64];
 extern uint64_t position_key;
 extern int ply;
 extern int hply;
@@ -90,7 +98,13 @@ extern const int start_position[64];
 
 void set_start_position();
 
+// The castling squares of the game: each side's king start square and the
+// rook square of each right (-1 for a right the game never has). The masks
+// and the castling keys follow them.
+void set_castling_squares(const int king_start[2], const int rook_squares[CASTLING_RIGHT_COUNT]);
+
 // Debug-build consistency check: king squares agree with the board, the
 // material counters, pawn_rank and the piece square sets equal a recount,
+// every castling right left has its rook square on its side's first rank,
 // and position_key equals full_key.
 bool position_ok();

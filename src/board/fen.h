@@ -10,3 +10,7 @@ int digit_value(char c);
 // validated: missing fields read as empty, over-long ones are cut, and an
 // en-passant square is kept only where a double step can have left it.
 void set_position_from_fen(const char *fen);
+
+// Sets up Chess960 start position number 0 .. 959 (518 is standard chess's),
+// castling by the Chess960 rules, which must be on (chess960).
+void set_chess960_position(int number);

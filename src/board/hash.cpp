@@ -5,7 +5,7 @@
 #include "board/squareset.h"
 
 // Fixed pseudo-random keys, identical in every run so that searches are
-// reproducible node for node. All 837 keys are pairwise distinct.
+// reproducible node for node. All 865 keys are pairwise distinct.
 // piece_keys is indexed by key set (key_index), then square.
 const uint64_t piece_keys[12][64] = {
     {   // set 0: white king
@@ -251,6 +251,26 @@ const uint64_t white_queenside_key = 0x2677672F8846F72BULL;
 const uint64_t black_kingside_key = 0x8FF529BE388A3FE4ULL;
 const uint64_t black_queenside_key = 0x30482224EF3D16DFULL;
 
+// By right index, then the rook's file a .. h.
+const uint64_t castling_file_keys[4][8] = {
+    {   // white kingside, files a to h
+        0x8D26015663655B6FULL, 0xE7662D7E2C73B9CAULL, 0x0B7879E1E3A2A932ULL, 0xEA9993144AAD683DULL,
+        0xC614BD9BD8379584ULL, 0x86A98CEED27C11CCULL, 0x612FDADBB731D917ULL, white_kingside_key,
+    },
+    {   // white queenside, files a to h
+        white_queenside_key, 0x4F23408BC2F7DE7FULL, 0x7B08DC257A82146EULL, 0xF6909893F4D20113ULL,
+        0xF6FDA4FA8F36F3AEULL, 0x596BFA8A4FC2AB16ULL, 0xDCFF799D9BE68089ULL, 0xB3FC74B610EB0B49ULL,
+    },
+    {   // black kingside, files a to h
+        0x2AF53073406B561EULL, 0xE1C954B53AE6F18DULL, 0x344C8C1A42BFD29FULL, 0xBDD96F0B63B07675ULL,
+        0xEE1F6E327B4B4DF5ULL, 0xA13E3E65353E80ACULL, 0xE74D9F70E594465DULL, black_kingside_key,
+    },
+    {   // black queenside, files a to h
+        black_queenside_key, 0x346E4EB82749A433ULL, 0x982C955B254C4742ULL, 0x3EABCFB833805C1CULL,
+        0xA1F4373F7874924BULL, 0x7FA37179C5E243C8ULL, 0x91F331434E7756E7ULL, 0x02BBE98DCF7A28ADULL,
+    },
+};
+
 static zobrist_tables make_zobrist_tables()
 {
     zobrist_tables t{};
@@ -258,22 +278,26 @@ static zobrist_tables make_zobrist_tables()
         for (int sq = 0; sq < 64 && code != 0; sq++)
             t.square[code + 6][sq] = piece_keys[key_index(code)][sq];
     }
-    for (int rights = 0; rights < 16; rights++) {
-        uint64_t key = 0;
-        if (rights & WHITE_KINGSIDE)
-            key ^= white_kingside_key;
-        if (rights & WHITE_QUEENSIDE)
-            key ^= white_queenside_key;
-        if (rights & BLACK_KINGSIDE)
-            key ^= black_kingside_key;
-        if (rights & BLACK_QUEENSIDE)
-            key ^= black_queenside_key;
-        t.castling[rights] = key;
-    }
     return t;
 }
 
 const zobrist_tables zobrist = make_zobrist_tables();
+
+uint64_t castling_keys[16];  // by castling_rights, for the game's rook squares
+
+void set_castling_keys()
+{
+    for (int rights = 0; rights < 16; rights++) {
+        uint64_t key = 0;
+        for (int r = 0; r < CASTLING_RIGHT_COUNT; r++) {
+            // A right the game never has gets no key of its own; its bit stays clear.
+            const int rook = castling_rook_square[r];
+            if ((rights & 1 << r) && rook >= 0)
+                key ^= castling_file_keys[r][rook & 7];
+        }
+        castling_keys[rights] = key;
+    }
+}
 
 // The keys of the squares of `set`, from the table of one piece code.
 static inline uint64_t keys_of(uint64_t set, const uint64_t *keys)
@@ -297,7 +321,7 @@ uint64_t full_key()
                keys_of(squares_of_code(-kind), piece_keys[key_index(-kind)]);
     if (side_to_move == BLACK)
         key ^= side_key;
-    key ^= zobrist.castling[castling_rights];
+    key ^= castling_keys[castling_rights];
     if (ep_square != -1)
         key ^= ep_keys[ep_square];
     return key;

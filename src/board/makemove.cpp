@@ -35,6 +35,47 @@ static inline void restore_pawn_files(const undo_record &r, int from, int to)
             pawn_rank[c][files[i]] = r.pawn_rows[i][c];
 }
 
+// Where the king on `king` and its rook on `rook` stand after castling:
+// the g and f files on the rook's side of h, the c and d files on a's.
+static inline void castled_squares(int king, int rook, int *king_to, int *rook_to)
+{
+    const int row_start = king & ~7;
+    const bool kingside = rook > king;
+    *king_to = row_start + (kingside ? 6 : 2);
+    *rook_to = row_start + (kingside ? 5 : 3);
+}
+
+// Chess960 castling of the king on from with its rook on to. Both are
+// lifted first: either may stand on the other's destination.
+static void castle_chess960(int from, int to)
+{
+    const int king = board[from], rook = board[to];
+    int king_to, rook_to;
+    castled_squares(from, to, &king_to, &rook_to);
+    remove_piece<true>(from);
+    remove_piece<true>(to);
+    add_piece<true>(king_to, king);
+    add_piece<true>(rook_to, rook);
+    king_square[side_index(king)] = king_to;
+    if (king > 0)
+        white_has_castled = true;
+    else
+        black_has_castled = true;
+}
+
+// Takes back castle_chess960 (its castled flags come back with the record).
+static void uncastle_chess960(int from, int to)
+{
+    int king_to, rook_to;
+    castled_squares(from, to, &king_to, &rook_to);
+    const int king = board[king_to], rook = board[rook_to];
+    remove_piece<false>(king_to);
+    remove_piece<false>(rook_to);
+    add_piece<false>(from, king);
+    add_piece<false>(to, rook);
+    king_square[side_index(king)] = from;
+}
+
 bool make_move(move m)
 {
     if (hply >= UNDO_STACK_SIZE)
@@ -59,74 +100,83 @@ bool make_move(move m)
     ply++;
     fifty++;
 
-    // Take the captured piece off. A king can only be taken in a set-up
-    // where the side to move gives check; that does not reset the clock.
-    if (captured != 0) {
-        remove_piece<true>(to);
-        if (captured != KING && captured != -KING)
-            fifty = 0;
-    }
-
-    // Move the piece; a promoting pawn leaves the board and its new piece
-    // enters it on the last rank.
-    if (m.promote != 0) {
-        remove_piece<true>(from);
-        add_piece<true>(to, m.promote);
-    } else {
-        move_piece<true>(from, to);
-    }
-
-    // What follows from the kind of piece: the king square, the rook of a
-    // castling move, lost castling rights, en passant and the double step.
+    // Chess960 castling, the king's move onto its own rook: both leave the
+    // first rank's squares and stand on their castled squares.
     ep_square = -1;
     bool pawns_changed = captured == PAWN || captured == -PAWN;
-    switch (piece) {
-    case KING:
-        king_square[side_index(WHITE)] = to;
-        if (from == SQ_E1) {
-            castling_rights = old_rights & castling_right_masks[SQ_E1] & castling_right_masks[to];
-            if (to == SQ_C1) {
-                move_piece<true>(SQ_A1, SQ_D1);
-                white_has_castled = true;
-            } else if (to == SQ_G1) {
-                move_piece<true>(SQ_H1, SQ_F1);
-                white_has_castled = true;
-            }
+    if (captured * piece > 0) {
+        castle_chess960(from, to);
+        castling_rights = old_rights & castling_masks[from];
+    } else {
+        // Take the captured piece off. A king can only be taken in a set-up
+        // where the side to move gives check; that does not reset the clock.
+        if (captured != 0) {
+            remove_piece<true>(to);
+            if (captured != KING && captured != -KING)
+                fifty = 0;
         }
-        break;
-    case -KING:
-        king_square[side_index(BLACK)] = to;
-        if (from == SQ_E8) {
-            castling_rights = old_rights & castling_right_masks[SQ_E8] & castling_right_masks[to];
-            if (to == SQ_C8) {
-                move_piece<true>(SQ_A8, SQ_D8);
-                black_has_castled = true;
-            } else if (to == SQ_G8) {
-                move_piece<true>(SQ_H8, SQ_F8);
-                black_has_castled = true;
-            }
+
+        // Move the piece; a promoting pawn leaves the board and its new piece
+        // enters it on the last rank.
+        if (m.promote != 0) {
+            remove_piece<true>(from);
+            add_piece<true>(to, m.promote);
+        } else {
+            move_piece<true>(from, to);
         }
-        break;
-    case ROOK:
-    case -ROOK:
-        castling_rights = old_rights & castling_right_masks[to] & castling_right_masks[from];
-        break;
-    case PAWN:
-    case -PAWN: {
-        // Forward is towards row 0 for White: the pawn taken en passant
-        // stands one row behind the destination, the passed square of a
-        // double step one row behind the pawn.
-        const int behind = piece == PAWN ? 8 : -8;
-        if (to == old_ep)
-            remove_piece<true>(to + behind);
-        else if (to - from == -2 * behind)
-            ep_square = to + behind;
-        fifty = 0;
-        pawns_changed = true;
-        break;
-    }
-    default:
-        break;
+
+        // What follows from the kind of piece: the king square, the rook of a
+        // castling move, lost castling rights, en passant and the double step.
+        switch (piece) {
+        // Standard chess's castling is the only king move of two files (e1 or
+        // e8 to c or g); its rook stands in the corner.
+        case KING:
+            king_square[side_index(WHITE)] = to;
+            if (from == castling_king_start[side_index(WHITE)]) {
+                castling_rights = old_rights & castling_masks[from] & castling_masks[to];
+                if (to == from - 2) {
+                    move_piece<true>(from - 4, from - 1);
+                    white_has_castled = true;
+                } else if (to == from + 2) {
+                    move_piece<true>(from + 3, from + 1);
+                    white_has_castled = true;
+                }
+            }
+            break;
+        case -KING:
+            king_square[side_index(BLACK)] = to;
+            if (from == castling_king_start[side_index(BLACK)]) {
+                castling_rights = old_rights & castling_masks[from] & castling_masks[to];
+                if (to == from - 2) {
+                    move_piece<true>(from - 4, from - 1);
+                    black_has_castled = true;
+                } else if (to == from + 2) {
+                    move_piece<true>(from + 3, from + 1);
+                    black_has_castled = true;
+                }
+            }
+            break;
+        case ROOK:
+        case -ROOK:
+            castling_rights = old_rights & castling_masks[to] & castling_masks[from];
+            break;
+        case PAWN:
+        case -PAWN: {
+            // Forward is towards row 0 for White: the pawn taken en passant
+            // stands one row behind the destination, the passed square of a
+            // double step one row behind the pawn.
+            const int behind = piece == PAWN ? 8 : -8;
+            if (to == old_ep)
+                remove_piece<true>(to + behind);
+            else if (to - from == -2 * behind)
+                ep_square = to + behind;
+            fifty = 0;
+            pawns_changed = true;
+            break;
+        }
+        default:
+            break;
+        }
     }
 
     // The rearmost-pawn rows of the files the move touched.
@@ -134,7 +184,7 @@ bool make_move(move m)
         rescan_pawn_files(h, from, to);
 
     // The board writes have keyed the squares; the rest of the key follows.
-    position_key ^= side_key ^ zobrist.castling[old_rights] ^ zobrist.castling[castling_rights];
+    position_key ^= side_key ^ castling_keys[old_rights] ^ castling_keys[castling_rights];
     if (old_ep != -1)
         position_key ^= ep_keys[old_ep];
     if (ep_square != -1)
@@ -185,49 +235,54 @@ void unmake_move()
     fifty = r.fifty;
     ep_square = r.ep;
 
-    // The piece goes back; a promoted piece goes back as the pawn it was.
-    if (r.m.promote != 0) {
-        remove_piece<false>(to);
-        add_piece<false>(from, PAWN * side_to_move);
-    } else {
-        move_piece<false>(to, from);
-    }
-
-    // The captured piece comes back.
-    if (captured != 0)
-        add_piece<false>(to, captured);
-
-    // What follows from the kind of piece: the king square and the rook of a
-    // castling move (a king move of two files from its start square), the
-    // pawn taken en passant.
+    // Chess960 castling took the mover's own rook.
     bool pawns_changed = captured == PAWN || captured == -PAWN;
-    switch (board[from]) {
-    case KING:
-        king_square[side_index(WHITE)] = from;
-        if (from == SQ_E1 && to == SQ_C1)
-            move_piece<false>(SQ_D1, SQ_A1);
-        else if (from == SQ_E1 && to == SQ_G1)
-            move_piece<false>(SQ_F1, SQ_H1);
-        break;
-    case -KING:
-        king_square[side_index(BLACK)] = from;
-        if (from == SQ_E8 && to == SQ_C8)
-            move_piece<false>(SQ_D8, SQ_A8);
-        else if (from == SQ_E8 && to == SQ_G8)
-            move_piece<false>(SQ_F8, SQ_H8);
-        break;
-    case PAWN:
-        if (to == ep_square)
-            add_piece<false>(to + 8, -PAWN);
-        pawns_changed = true;
-        break;
-    case -PAWN:
-        if (to == ep_square)
-            add_piece<false>(to - 8, PAWN);
-        pawns_changed = true;
-        break;
-    default:
-        break;
+    if (captured * side_to_move > 0) {
+        uncastle_chess960(from, to);
+    } else {
+        // The piece goes back; a promoted piece goes back as the pawn it was.
+        if (r.m.promote != 0) {
+            remove_piece<false>(to);
+            add_piece<false>(from, PAWN * side_to_move);
+        } else {
+            move_piece<false>(to, from);
+        }
+
+        // The captured piece comes back.
+        if (captured != 0)
+            add_piece<false>(to, captured);
+
+        // What follows from the kind of piece: the king square and the rook of a
+        // castling move (a king move of two files from its start square), the
+        // pawn taken en passant.
+        switch (board[from]) {
+        case KING:
+            king_square[side_index(WHITE)] = from;
+            if (from == SQ_E1 && to == SQ_C1)
+                move_piece<false>(SQ_D1, SQ_A1);
+            else if (from == SQ_E1 && to == SQ_G1)
+                move_piece<false>(SQ_F1, SQ_H1);
+            break;
+        case -KING:
+            king_square[side_index(BLACK)] = from;
+            if (from == SQ_E8 && to == SQ_C8)
+                move_piece<false>(SQ_D8, SQ_A8);
+            else if (from == SQ_E8 && to == SQ_G8)
+                move_piece<false>(SQ_F8, SQ_H8);
+            break;
+        case PAWN:
+            if (to == ep_square)
+                add_piece<false>(to + 8, -PAWN);
+            pawns_changed = true;
+            break;
+        case -PAWN:
+            if (to == ep_square)
+                add_piece<false>(to - 8, PAWN);
+            pawns_changed = true;
+            break;
+        default:
+            break;
+        }
     }
 
     // The rearmost-pawn rows as the record saved them.

@@ -1,5 +1,6 @@
 #include "board/movegen.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "board/attacks.h"
@@ -181,10 +182,49 @@ static void gen_slider(generation &g, int sq, int first, int last, bool quiet)
     }
 }
 
+// Chess960 castling of the king on `king`, kingside first as in standard
+// chess, written as the king's move onto its rook. The squares between
+// the king and its destination and between the rook and its destination
+// hold nothing else, and no square of the king's path, both ends
+// included, is attacked; make_move's test of the king covers a line the
+// rook alone had blocked.
+static void gen_chess960_castling(generation &g, int king)
+{
+    const int s = side_index(side_to_move);
+    if (king != castling_king_start[s])
+        return;
+    const int row_start = king & ~7;
+    for (int r = 2 * s; r < 2 * s + 2; r++) {
+        const int rook = castling_rook_square[r];
+        if (!(castling_rights & 1 << r) || board[rook] != ROOK * side_to_move)
+            continue;
+        const bool kingside = (r & 1) == 0;
+        const int king_to = row_start + (kingside ? 6 : 2), rook_to = row_start + (kingside ? 5 : 3);
+        // The two paths together run from the lowest of the four squares to the highest.
+        const int low = std::min(std::min(king, king_to), std::min(rook, rook_to));
+        const int high = std::max(std::max(king, king_to), std::max(rook, rook_to));
+        bool clear = true;
+        for (int sq = low; sq <= high && clear; sq++)
+            clear = sq == king || sq == rook || board[sq] == 0;
+        const int step = king_to > king ? 1 : -1;
+        for (int sq = king; clear; sq += step) {
+            clear = side_to_move == WHITE ? !is_attacked_by_black(sq) : !is_attacked_by_white(sq);
+            if (sq == king_to)
+                break;
+        }
+        if (clear)
+            add_move(g, king, rook, quiet_score(g, king, rook));
+    }
+}
+
 // Castling starts from the king's own square: a set-up position can give
 // castling rights to a king standing elsewhere, or to a second king.
 static void gen_castling(generation &g, int king)
 {
+    if (chess960) {
+        gen_chess960_castling(g, king);
+        return;
+    }
     if (king != (side_to_move == WHITE ? SQ_E1 : SQ_E8))
         return;
     if (side_to_move == WHITE) {

@@ -50,7 +50,9 @@ int book_candidates(int candidates[BOOK_LINES][2])
 {
     int count = 0;
     // A line has BOOK_LINE_PLIES plies; past them there is nothing to offer.
-    if (hply >= BOOK_LINE_PLIES)
+    // The lines start from standard chess's start position: a Chess960
+    // game, whose history starts at its own, has none.
+    if (hply >= BOOK_LINE_PLIES || chess960)
         return 0;
     for (int l = 0; l < BOOK_LINES; l++) {
         const int from = book[l][hply][0], to = book[l][hply][1];

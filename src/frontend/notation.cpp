@@ -1,6 +1,9 @@
 #include "frontend/notation.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include "frontend/session.h"
 
 char file_letter(int sq) { return static_cast<char>('a' + (sq & 7)); }
 
@@ -43,6 +46,26 @@ int promotion_piece(int from, int to, char letter)
     }
 }
 
+bool is_castling_text(const char *word)
+{
+    return std::strcmp(word, "O-O") == 0 || std::strcmp(word, "O-O-O") == 0 ||
+           std::strcmp(word, "0-0") == 0 || std::strcmp(word, "0-0-0") == 0;
+}
+
+bool read_castling_text(const char *word, move *m)
+{
+    if (!is_castling_text(word))
+        return false;
+    const bool queenside = std::strlen(word) == 5;
+    const int s = side_index(side_to_move);
+    const int king = castling_king_start[s];
+    const int to = chess960 ? castling_rook_square[2 * s + (queenside ? 1 : 0)] : king + (queenside ? -2 : 2);
+    if (king < 0 || to < 0)
+        return false;
+    *m = {king, to, 0, 0};
+    return true;
+}
+
 static const char *move_text(move m, bool promotion)
 {
     static char text[6];
@@ -64,6 +87,10 @@ static const char *move_text(move m, bool promotion)
 
 const char *format_move(move m)
 {
+    // Chess960 castling: the king onto its own rook.
+    if (chess960 && protocol_mode != PROTOCOL_UCI && std::abs(board[m.from]) == KING &&
+        board[m.to] == ROOK * board[m.from])
+        return m.to > m.from ? "O-O" : "O-O-O";
     const bool promotion = (board[m.from] == PAWN && m.to >= 0 && m.to <= 7) ||
                            (board[m.from] == -PAWN && m.to >= 56 && m.to <= 63);
     return move_text(m, promotion);

@@ -58,6 +58,13 @@ void new_game_from_fen(const char *fen)
     engine_side = -side_to_move;
 }
 
+void new_chess960_game(int number)
+{
+    chess960 = true;
+    new_game();
+    set_chess960_position(number);
+}
+
 void reset_session(int mode)
 {
     drop_deferred_lines();
@@ -75,5 +82,6 @@ void reset_session(int mode)
     pondering_enabled = false;
     ponder_ended = true;
     play = {FULL_DEPTH, 3, true, {}};
+    chess960 = false;
     new_game();
 }

@@ -54,6 +54,10 @@ void new_game();
 // not to move.
 void new_game_from_fen(const char *fen);
 
+// A new game of Chess960 from start position number (0 .. 959): as
+// new_game, under the Chess960 rules.
+void new_chess960_game(int number);
+
 // Every setting as the program starts (thinking shown, the book on,
 // pondering off, three seconds a move, the clock planned from the time
 // controls), no line kept from a search, each room's own state reset, the

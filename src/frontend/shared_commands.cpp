@@ -37,8 +37,16 @@ static const char *cell(int code)
     return code >= 0 ? white[code] : black[-code];
 }
 
+// Chess960 names each right by its rook's file, as Shredder-FEN does.
 static void print_castling_letters()
 {
+    if (chess960) {
+        for (int r = 0; r < CASTLING_RIGHT_COUNT; r++) {
+            if (castling_rights & 1 << r)
+                std::printf("%c", (r < 2 ? 'A' : 'a') + (castling_rook_square[r] & 7));
+        }
+        return;
+    }
     if (castling_rights & 1)
         std::printf("K");
     if (castling_rights & 2)

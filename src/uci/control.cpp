@@ -33,6 +33,7 @@ void uci_identify(char *)
     std::printf("option name Hash type spin default %d min 1 max %d\n", TT_DEFAULT_MB, TT_MAX_MB);
     std::printf("option name Clear Hash type button\n");
     std::printf("option name Threads type spin default 1 min 1 max 1\n");
+    std::printf("option name UCI_Chess960 type check default false\n");
     std::printf("uciok\n");
 }
 
@@ -46,6 +47,13 @@ void uci_setoption(char *line)
     // The engine searches in one thread, the only value there is.
     if (find_at(line, "Threads") > 0)
         return;
+    // Chess960 rules for the positions that follow; castling is then
+    // written as the king taking its own rook.
+    if (find_at(line, "UCI_Chess960") > 0) {
+        word_behind(line, "UCI_Chess960 value", 19, value, sizeof(value));
+        chess960 = std::strcmp(value, "true") == 0;
+        return;
+    }
     if (find_at(line, "OwnBook") > 0) {
         word_behind(line, "OwnBook value", 14, value, sizeof(value));
         const bool on = std::strcmp(value, "true") == 0;

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "board/board.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/notation.h"
 #include "frontend/session.h"
+#include "frontend/shared_commands.h"
+#include "frontend/words.h"
 #include "xboard/control.h"
 
 void console_help(char *)
@@ -20,6 +23,8 @@ void console_help(char *)
                 "st <x>...........Set search time to x seconds\n"
                 "force............Set the engine to play neither color\n"
                 "setboard <fen>...Set the board to the given FEN position\n"
+                "chess960 <n>.....Start a Chess960 game from start position n (0-959)\n"
+                "variant <v>......Play normal chess or fischerandom (Chess960) until new\n"
                 "go...............Quelmar starts thinking and play a move\n"
                 "usermove <move>..Move a piece. Notation is : e2e4, promote is c7c8q or c7c8n...\n"
                 "?................Stop thinking and play a move\n"
@@ -35,6 +40,17 @@ void console_help(char *)
                 "clearh...........Clear the hash table\n");
 }
 
+void console_chess960(char *line)
+{
+    long long number;
+    if (!number_after_word(line, "chess960", &number) || number < 0 || number > 959) {
+        std::printf("Usage : chess960 <0-959>\n");
+        return;
+    }
+    new_chess960_game(static_cast<int>(number));
+    print_board(nullptr);
+}
+
 void console_xboard(char *line) { enter_protocol(PROTOCOL_WINBOARD, line); }
 
 void console_uci(char *line) { enter_protocol(PROTOCOL_UCI, line); }
@@ -42,7 +58,7 @@ void console_uci(char *line) { enter_protocol(PROTOCOL_UCI, line); }
 void console_default(char *line)
 {
     char word[INPUT_WORD_SIZE];
-    if (std::sscanf(line, "%4095s", word) == 1 && is_move_text(word)) {
+    if (std::sscanf(line, "%4095s", word) == 1 && (is_move_text(word) || (chess960 && is_castling_text(word)))) {
         char usermove_line[sizeof("usermove ") - 1 + INPUT_LINE_SIZE];
         std::snprintf(usermove_line, sizeof(usermove_line), "usermove %s", line);
         execute_command("usermove", usermove_line);

@@ -6,5 +6,7 @@ void console_help(char *line);
 // "xboard" and "uci": the rest of the session speaks that protocol.
 void console_xboard(char *line);
 void console_uci(char *line);
+// "chess960 <n>": a Chess960 game from start position n (0 .. 959).
+void console_chess960(char *line);
 // A word no row names: a move played as "usermove" with it, else an error.
 void console_default(char *line);

@@ -39,7 +39,7 @@ void xboard_xboard(char *)
 void xboard_protover(char *)
 {
     std::printf("feature done=0\n");
-    std::printf("feature myname=\"Quelmar %s\" variants=\"normal\" setboard=1 ping=1 time=1 usermove=1 "
+    std::printf("feature myname=\"Quelmar %s\" variants=\"normal,fischerandom\" setboard=1 ping=1 time=1 usermove=1 "
                 "draw=0 reuse=1 analyze=1 colors=0\n",
                 version_text);
     std::printf("feature done=1\n");
@@ -153,6 +153,24 @@ void xboard_new(char *)
     is_pondering = false;
     stop_now();
     new_game_pending = true;
+}
+
+// "variant" follows "new": fischerandom plays the game by the Chess960
+// rules (its start position comes by setboard), normal by standard
+// chess's, as "new" alone does.
+void xboard_variant(char *line)
+{
+    char name[NAME_SIZE] = "";
+    std::sscanf(line, "%*s %255s", name);
+    if (std::strcmp(name, "fischerandom") == 0) {
+        chess960 = true;
+    } else if (std::strcmp(name, "normal") == 0) {
+        chess960 = false;
+    } else {
+        std::printf("Error (unsupported variant): %s\n", line);
+        return;
+    }
+    new_game();
 }
 
 // The FEN starts behind the command word.

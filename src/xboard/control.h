@@ -19,6 +19,7 @@ void xboard_easy(char *line);
 void xboard_force(char *line);
 void xboard_exit(char *line);
 void xboard_new(char *line);
+void xboard_variant(char *line);
 void xboard_setboard(char *line);
 void xboard_bk(char *line);
 void xboard_movenow(char *line);

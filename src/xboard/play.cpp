@@ -49,8 +49,10 @@ void xboard_usermove(char *line)
     // The text is zero-filled, so a short one reads as bad squares.
     char text[MOVE_TEXT_SIZE] = "";
     std::sscanf(line, "%*s %63s", text);
-    const int from = read_square(text[0], text[1]);
-    const int to = read_square(text[2], text[3]);
+    move castling;
+    const bool castles = read_castling_text(text, &castling);
+    const int from = castles ? castling.from : read_square(text[0], text[1]);
+    const int to = castles ? castling.to : read_square(text[2], text[3]);
 
     if (is_pondering) {
         is_pondering = false;

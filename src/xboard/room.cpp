@@ -1,5 +1,6 @@
 #include "xboard/room.h"
 
+#include "board/board.h"
 #include "frontend/session.h"
 #include "frontend/shared_commands.h"
 #include "xboard/analysis.h"
@@ -14,30 +15,32 @@ constexpr unsigned PLAY = WAITS_FOR_SEARCH | ENDS_PONDERING;
 constexpr unsigned HINT = WAITS_OUTSIDE_ANALYSIS | ENDS_PONDERING;
 
 static const command_entry console_commands[] = {
-    {"?",        xboard_movenow,  RUNS_AT_ONCE},
-    {"bench",    xboard_bench,    WAITS_FOR_SEARCH},
-    {"book",     xboard_book,     RUNS_AT_ONCE},
-    {"clearh",   console_clearh,  RUNS_AT_ONCE},
-    {"seth",     console_seth,    RUNS_AT_ONCE},
-    {"force",    xboard_force,    RUNS_AT_ONCE},
-    {"go",       xboard_go,       PLAY},
-    {"help",     console_help,    RUNS_AT_ONCE},
-    {"hint",     xboard_hint,     HINT},
-    {"new",      xboard_new,      RUNS_AT_ONCE},
-    {"nopost",   xboard_nopost,   RUNS_AT_ONCE},
-    {"perft",    xboard_perft,    WAITS_FOR_SEARCH},
-    {"p",        print_board,     RUNS_AT_ONCE},
-    {"post",     xboard_post,     RUNS_AT_ONCE},
-    {"quit",     xboard_quit,     RUNS_AT_ONCE},
-    {"remove",   xboard_remove,   PLAY},
-    {"sd",       xboard_sd,       RUNS_AT_ONCE},
-    {"setboard", xboard_setboard, WAITS_FOR_SEARCH},
-    {"st",       xboard_st,       RUNS_AT_ONCE},
-    {"uci",      console_uci,     RUNS_AT_ONCE},
-    {"undo",     xboard_undo,     PLAY},
-    {"usermove", xboard_usermove, PLAY},
-    {"xboard",   console_xboard,  RUNS_AT_ONCE},
-    {nullptr,    console_default, RUNS_AT_ONCE},
+    {"?",        xboard_movenow,   RUNS_AT_ONCE},
+    {"bench",    xboard_bench,     WAITS_FOR_SEARCH},
+    {"book",     xboard_book,      RUNS_AT_ONCE},
+    {"chess960", console_chess960, WAITS_FOR_SEARCH},
+    {"clearh",   console_clearh,   RUNS_AT_ONCE},
+    {"seth",     console_seth,     RUNS_AT_ONCE},
+    {"force",    xboard_force,     RUNS_AT_ONCE},
+    {"go",       xboard_go,        PLAY},
+    {"help",     console_help,     RUNS_AT_ONCE},
+    {"hint",     xboard_hint,      HINT},
+    {"new",      xboard_new,       RUNS_AT_ONCE},
+    {"nopost",   xboard_nopost,    RUNS_AT_ONCE},
+    {"perft",    xboard_perft,     WAITS_FOR_SEARCH},
+    {"p",        print_board,      RUNS_AT_ONCE},
+    {"post",     xboard_post,      RUNS_AT_ONCE},
+    {"quit",     xboard_quit,      RUNS_AT_ONCE},
+    {"remove",   xboard_remove,    PLAY},
+    {"sd",       xboard_sd,        RUNS_AT_ONCE},
+    {"setboard", xboard_setboard,  WAITS_FOR_SEARCH},
+    {"st",       xboard_st,        RUNS_AT_ONCE},
+    {"uci",      console_uci,      RUNS_AT_ONCE},
+    {"undo",     xboard_undo,      PLAY},
+    {"usermove", xboard_usermove,  PLAY},
+    {"variant",  xboard_variant,   WAITS_FOR_SEARCH},
+    {"xboard",   console_xboard,   RUNS_AT_ONCE},
+    {nullptr,    console_default,  RUNS_AT_ONCE},
 };
 
 static const command_entry xboard_commands[] = {
@@ -78,6 +81,7 @@ static const command_entry xboard_commands[] = {
     {"time",     xboard_time,     RUNS_AT_ONCE},
     {"undo",     xboard_undo,     PLAY},
     {"usermove", xboard_usermove, PLAY},
+    {"variant",  xboard_variant,  WAITS_FOR_SEARCH},
     {"xboard",   xboard_xboard,   RUNS_AT_ONCE},
     {nullptr,    xboard_default,  RUNS_AT_ONCE},
 };
@@ -89,10 +93,12 @@ static void analyse_after_change()
         analyse_again();
 }
 
-// "new": analysis keeps force mode and analyses the new game; at the
-// console the board is shown.
+// "new": a game of standard chess (a "variant" command may follow);
+// analysis keeps force mode and analyses the new game; at the console the
+// board is shown.
 static void start_new_game(char *)
 {
+    chess960 = false;
     new_game();
     if (protocol_mode == PROTOCOL_CONSOLE || !analyze_mode)
         force_mode = false;

@@ -33,6 +33,8 @@ HELP_LINES = [
     "st <x>...........Set search time to x seconds",
     "force............Set the engine to play neither color",
     "setboard <fen>...Set the board to the given FEN position",
+    "chess960 <n>.....Start a Chess960 game from start position n (0-959)",
+    "variant <v>......Play normal chess or fischerandom (Chess960) until new",
     "go...............Quelmar starts thinking and play a move",
     "usermove <move>..Move a piece. Notation is : e2e4, promote is c7c8q or c7c8n...",
     "?................Stop thinking and play a move",

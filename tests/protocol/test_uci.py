@@ -23,6 +23,7 @@ ID_RE = re.compile(
                 "option name Hash type spin default 16 min 1 max 1024\n"
                 "option name Clear Hash type button\n"
                 "option name Threads type spin default 1 min 1 max 1\n"
+                "option name UCI_Chess960 type check default false\n"
                 "uciok\n") + r"\Z")
 INFO_RE = re.compile(r"^info depth (\d+) score (cp|mate) (-?\d+) time (\d+) nodes (\d+)"
                      r"(?: nps (\d+))? pv((?: %s)+)$" % MOVE)

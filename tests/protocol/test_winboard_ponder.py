@@ -20,7 +20,7 @@ from matchkit.rules import Position  # noqa: E402
 EXE = None
 
 FEATURES = ['feature done=0',
-            'feature myname="Quelmar v1.64" variants="normal" setboard=1 ping=1 time=1 usermove=1 '
+            'feature myname="Quelmar v1.64" variants="normal,fischerandom" setboard=1 ping=1 time=1 usermove=1 '
             'draw=0 reuse=1 analyze=1 colors=0',
             'feature done=1']
 MOVE_LINE = re.compile(r"^move ")
