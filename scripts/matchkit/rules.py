@@ -3,7 +3,10 @@ position from FEN and write it back, list its legal moves in coordinate
 notation, play moves, read and write standard algebraic notation (SAN),
 tell the positions that count as the same for repetitions, and replay a
 game to see how the rules end it (mate, stalemate, repetition, the 50-move
-rule, insufficient material).
+rule, insufficient material).  A Chess960 position (chess960=True) keeps
+its castling rights as the files of their rooks (Shredder-FEN's "HAha";
+X-FEN's KQkq read as the outermost rooks), and its castling moves are
+written as the king taking its own rook ("e1h1"), in SAN as O-O and O-O-O.
 
 Squares are 0 (a1) to 63 (h8); pieces are letters as in FEN ("P" white
 pawn, "k" black king), "." for an empty square; moves are coordinate
@@ -42,7 +45,7 @@ def _colour(p):
 
 
 class Position:
-    def __init__(self, fen=START_FEN):
+    def __init__(self, fen=START_FEN, chess960=False):
         fields = fen.split()
         self.board = ["."] * 64
         rank, file = 7, 0
@@ -59,12 +62,31 @@ class Position:
         self.ep = None if len(fields) < 4 or fields[3] == "-" else sq(fields[3])
         self.fifty = int(fields[4]) if len(fields) > 4 else 0
         self.fullmove = int(fields[5]) if len(fields) > 5 else 1
+        self.chess960 = chess960
+        if chess960:
+            self.castling = "".join(sorted(set(self._rook_file(r) for r in self.castling) - {None}))
+
+    def _rook_file(self, right):
+        """The rook file letter (upper case for White) of a Chess960
+        castling right, None when no rook fits it."""
+        white = right.isupper()
+        rank, rook = (0, "R") if white else (7, "r")
+        king = self.king_square("w" if white else "b")
+        if king is None or king // 8 != rank:
+            return None
+        if right in "KkQq":
+            files = range(7, king % 8, -1) if right in "Kk" else range(0, king % 8)
+            found = [f for f in files if self.board[rank * 8 + f] == rook]
+            return None if not found else ("abcdefgh"[found[0]].upper() if white
+                                           else "abcdefgh"[found[0]])
+        return right
 
     def copy(self):
         other = Position.__new__(Position)
         other.board = list(self.board)
         other.side, other.castling, other.ep, other.fifty, other.fullmove = (
             self.side, self.castling, self.ep, self.fifty, self.fullmove)
+        other.chess960 = self.chess960
         return other
 
     # -------------------------------------------------------------- attacks
@@ -147,6 +169,9 @@ class Position:
                         if b[t] != ".":
                             break
                         t = _offset(t, df, dr)
+        if self.chess960:
+            yield from self._chess960_castling(me, them)
+            return
         # castling: rights present, squares between empty, king not passing
         # through or landing on an attacked square, not in check now
         rank = "1" if me == "w" else "8"
@@ -163,6 +188,36 @@ class Position:
                     any(self.attacked(sq(f + rank), them) for f in cross):
                 continue
             yield "e" + rank + ("g" if right == "K" else "c") + rank
+
+    def _chess960_castling(self, me, them):
+        """Castling with each rook that has its right: every square between
+        king and rook and their destinations empty but for those two, no
+        square of the king's path (both ends) attacked."""
+        b = self.board
+        rank = 0 if me == "w" else 7
+        king = self.king_square(me)
+        if king is None or king // 8 != rank:
+            return
+        for right in self.castling:
+            if (right.isupper()) != (me == "w"):
+                continue
+            rook = rank * 8 + "abcdefgh".index(right.lower())
+            if b[rook] != ("R" if me == "w" else "r"):
+                continue
+            king_to = rank * 8 + (6 if rook > king else 2)
+            rook_to = rank * 8 + (5 if rook > king else 3)
+            span = range(min(king, rook, king_to, rook_to), max(king, rook, king_to, rook_to) + 1)
+            if any(b[s] != "." for s in span if s not in (king, rook)):
+                continue
+            path = range(min(king, king_to), max(king, king_to) + 1)
+            if any(self.attacked(s, them) for s in path):
+                continue
+            yield sq_name(king) + sq_name(rook)
+
+    def is_chess960_castling(self, move):
+        s, t = sq(move[:2]), sq(move[2:4])
+        return self.chess960 and self.board[s] in "Kk" and \
+            self.board[t] == ("R" if self.board[s] == "K" else "r")
 
     def legal_moves(self):
         """The set of legal moves in coordinate notation (promotions carry
@@ -195,6 +250,17 @@ class Position:
         s, t = sq(m[:2]), sq(m[2:4])
         p = b[s]
         captured = b[t]
+        if self.is_chess960_castling(m):
+            rank = s // 8 * 8
+            b[s] = b[t] = "."
+            b[rank + (6 if t > s else 2)], b[rank + (5 if t > s else 3)] = p, captured
+            self.castling = "".join(r for r in self.castling if r.isupper() != (p == "K"))
+            self.ep = None
+            self.fifty += 1
+            if self.side == "b":
+                self.fullmove += 1
+            self.side = "b" if self.side == "w" else "w"
+            return
         b[t], b[s] = p, "."
         if p.lower() == "p":
             if t == self.ep:                          # en passant capture
@@ -203,15 +269,22 @@ class Position:
                 b[t] = m[4].upper() if p == "P" else m[4]
             elif t // 8 in (0, 7):
                 b[t] = "Q" if p == "P" else "q"
-        if p.lower() == "k" and abs(t - s) == 2:      # castling moves the rook
+        if p.lower() == "k" and abs(t - s) == 2 and not self.chess960:  # castling moves the rook
             rook_from, rook_to = (s + 3, s + 1) if t > s else (s - 4, s - 1)
             b[rook_to], b[rook_from] = b[rook_from], "."
         self.ep = (s + t) // 2 if p.lower() == "p" and abs(t - s) == 16 else None
-        for corner, right in ((sq("h1"), "K"), (sq("a1"), "Q"), (sq("h8"), "k"),
-                              (sq("a8"), "q"), (sq("e1"), "KQ"), (sq("e8"), "kq")):
-            if s == corner or t == corner:
-                for r in right:
+        if self.chess960:
+            # a king move ends its side's rights, a rook leaving or taken its own
+            for r in list(self.castling):
+                home = (0 if r.isupper() else 56) + "abcdefgh".index(r.lower())
+                if s == home or t == home or p == ("K" if r.isupper() else "k"):
                     self.castling = self.castling.replace(r, "")
+        else:
+            for corner, right in ((sq("h1"), "K"), (sq("a1"), "Q"), (sq("h8"), "k"),
+                                  (sq("a8"), "q"), (sq("e1"), "KQ"), (sq("e8"), "kq")):
+                if s == corner or t == corner:
+                    for r in right:
+                        self.castling = self.castling.replace(r, "")
         self.fifty = 0 if p.lower() == "p" or captured != "." else self.fifty + 1
         if self.side == "b":
             self.fullmove += 1
@@ -240,7 +313,9 @@ class Position:
         s, t = sq(move[:2]), sq(move[2:4])
         piece = self.board[s]
         kind = piece.lower()
-        if kind == "k" and abs(t - s) == 2:
+        if self.is_chess960_castling(move):
+            return "O-O" if t > s else "O-O-O"
+        if kind == "k" and abs(t - s) == 2 and not self.chess960:
             return "O-O" if t > s else "O-O-O"
         if kind == "p":
             text = (move[0] + "x" if move[0] != move[2] else "") + move[2:4]
@@ -306,7 +381,8 @@ class Position:
                     row += (str(empty) if empty else "") + p
                     empty = 0
             rows.append(row + (str(empty) if empty else ""))
-        rights = "".join(r for r in "KQkq" if r in self.castling) or "-"
+        rights = ("".join(sorted(self.castling, key=lambda r: (r.islower(), -ord(r.lower()))))
+                  if self.chess960 else "".join(r for r in "KQkq" if r in self.castling)) or "-"
         return "%s %s %s %s %d %d" % ("/".join(rows), self.side, rights,
                                       self.ep_target() or "-", self.fifty,
                                       self.fullmove)
@@ -338,8 +414,8 @@ class Replay:
     initial position), its moves given as SAN tokens; stops at the first
     token that names no legal move."""
 
-    def __init__(self, fen, tokens):
-        self.start = Position(fen or START_FEN)
+    def __init__(self, fen, tokens, chess960=False):
+        self.start = Position(fen or START_FEN, chess960)
         self.pos = self.start.copy()
         self.seen = {}
         self.illegal = None          # (ply, token) of the first bad move

@@ -28,12 +28,34 @@ PERFT = [
     ("rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3, 62379),
 ]
 
+# Chess960: a position of the published table and castling at its edges
+# (a rook shielding the king's destination, inner rooks, X-FEN's KQkq).
+PERFT_960 = [
+    ("bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 3, 12189),
+    ("4k3/8/8/8/8/8/8/rR3K2 w B - 0 1", 4, 22885),
+    ("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", 3, 12297),
+    ("rk5r/pp4pp/8/8/8/8/PP4PP/RK5R w KQkq - 0 1", 3, 5356),
+]
+
 
 class Moves(unittest.TestCase):
 
     def test_perft(self):
         for fen, depth, count in PERFT:
             self.assertEqual(perft(Position(fen), depth), count, fen)
+
+    def test_perft_960(self):
+        for fen, depth, count in PERFT_960:
+            self.assertEqual(perft(Position(fen, chess960=True), depth), count, fen)
+
+    def test_chess960_castling(self):
+        pos = Position("1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w KQkq - 0 1", chess960=True)
+        self.assertEqual(pos.fen(), "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1")
+        self.assertEqual(pos.parse_san("O-O-O"), "e1b1")
+        pos.push("e1b1")
+        self.assertEqual(pos.parse_san("O-O"), "e8g8")
+        pos.push("e8g8")
+        self.assertEqual(pos.fen(), "1r3rk1/pppppppp/8/8/8/8/PPPPPPPP/2KR2R1 w - - 2 2")
 
     def test_every_move_has_its_own_san(self):
         # all moves of the positions above and of those one move later;
