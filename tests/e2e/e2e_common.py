@@ -12,6 +12,7 @@ Only the Python standard library is used.
 
 import ctypes
 import os
+import pwd
 import re
 import select
 import shutil
@@ -284,11 +285,39 @@ def select_settings(names, max_moves=None, full=False):
 
 # ------------------------------------------------------------------ xboard
 
+class SettingsFileWatch:
+    """xboard reads and saves its settings in ~/.xboardrc, taking ~ from the
+    password file whatever HOME says: a run that lets it save them on exit
+    writes outside the test's scratch directory.  -saveSettingsOnExit false
+    keeps it from saving; this notes whether the file was created or
+    changed while xboard ran."""
+
+    def __init__(self):
+        self.path = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, ".xboardrc")
+        self.before = self._state()
+
+    def _state(self):
+        try:
+            st = os.stat(self.path)
+        except OSError:
+            return None
+        return (st.st_ino, st.st_size, st.st_mtime_ns)
+
+    def problem(self):
+        """A failure message if the file was written, else None."""
+        after = self._state()
+        if after == self.before:
+            return None
+        return "xboard %s %s, outside the scratch directory" % (
+            "wrote" if self.before is None else "changed", self.path)
+
+
 class MatchRun:
     """What one xboard match left behind."""
 
     def __init__(self, setting, workdir, pgn, debug, stdout, returncode,
-                 timed_out, seconds):
+                 timed_out, seconds, settings_written=None):
+        self.settings_written = settings_written
         self.setting = setting
         self.workdir = workdir
         self.pgn = pgn
@@ -333,13 +362,15 @@ def run_xboard_match(xboard, display, workdir, setting, games,
     args += list(extra_args)
     env = dict(os.environ)
     env["DISPLAY"] = display
-    # A private home: no ~/.xboardrc is read and nothing is saved there.
+    # A home of its own for xboard and the engines (xboard itself finds
+    # ~/.xboardrc through the password file: see SettingsFileWatch).
     env["HOME"] = workdir
     env.pop("XAUTHORITY", None)
     with open(os.path.join(workdir, "xboard.cmd"), "w") as f:
         f.write(" ".join(_quote(a) for a in args) + "\n")
     start = time.monotonic()
     timed_out = False
+    settings = SettingsFileWatch()
     with open(out, "wb") as outf:
         proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=outf,
                                 stderr=subprocess.STDOUT, cwd=workdir, env=env,
@@ -355,7 +386,7 @@ def run_xboard_match(xboard, display, workdir, setting, games,
     with open(out, "rb") as f:
         stdout = f.read().decode(errors="replace")
     return MatchRun(setting, workdir, pgn, debug, stdout, proc.returncode,
-                    timed_out, seconds)
+                    timed_out, seconds, settings.problem())
 
 
 def _quote(arg):
@@ -673,6 +704,8 @@ def check_match(run, games_expected, engine_word="Quelmar"):
                         % (title, run.seconds))
     elif run.returncode not in (0, None):
         failures.append("%s: xboard exit status %s" % (title, run.returncode))
+    if run.settings_written:
+        failures.append("%s: %s" % (title, run.settings_written))
     if len(games) != games_expected:
         failures.append("%s: %d game(s) saved, %d expected"
                         % (title, len(games), games_expected))
