@@ -289,10 +289,13 @@ class SettingsFileWatch:
     """xboard reads and saves its settings in ~/.xboardrc, taking ~ from the
     password file whatever HOME says: a run that lets it save them on exit
     writes outside the test's scratch directory.  -saveSettingsOnExit false
-    keeps it from saving; this notes whether the file was created or
-    changed while xboard ran."""
+    keeps it from saving; this notes whether a run saved them all the same.
+    Another xboard (the user's, another test run) may save the file in the
+    meantime: only a file that names the run's directory counts (the
+    settings hold the -saveGameFile that every run gives)."""
 
-    def __init__(self):
+    def __init__(self, workdir):
+        self.workdir = workdir
         self.path = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, ".xboardrc")
         self.before = self._state()
 
@@ -304,12 +307,18 @@ class SettingsFileWatch:
         return (st.st_ino, st.st_size, st.st_mtime_ns)
 
     def problem(self):
-        """A failure message if the file was written, else None."""
-        after = self._state()
-        if after == self.before:
+        """A failure message if the run saved its settings, else None."""
+        if self._state() == self.before:
             return None
-        return "xboard %s %s, outside the scratch directory" % (
-            "wrote" if self.before is None else "changed", self.path)
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except OSError:
+            return None
+        if self.workdir not in text:
+            return None
+        return "xboard saved its settings in %s, outside the scratch " \
+               "directory" % self.path
 
 
 class MatchRun:
@@ -370,7 +379,7 @@ def run_xboard_match(xboard, display, workdir, setting, games,
         f.write(" ".join(_quote(a) for a in args) + "\n")
     start = time.monotonic()
     timed_out = False
-    settings = SettingsFileWatch()
+    settings = SettingsFileWatch(workdir)
     with open(out, "wb") as outf:
         proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=outf,
                                 stderr=subprocess.STDOUT, cwd=workdir, env=env,

@@ -87,7 +87,7 @@ def run_command(command, n, scratch, quelmar, display, xboard):
     env["PATH"] = os.path.dirname(xboard) + os.pathsep + env["PATH"]
     started = time.monotonic()
     timed_out = False
-    settings = e2e.SettingsFileWatch()
+    settings = e2e.SettingsFileWatch(root)
     out = os.path.join(root, "xboard.out")
     with open(out, "wb") as outf:
         proc = subprocess.Popen(["bash", "-c", line], cwd=root, env=env,

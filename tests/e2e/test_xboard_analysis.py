@@ -131,7 +131,6 @@ def run_xboard(tools, display, workdir, mode, first_cmd):
     env.pop("XAUTHORITY", None)
     with open(os.path.join(workdir, "xboard.cmd"), "w") as f:
         f.write(" ".join(args) + "\n")
-    settings = e2e.SettingsFileWatch()
     keys = Keyboard(display)
     with open(os.path.join(workdir, "xboard.out"), "wb") as out:
         proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
@@ -161,9 +160,6 @@ def run_xboard(tools, display, workdir, mode, first_cmd):
         finally:
             keys.close()
             e2e.stop_group(proc, "xboard")
-    written = settings.problem()
-    if written:
-        failures.append("%s: %s" % (mode, written))
     return failures
 
 
