@@ -18,9 +18,9 @@ namespace {
 // Everything evaluate reads.
 struct Snapshot {
     int board[64];
-    int side, rights, king[3];
+    int side, rights, king[2];
     bool white_castled, black_castled;
-    int piece[2], pawn[2], minors[2], majors[2];
+    material_counters counters;
     int ranks[2][10];
 };
 
@@ -33,12 +33,7 @@ Snapshot take()
     std::memcpy(s.king, king_square, sizeof s.king);
     s.white_castled = white_has_castled;
     s.black_castled = black_has_castled;
-    std::memcpy(s.piece, piece_material, sizeof s.piece);
-    std::memcpy(s.pawn, pawn_material, sizeof s.pawn);
-    s.minors[0] = white_minors;
-    s.minors[1] = black_minors;
-    s.majors[0] = white_majors;
-    s.majors[1] = black_majors;
+    s.counters = material;
     std::memcpy(s.ranks, pawn_rank, sizeof s.ranks);
     return s;
 }
@@ -51,12 +46,7 @@ void put(const Snapshot &s)
     std::memcpy(king_square, s.king, sizeof s.king);
     white_has_castled = s.white_castled;
     black_has_castled = s.black_castled;
-    std::memcpy(piece_material, s.piece, sizeof s.piece);
-    std::memcpy(pawn_material, s.pawn, sizeof s.pawn);
-    white_minors = s.minors[0];
-    black_minors = s.minors[1];
-    white_majors = s.majors[0];
-    black_majors = s.majors[1];
+    material = s.counters;
     std::memcpy(pawn_rank, s.ranks, sizeof s.ranks);
 }
 

@@ -2,11 +2,13 @@
 
 #include "frontend/session.h"
 #include "frontend/startup.h"
+#include "program.h"
 
 void perf_setboard(const char *fen)
 {
     static bool started = false;
     if (!started) {
+        install_protocol_rooms();
         init_engine();
         started = true;
     }

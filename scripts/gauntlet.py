@@ -71,12 +71,19 @@ import traceback
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "protocol"))
-import e2e_common as e2e  # noqa: E402
-import test_uci_games as uci  # noqa: E402
-import chessrules  # noqa: E402
-import soak  # noqa: E402  (its memory sampler)
+sys.path.insert(0, HERE)  # matchkit sits beside this script
+from matchkit.checks import check_pondering, rules_problems  # noqa: E402
+from matchkit.logs import (ESSENTIAL_COMMANDS, GO_PONDER,  # noqa: E402
+                           MOVE_RESETS, MOVE_WORD, TRAFFIC, UNKNOWN_COMMAND,
+                           DebugLog, PolyglotLog)
+from matchkit.memory import MemorySampler  # noqa: E402
+from matchkit.pgn import (ABNORMAL_END, RESULTS, movetext_tokens,  # noqa: E402
+                          parse_pgn, quelmar_score)
+from matchkit.programs import (ScratchDir, XServer,  # noqa: E402
+                               find_tool, install_signal_handlers, log,
+                               require_tools)
+from matchkit.rules import Position, Replay  # noqa: E402
+from matchkit.xboard import Setting, run_xboard_match  # noqa: E402
 
 OPENINGS = os.path.join(HERE, "gauntlet_openings.epd")
 ENGINE_WORD = "Quelmar"
@@ -168,9 +175,9 @@ def list_opponents():
 
 # ------------------------------------------------------------------ clocks
 
-class Clock(e2e.Setting):
-    """One clock with pondering off or on, in the form of the end-to-end
-    tests' settings; adds the fixed time per move ("stN")."""
+class Clock(Setting):
+    """One clock with pondering off or on, a matchkit Setting that also
+    takes a fixed time per move ("stN")."""
 
     def __init__(self, name, ponder=False, max_moves=0):
         self.name = name
@@ -224,236 +231,6 @@ class Clock(e2e.Setting):
 DEFAULT_CLOCKS = ["40/60", "60+1", "10+0.1", "st1"]
 
 
-# ----------------------------------------------------------- chess rules
-
-def san_base(pos, move):
-    """Standard algebraic notation of a legal move, without check marks."""
-    s, t = chessrules.sq(move[:2]), chessrules.sq(move[2:4])
-    piece = pos.board[s]
-    kind = piece.lower()
-    if kind == "k" and abs(t - s) == 2:
-        return "O-O" if t > s else "O-O-O"
-    if kind == "p":
-        text = (move[0] + "x" if move[0] != move[2] else "") + move[2:4]
-        if len(move) > 4:
-            text += "=" + move[4].upper()
-        return text
-    others = [m for m in pos.legal_moves()
-              if m[2:4] == move[2:4] and m[:2] != move[:2]
-              and pos.board[chessrules.sq(m[:2])] == piece]
-    dis = ""
-    if others:
-        if all(m[0] != move[0] for m in others):
-            dis = move[0]
-        elif all(m[1] != move[1] for m in others):
-            dis = move[1]
-        else:
-            dis = move[:2]
-    capture = "x" if pos.board[t] != "." else ""
-    return piece.upper() + dis + capture + move[2:4]
-
-
-def parse_san(pos, token):
-    """The coordinate move that a SAN token names here, None when no legal
-    move fits it."""
-    text = re.sub(r"[+#!?]+$", "", token).replace("0-0-0", "O-O-O") \
-        .replace("0-0", "O-O")
-    if re.fullmatch(r"([a-h]x)?[a-h][18][QRBN]", text):
-        text = text[:-1] + "=" + text[-1]       # e8Q written for e8=Q
-    for move in pos.legal_moves():
-        if san_base(pos, move) == text:
-            return move
-    return None
-
-
-def position_key(pos):
-    """What makes two positions the same for repetitions: the pieces, the
-    side to move, the castling rights and an en-passant capture that can
-    really be made."""
-    ep = None
-    if pos.ep is not None:
-        target = chessrules.sq_name(pos.ep)
-        for m in pos.legal_moves():
-            if m[2:4] == target and pos.board[chessrules.sq(m[:2])] in "Pp":
-                ep = target
-                break
-    return ("".join(pos.board), pos.side, pos.castling, ep)
-
-
-def to_fen(pos, fullmove=1):
-    rows = []
-    for rank in range(7, -1, -1):
-        row, empty = "", 0
-        for f in range(8):
-            p = pos.board[rank * 8 + f]
-            if p == ".":
-                empty += 1
-            else:
-                row += (str(empty) if empty else "") + p
-                empty = 0
-        rows.append(row + (str(empty) if empty else ""))
-    ep = position_key(pos)[3] or "-"
-    rights = "".join(r for r in "KQkq" if r in pos.castling) or "-"
-    return "%s %s %s %s %d %d" % ("/".join(rows), pos.side, rights, ep,
-                                  pos.fifty, fullmove)
-
-
-def insufficient_material(pos):
-    """No sequence of legal moves can mate: kings alone, one minor piece,
-    or bishops all on squares of one colour."""
-    others = [(s, p) for s, p in enumerate(pos.board)
-              if p != "." and p.lower() != "k"]
-    if not others:
-        return True
-    if len(others) == 1 and others[0][1].lower() in "bn":
-        return True
-    if all(p.lower() == "b" for _, p in others):
-        colours = {(s // 8 + s % 8) % 2 for s, _ in others}
-        return len(colours) == 1
-    return False
-
-
-def movetext_tokens(movetext):
-    text = re.sub(r"\{[^{}]*\}", " ", movetext)
-    while re.search(r"\([^()]*\)", text):
-        text = re.sub(r"\([^()]*\)", " ", text)
-    text = re.sub(r";[^\n]*", " ", text)
-    tokens = []
-    for tok in text.split():
-        tok = re.sub(r"^\d+\.(\.\.)?", "", tok)
-        if not tok or tok.startswith("$") or tok in e2e.RESULTS + ("*",):
-            continue
-        tokens.append(tok)
-    return tokens
-
-
-def think_times(dbg, slot="first"):
-    """(line index, milliseconds) of each move of one engine in xboard's
-    debug log: from the move or "go" that gave it the turn to its move."""
-    times = []
-    start = None
-    for i, line in enumerate(dbg.lines):
-        for m in e2e.TRAFFIC.finditer(line):
-            ts, direction, who, text = (int(m.group(1)), m.group(2),
-                                        m.group(3), m.group(4))
-            cut = e2e.TRAFFIC.search(text)
-            text = (text[:cut.start()] if cut else text).strip()
-            if who != slot:
-                continue
-            if direction == ">":
-                # "usermove" may come alone, its move in a second piece
-                if text.split(" ", 1)[0] in ("go", "usermove") or \
-                        MOVE_WORD.match(text):
-                    start = ts
-                elif text.split(" ", 1)[0] in ("new", "force", "result",
-                                                "setboard", "quit"):
-                    start = None
-            elif text.startswith("move ") and start is not None:
-                times.append((i, ts - start))
-                start = None
-    return times
-
-
-class Replay:
-    """A game replayed move by move from its start position."""
-
-    def __init__(self, fen, tokens):
-        self.start = chessrules.Position(fen or chessrules.START_FEN)
-        self.pos = self.start.copy()
-        self.seen = {}
-        self.illegal = None          # (ply, token) of the first bad move
-        self.plies = 0
-        self._count()
-        for tok in tokens:
-            move = parse_san(self.pos, tok)
-            if move is None:
-                self.illegal = (self.plies, tok)
-                break
-            self.pos._make(move)
-            self.plies += 1
-            self._count()
-
-    def _count(self):
-        key = position_key(self.pos)
-        self.seen[key] = self.seen.get(key, 0) + 1
-
-    def mover_of(self, ply):
-        """"w" or "b": who made the move at this ply (0 = first move)."""
-        first = self.start.side
-        return first if ply % 2 == 0 else ("b" if first == "w" else "w")
-
-    def last_mover(self):
-        return self.mover_of(self.plies - 1) if self.plies else None
-
-    def final_state(self):
-        """'mate', 'stalemate' or None for the final position."""
-        if self.pos.legal_moves():
-            return None
-        return "mate" if self.pos.in_check() else "stalemate"
-
-    def repetitions(self):
-        return self.seen.get(position_key(self.pos), 0)
-
-
-WIN_FOR = {"w": "1-0", "b": "0-1"}
-
-
-def rules_problems(game, replay):
-    """Where the game's moves or its result break the rules; each entry is
-    (side or None, cause, detail), side being "w" or "b" for a move."""
-    problems = []
-    if replay.illegal:
-        ply, tok = replay.illegal
-        side = replay.mover_of(ply)
-        problems.append((side, "illegal move",
-                         "move %d (%s) %s is not legal" % (
-                             ply // 2 + 1, "White" if side == "w" else "Black",
-                             tok)))
-        return problems
-    result, term = game.result, game.termination
-    final = replay.final_state()
-    if final == "mate" and result != WIN_FOR[replay.last_mover()]:
-        problems.append((None, "wrong result",
-                         "the final position is mate, result %s" % result))
-    elif final == "stalemate" and result != "1/2-1/2":
-        problems.append((None, "wrong result",
-                         "the final position is stalemate, result %s"
-                         % result))
-    if re.search(r"mates|checkmate", term, re.I) and final != "mate":
-        problems.append((None, "wrong result",
-                         "{%s} but the final position is no mate" % term))
-    if re.search(r"stalemate", term, re.I) and final != "stalemate":
-        problems.append((None, "wrong result",
-                         "{%s} but the final position is no stalemate" % term))
-    if re.search(r"repetition", term, re.I) and replay.repetitions() < 3:
-        problems.append((None, "wrong result",
-                         "{%s} but the final position occurred %d time(s)"
-                         % (term, replay.repetitions())))
-    if re.search(r"50.move|fifty.move", term, re.I) and \
-            replay.pos.fifty < 100:
-        problems.append((None, "wrong result",
-                         "{%s} after %d reversible plies"
-                         % (term, replay.pos.fifty)))
-    if re.search(r"insufficient", term, re.I) and \
-            not insufficient_material(replay.pos):
-        problems.append((None, "wrong result",
-                         "{%s} with mating material on the board" % term))
-    m = re.search(r"(White|Black) resigns", term)
-    if m and result != ("0-1" if m.group(1) == "White" else "1-0"):
-        problems.append((None, "wrong result",
-                         "{%s} with result %s" % (term, result)))
-    m = re.search(r"(White|Black) wins on time", term)
-    if m and result != ("1-0" if m.group(1) == "White" else "0-1"):
-        problems.append((None, "wrong result",
-                         "{%s} with result %s" % (term, result)))
-    drawn = r"stalemate|repetition|50.move|fifty|insufficient|draw"
-    if re.search(drawn, term, re.I) and result != "1/2-1/2" and \
-            "False" not in term:
-        problems.append((None, "wrong result",
-                         "{%s} with result %s" % (term, result)))
-    return problems
-
-
 # ----------------------------------------------------------------- openings
 
 def load_openings(path=OPENINGS):
@@ -472,14 +249,15 @@ def load_openings(path=OPENINGS):
                        re.findall(r'(\w+)\s+("[^"]*"|[^;]*);', fields[4]))
             epd = " ".join(fields[:4])
             moves = ops.get("c0", "")
-            pos = chessrules.Position()
+            pos = Position()
             for tok in movetext_tokens(moves):
-                move = parse_san(pos, tok)
+                move = pos.parse_san(tok)
                 if move is None:
                     raise ValueError("%s:%d: %s is illegal in %s"
                                      % (path, number, tok, moves))
-                pos._make(move)
-            fen = to_fen(pos, int(ops.get("fmvn", "1")))
+                pos.make(move)
+            pos.fullmove = int(ops.get("fmvn", "1"))
+            fen = pos.fen()
             if " ".join(fen.split()[:4]) != epd:
                 raise ValueError("%s:%d: %s leads to %s, not %s"
                                  % (path, number, moves, fen, epd))
@@ -497,10 +275,6 @@ def opening_index(key, earlier_games, count):
 
 
 # ---------------------------------------------------------------- checking
-
-TIMESTAMP = re.compile(r"^(\d+) [<>](first|second)")
-MOVE_WORD = re.compile(r"^[a-h][1-8][a-h][1-8][qrbnk]?$")
-
 
 def engine_of(slot):
     return QUELMAR if slot == "first" else OPPONENT
@@ -523,7 +297,7 @@ def loser(game):
 def ending_faults(game, stall):
     """Faults that the game's closing comment tells: (who, cause, detail)."""
     term, faults = game.termination, []
-    if game.result not in e2e.RESULTS or "xboard exit" in term:
+    if game.result not in RESULTS or "xboard exit" in term:
         if stall:
             faults.append((stall[0], "stall", stall[1]))
         else:
@@ -543,7 +317,7 @@ def ending_faults(game, stall):
         faults.append((loser(game), "false claim", term))
     elif re.search(r"illegal|invalid|forfeit", term, re.I):
         faults.append((loser(game), "illegal move", term))
-    elif e2e.ABNORMAL_END.search(term) or not term:
+    elif ABNORMAL_END.search(term) or not term:
         faults.append((loser(game), "abnormal ending", "{%s}" % term))
     return faults
 
@@ -560,12 +334,12 @@ def debug_faults(dbg):
                 word = m.group(1)
                 if MOVE_WORD.match(word) or re.match(r"[A-Za-z]+\d", word):
                     found.append((i, who, "legal move refused", text))
-                elif word in e2e.ESSENTIAL_COMMANDS:
+                elif word in ESSENTIAL_COMMANDS:
                     found.append((i, who, "protocol error",
                                   "refused '%s': %s" % (word, text)))
                 continue
-            m = e2e.UNKNOWN_COMMAND.search(text)
-            if m and m.group(1) in e2e.ESSENTIAL_COMMANDS:
+            m = UNKNOWN_COMMAND.search(text)
+            if m and m.group(1) in ESSENTIAL_COMMANDS:
                 found.append((i, who, "protocol error",
                               "refused '%s'" % m.group(1)))
             if text.startswith("tellusererror"):
@@ -581,10 +355,10 @@ def debug_faults(dbg):
                 moved[slot] = True
         else:
             word = text.split(" ", 1)[0]
-            if word in e2e.MOVE_RESETS or MOVE_WORD.match(text):
+            if word in MOVE_RESETS or MOVE_WORD.match(text):
                 moved[slot] = False
     for i, line in enumerate(dbg.lines):
-        if e2e.TRAFFIC.search(line):
+        if TRAFFIC.search(line):
             continue
         m = re.search(r"(first|second) chess program .*exited unexpectedly|"
                       r"(first|second) program exits", line)
@@ -630,25 +404,6 @@ def polyglot_faults(plog, who):
     return found
 
 
-def game_spans(dbg):
-    """(first line, GameEnds line, seconds) of each ended game."""
-    ends = dbg.game_ends()
-    spans = []
-    prev = -1
-    for end in ends:
-        first_ts = last_ts = None
-        for line in dbg.lines[prev + 1:end + 1]:
-            m = TIMESTAMP.match(line)
-            if m:
-                ts = int(m.group(1))
-                first_ts = ts if first_ts is None else first_ts
-                last_ts = ts
-        seconds = None if first_ts is None else (last_ts - first_ts) / 1000.0
-        spans.append((prev + 1, end, seconds))
-        prev = end
-    return spans
-
-
 def game_of_line(spans, index, games):
     for n, (_, end, _) in enumerate(spans):
         if index <= end:
@@ -691,7 +446,7 @@ class Watchdog(threading.Thread):
             for raw in lines:
                 line = raw.decode(errors="replace")
                 tail = (tail + [line])[-15:]
-                m = e2e.TRAFFIC.search(line)
+                m = TRAFFIC.search(line)
                 if not m:
                     if line.startswith(("GameEnds(", "Reset(")):
                         last = time.monotonic()
@@ -992,7 +747,7 @@ def play_run(job, number, out, tools, quelmar, display, openings):
     watchdog = Watchdog(workdir, os.path.join(workdir, "xboard.debug"),
                         job.clock.stall_limit(), tools["xboard"])
     watchdog.start()
-    run = e2e.run_xboard_match(
+    run = run_xboard_match(
         tools["xboard"], display, workdir, job.clock, job.games,
         first_cmd=quelmar, first_dir=workdir,
         fairymax=tools[job.opponent.program], timeout=timeout,
@@ -1046,9 +801,9 @@ def check_run(job, tag, run, stall, chosen, openings, peak_kb,
               engine_name, st_grace=0.1):
     """Checks one run and returns its games as records, plus lines to show."""
     shown = []
-    games = place_games(e2e.parse_pgn(run.pgn), job.games)
-    dbg = e2e.DebugLog(run.debug)
-    spans = game_spans(dbg)
+    games = place_games(parse_pgn(run.pgn), job.games)
+    dbg = DebugLog(run.debug)
+    spans = dbg.game_spans()
     n_games = len(games)
     per_game = [[] for _ in range(n_games)]
 
@@ -1070,7 +825,7 @@ def check_run(job, tag, run, stall, chosen, openings, peak_kb,
         logs.append((os.path.join(run.workdir, "opponent", "polyglot.log"),
                      OPPONENT))
     for path, who in logs:
-        plog = uci.PolyglotLog(path)
+        plog = PolyglotLog(path)
         if not plog.lines:
             add(n_games - 1, who, "protocol error", "no polyglot log " + path)
         for n, w, cause, detail in polyglot_faults(plog, who):
@@ -1080,8 +835,8 @@ def check_run(job, tag, run, stall, chosen, openings, peak_kb,
             add(min(n, n_games - 1), w, cause, detail)
     if job.protocol == "uci":
         # go ... ponder exactly when pondering is on
-        plog = uci.PolyglotLog(os.path.join(run.workdir, "polyglot.log"))
-        ponder_go = plog.count(uci.GO_PONDER)
+        plog = PolyglotLog(os.path.join(run.workdir, "polyglot.log"))
+        ponder_go = plog.count(GO_PONDER)
         if job.clock.ponder and ponder_go == 0 and \
                 sum(1 for x in games if x) >= 2:
             add(n_games - 1, QUELMAR, "pondering",
@@ -1090,7 +845,7 @@ def check_run(job, tag, run, stall, chosen, openings, peak_kb,
             add(n_games - 1, QUELMAR, "pondering",
                 "'go ... ponder' sent %d time(s) with pondering off"
                 % ponder_go)
-    stretches, ponder_problems = e2e.check_pondering(run, dbg)
+    stretches, ponder_problems = check_pondering(run, dbg)
     for p in ponder_problems:
         if "never thought" in p and sum(1 for x in games if x) < 2:
             continue
@@ -1125,7 +880,7 @@ def check_run(job, tag, run, stall, chosen, openings, peak_kb,
             rec.update({"white": game.white, "black": game.black,
                         "result": game.result,
                         "termination": game.termination,
-                        "score": e2e.quelmar_score(game, ENGINE_WORD),
+                        "score": quelmar_score(game, ENGINE_WORD),
                         "quelmar_colour": "white" if quelmar_white
                         else "black",
                         "opponent_name": game.black if quelmar_white
@@ -1153,7 +908,7 @@ def check_run(job, tag, run, stall, chosen, openings, peak_kb,
                 add(n, colour_owner(game, side) if side else UNKNOWN, cause,
                     detail)
             if job.clock.search_time is not None:
-                own = [(i, t) for i, t in think_times(dbg)
+                own = [(i, t) for i, t in dbg.think_times()
                        if game_of_line(spans, i, n_games) == n]
                 rec["moves_over_time"] = sum(
                     1 for _, t in own if t > job.clock.search_time * 1000)
@@ -1178,16 +933,16 @@ def install_missing(opponents):
     for o in opponents:
         wanted[o.program] = o.package
     missing = sorted({pkg for prog, pkg in wanted.items()
-                      if not e2e.find_tool(prog)})
+                      if not find_tool(prog)})
     if missing:
-        e2e.log("installing %s" % " ".join(missing))
+        log("installing %s" % " ".join(missing))
         sudo = [] if os.geteuid() == 0 else ["sudo"]
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
         subprocess.run(sudo + ["apt-get", "update", "-qq"], check=True)
         subprocess.run(sudo + ["apt-get", "install", "-y", "-qq",
                                "--no-install-recommends"] + missing,
                        check=True, env=env)
-    return e2e.require_tools(list(wanted))
+    return require_tools(list(wanted))
 
 
 def split_list(values):
@@ -1257,14 +1012,14 @@ def main(argv):
     args = p.parse_args(argv)
 
     if args.list_opponents:
-        e2e.log(list_opponents())
+        log(list_opponents())
         return 0
     out = os.path.abspath(args.out)
     if args.report:
         records = load_records(out)
         if not records:
             p.error("no games in %s" % out)
-        e2e.log(report(records, out))
+        log(report(records, out))
         return 0
 
     names = split_list(args.opponents) or DEFAULT_OPPONENTS
@@ -1302,7 +1057,7 @@ def main(argv):
                 "or choose another --out" % (out, len(earlier)))
     os.makedirs(os.path.join(out, "runs"), exist_ok=True)
     tools = install_missing(opponents)
-    e2e.install_signal_handlers()
+    install_signal_handlers()
     engine_name = engine_name_of(quelmar)
 
     # Runs without pondering first: they share the cores two by two.
@@ -1324,17 +1079,17 @@ def main(argv):
                 if re.match(r"\d{4}-", d)]
     number = max([int(d[:4]) for d in existing] + [0]) + 1
 
-    e2e.log("quelmar: %s (%s)" % (quelmar, engine_name))
-    e2e.log("%d run(s) of %d game(s): opponents %s; protocols %s; clocks %s; "
-            "pondering %s; output in %s" % (
-                len(jobs), args.games, ",".join(o.name for o in opponents),
-                ",".join(protocols), ",".join(clock_names),
-                ",".join("on" if x else "off" for x in sorted(ponders)), out))
+    log("quelmar: %s (%s)" % (quelmar, engine_name))
+    log("%d run(s) of %d game(s): opponents %s; protocols %s; clocks %s; "
+        "pondering %s; output in %s" % (
+            len(jobs), args.games, ",".join(o.name for o in opponents),
+            ",".join(protocols), ",".join(clock_names),
+            ",".join("on" if x else "off" for x in sorted(ponders)), out))
 
     lock = threading.Condition()
     free = [max(1, args.cores)]
     started = time.monotonic()
-    sampler = soak.MemorySampler(quelmar)
+    sampler = MemorySampler(quelmar)
     sampler.start()
     jsonl = os.path.join(out, "games.jsonl")
     all_pgn = os.path.join(out, "all-games.pgn")
@@ -1364,25 +1119,25 @@ def main(argv):
                     with open(run.pgn) as src, open(all_pgn, "a") as dst:
                         dst.write(src.read().rstrip("\n") + "\n\n")
                 scores = [r["score"] for r in records]
-                e2e.log("== %s: %s, %d game(s) in %.0f s: +%d =%d -%d%s"
-                        % (tag, job.title(), len(records), run.seconds,
-                           scores.count(1.0), scores.count(0.5),
-                           scores.count(0.0),
-                           ", peak %.1f MB" % (peak / 1024.0) if peak else ""))
+                log("== %s: %s, %d game(s) in %.0f s: +%d =%d -%d%s"
+                    % (tag, job.title(), len(records), run.seconds,
+                       scores.count(1.0), scores.count(0.5),
+                       scores.count(0.0),
+                       ", peak %.1f MB" % (peak / 1024.0) if peak else ""))
                 for r in records:
-                    e2e.log("  game %d: %s - %s  %s {%s}, %d plies%s" % (
+                    log("  game %d: %s - %s  %s {%s}, %d plies%s" % (
                         r["game"], r["white"], r["black"], r["result"],
                         r["termination"], r["plies"],
                         "".join("\n    FAULT (%s, %s): %s" % (
                             f["who"], f["cause"], f["detail"]
                             .splitlines()[0][:300]) for f in r["faults"])))
                 for s in shown[:4]:
-                    e2e.log(s)
+                    log(s)
                 done.append(len(records))
         except Exception:
             with lock:
-                e2e.log("== run %d (%s) broke off:\n%s"
-                        % (n, job.title(), traceback.format_exc()))
+                log("== run %d (%s) broke off:\n%s"
+                    % (n, job.title(), traceback.format_exc()))
                 broken.append(n)
         finally:
             with lock:
@@ -1390,8 +1145,8 @@ def main(argv):
                 lock.notify_all()
 
     threads = []
-    with e2e.ScratchDir("quelmar-gauntlet-") as scratch, \
-            e2e.XServer(tools["Xvfb"], scratch) as xserver:
+    with ScratchDir("quelmar-gauntlet-") as scratch, \
+            XServer(tools["Xvfb"], scratch) as xserver:
         try:
             for job in jobs:
                 need = min(job.cores, max(1, args.cores))
@@ -1408,13 +1163,13 @@ def main(argv):
                 t.join()
         finally:
             sampler.stop.set()
-    e2e.log("")
-    e2e.log("%d game(s) played in %.0f s" % (sum(done),
-                                             time.monotonic() - started))
-    e2e.log("")
+    log("")
+    log("%d game(s) played in %.0f s" % (sum(done),
+                                         time.monotonic() - started))
+    log("")
     records = load_records(out)
-    e2e.log(report(records, out))
-    e2e.log("report written to %s" % os.path.join(out, "results.md"))
+    log(report(records, out))
+    log("report written to %s" % os.path.join(out, "results.md"))
     new = records[len(earlier):]
     return 1 if broken or any(f["who"] == QUELMAR for r in new
                               for f in r["faults"]) else 0

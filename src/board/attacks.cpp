@@ -71,7 +71,7 @@ static inline bool slider_attacks(int sq, uint64_t sliders)
 // would capture.
 static inline bool is_attacked_by(int sq, int s)
 {
-    if (attack_sets.pawn[s == WHITE ? 1 : 0][sq] & squares_of_code(PAWN * s))
+    if (attack_sets.pawn[side_index(-s)][sq] & squares_of_code(PAWN * s))
         return true;
     if (attack_sets.knight[sq] & squares_of_code(KNIGHT * s))
         return true;
@@ -93,6 +93,6 @@ bool is_attacked_by_black(int sq) { return is_attacked_by(sq, BLACK); }
 bool in_check(int side)
 {
     if (side == WHITE)
-        return is_attacked_by_black(king_square[2]);
-    return is_attacked_by_white(king_square[0]);
+        return is_attacked_by_black(king_square[side_index(WHITE)]);
+    return is_attacked_by_white(king_square[side_index(BLACK)]);
 }

@@ -1,7 +1,7 @@
 // Attack tests: whether a square could be captured on by a side, and
 // whether a side's king (as recorded in king_square) is attacked. They read
 // the board through piece_squares as well, so whoever writes board
-// directly recounts them (update_material or update_piece_squares) first.
+// directly recounts them (update_material) first.
 #pragma once
 
 #include <cstdint>

@@ -7,14 +7,14 @@
 
 int board[64];           // piece code of each square
 int side_to_move;                // side to move: 1 White, -1 Black
-int castling_rights;       // 1 White king side, 2 White queen side, 4 Black king side, 8 Black queen side
+int castling_rights;       // bits WHITE_KINGSIDE .. BLACK_QUEENSIDE of board.h
 int ep_square;           // square passed over by the last double step, else -1
 int fifty;                 // half-moves since the last capture or pawn move
-int king_square[3];         // king squares by side + 1: [0] Black, [2] White; [1] unused
+int king_square[2];         // king squares by side_index
 bool white_has_castled;      // White has castled (or, after a setup, has no right left)
 bool black_has_castled;       // Black has castled (or, after a setup, has no right left)
 bool game_over;           // a result has been announced; "go" does not think
-uint64_t position_key;           // Zobrist key of the position (full_key()); see domove_unkeyed
+uint64_t position_key;           // Zobrist key of the position (full_key()), kept by make_move and unmake_move
 int ply;                   // depth of the current search path, 0 at the root
 int hply;                  // used entries of undo_stack
 
@@ -45,13 +45,13 @@ void set_start_position()
     hply = 0;
     fifty = 0;
     first_move[0] = 0;
-    castling_rights = 15;
+    castling_rights = ALL_CASTLING;
     white_has_castled = false;
     black_has_castled = false;
     ep_square = -1;
     std::memcpy(board, start_position, sizeof(board));
-    king_square[2] = SQ_E1;
-    king_square[0] = SQ_E8;
+    king_square[side_index(WHITE)] = SQ_E1;
+    king_square[side_index(BLACK)] = SQ_E8;
     update_material();
     position_key = full_key();
 }
@@ -83,42 +83,24 @@ static bool king_taken_in_history()
 // Set-ups are not validated, so the check holds the position only to what
 // the rules keep true for any input: king squares while each side has
 // exactly one king and none has been taken.
-bool board_ok()
+static bool board_ok()
 {
     int white_king = 0, black_king = 0;
     if (count_kings(KING, &white_king) == 1 && count_kings(-KING, &black_king) == 1 &&
-        !king_taken_in_history() && (king_square[2] != white_king || king_square[0] != black_king))
+        !king_taken_in_history() &&
+        (king_square[side_index(WHITE)] != white_king || king_square[side_index(BLACK)] != black_king))
         return false;
 
-    const int piece[2] = {piece_material[0], piece_material[1]};
-    const int pawn[2] = {pawn_material[0], pawn_material[1]};
-    const int minors[2] = {white_minors, black_minors};
-    const int majors[2] = {white_majors, black_majors};
-    int ranks[2][10];
-    std::memcpy(ranks, pawn_rank, sizeof(ranks));
+    // Recounts into locals, so the check changes nothing. The rows are read
+    // off the kept pawn sets, which are compared with their own recount.
+    const material_counters counted = count_material();
     uint64_t sets[13];
-    std::memcpy(sets, piece_squares, sizeof(sets));
-
-    update_material();
-    bool ok = piece[0] == piece_material[0] && piece[1] == piece_material[1] &&
-              pawn[0] == pawn_material[0] && pawn[1] == pawn_material[1] &&
-              minors[0] == white_minors && minors[1] == black_minors &&
-              majors[0] == white_majors && majors[1] == black_majors &&
-              std::memcmp(ranks, pawn_rank, sizeof(ranks)) == 0 &&
-              std::memcmp(sets, piece_squares, sizeof(sets)) == 0;
-
-    // Put back what the caller had, so the check changes nothing.
-    piece_material[0] = piece[0];
-    piece_material[1] = piece[1];
-    pawn_material[0] = pawn[0];
-    pawn_material[1] = pawn[1];
-    white_minors = minors[0];
-    black_minors = minors[1];
-    white_majors = majors[0];
-    black_majors = majors[1];
-    std::memcpy(pawn_rank, ranks, sizeof(ranks));
-    std::memcpy(piece_squares, sets, sizeof(sets));
-    return ok;
+    count_piece_squares(sets);
+    int rows[2][10];
+    count_pawn_rank(rows);
+    return std::memcmp(&counted, &material, sizeof(counted)) == 0 &&
+           std::memcmp(sets, piece_squares, sizeof(sets)) == 0 &&
+           std::memcmp(rows, pawn_rank, sizeof(rows)) == 0;
 }
 
 bool position_ok() { return board_ok() && position_key == full_key(); }

@@ -12,12 +12,23 @@ constexpr int UNDO_STACK_SIZE = 400;   // moves of the game plus the search path
 constexpr int WHITE = 1;
 constexpr int BLACK = -1;
 
+// Every table kept per side (king squares, material counters, rearmost-pawn
+// rows, pawn attack sets) has element 0 for White and 1 for Black. The
+// argument is a side or a piece code, whose sign is its side.
+constexpr int side_index(int side) { return side > 0 ? 0 : 1; }
+
 constexpr int KING = 1;
 constexpr int QUEEN = 2;
 constexpr int BISHOP = 3;
 constexpr int KNIGHT = 4;
 constexpr int ROOK = 5;
 constexpr int PAWN = 6;
+
+// The bits of castling_rights: the castling moves the rules still allow.
+constexpr int WHITE_KINGSIDE = 1, WHITE_QUEENSIDE = 2, BLACK_KINGSIDE = 4, BLACK_QUEENSIDE = 8;
+constexpr int WHITE_CASTLING = WHITE_KINGSIDE | WHITE_QUEENSIDE;
+constexpr int BLACK_CASTLING = BLACK_KINGSIDE | BLACK_QUEENSIDE;
+constexpr int ALL_CASTLING = WHITE_CASTLING | BLACK_CASTLING;
 
 // Named squares used by the rules.
 constexpr int SQ_A8 = 0, SQ_C8 = 2, SQ_D8 = 3, SQ_E8 = 4, SQ_F8 = 5, SQ_G8 = 6, SQ_H8 = 7;
@@ -27,8 +38,9 @@ constexpr int SQ_A1 = 56, SQ_B1 = 57, SQ_C1 = 58, SQ_D1 = 59, SQ_E1 = 60, SQ_F1 
 // One move. There are no flag bits: castling is a king move of two files
 // with promote 0, en passant a pawn move onto ep_square. Remembered moves
 // (hash move, killers, principal variation) are matched on from and to only.
-// An all-zero move means "no move" for best_move and ponder_move; in the
-// transposition table and hash_move, from == -1 means no move.
+// An all-zero move means "no move" for best_move, ponder_move and the book
+// (is_no_move); in the transposition table and hash_move, from == -1 means
+// no move.
 struct move {
     int from;
     int to;
@@ -37,6 +49,10 @@ struct move {
 };
 
 inline bool same_move(const move &a, const move &b) { return a.from == b.from && a.to == b.to; }
+// The all-zero move: no answer (best_move, ponder_move). No move is a move
+// from a8 to a8.
+constexpr move no_move = {0, 0, 0, 0};
+inline bool is_no_move(const move &m) { return m.from == 0 && m.to == 0; }
 
 // What unmake_move needs to take the move back.
 struct undo_record {
@@ -49,7 +65,7 @@ struct undo_record {
     bool white_castled;  // castled flags before the move
     bool black_castled;
     // When the move changed the pawns: pawn_rank of the from file and the to
-    // file before the move, [file][colour].
+    // file before the move, [file][side_index].
     signed char pawn_rows[2][2];
 };
 
@@ -58,7 +74,7 @@ extern int side_to_move;
 extern int castling_rights;
 extern int ep_square;
 extern int fifty;
-extern int king_square[3];
+extern int king_square[2];
 extern bool white_has_castled;
 extern bool black_has_castled;
 extern bool game_over;
@@ -74,8 +90,7 @@ extern const int start_position[64];
 
 void set_start_position();
 
-// Debug-build consistency checks. board_ok: king squares agree with the
-// board, the material counters, pawn_rank and the piece square sets equal a
-// recount. position_ok: board_ok, and position_key equals full_key.
-bool board_ok();
+// Debug-build consistency check: king squares agree with the board, the
+// material counters, pawn_rank and the piece square sets equal a recount,
+// and position_key equals full_key.
 bool position_ok();

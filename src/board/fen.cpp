@@ -71,9 +71,9 @@ static void place_pieces(const char *placement)
         int code = piece_of_letter(c);
         board[sq] = code;
         if (code == KING)
-            king_square[2] = sq;
+            king_square[side_index(WHITE)] = sq;
         else if (code == -KING)
-            king_square[0] = sq;
+            king_square[side_index(BLACK)] = sq;
         sq++;
     }
 }
@@ -113,10 +113,10 @@ void set_position_from_fen(const char *fen)
 
     for (const char *p = fields[2]; *p; p++) {
         switch (*p) {
-        case 'K': castling_rights |= 1; white_has_castled = false; break;
-        case 'Q': castling_rights |= 2; white_has_castled = false; break;
-        case 'k': castling_rights |= 4; black_has_castled = false; break;
-        case 'q': castling_rights |= 8; black_has_castled = false; break;
+        case 'K': castling_rights |= WHITE_KINGSIDE; white_has_castled = false; break;
+        case 'Q': castling_rights |= WHITE_QUEENSIDE; white_has_castled = false; break;
+        case 'k': castling_rights |= BLACK_KINGSIDE; black_has_castled = false; break;
+        case 'q': castling_rights |= BLACK_QUEENSIDE; black_has_castled = false; break;
         default: break;
         }
     }

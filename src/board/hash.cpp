@@ -260,13 +260,13 @@ static zobrist_tables make_zobrist_tables()
     }
     for (int rights = 0; rights < 16; rights++) {
         uint64_t key = 0;
-        if (rights & 1)
+        if (rights & WHITE_KINGSIDE)
             key ^= white_kingside_key;
-        if (rights & 2)
+        if (rights & WHITE_QUEENSIDE)
             key ^= white_queenside_key;
-        if (rights & 4)
+        if (rights & BLACK_KINGSIDE)
             key ^= black_kingside_key;
-        if (rights & 8)
+        if (rights & BLACK_QUEENSIDE)
             key ^= black_queenside_key;
         t.castling[rights] = key;
     }

@@ -26,6 +26,6 @@ extern const zobrist_tables zobrist;
 
 // The key of board, side_to_move, castling_rights and ep_square. The board is
 // read through piece_squares, so whoever writes board directly recounts
-// them (update_material or update_piece_squares) before asking for the key.
+// them (update_material) before asking for the key.
 // make_move and unmake_move keep position_key equal to it move by move.
 uint64_t full_key();

@@ -1,7 +1,6 @@
 #include "board/makemove.h"
 
 #include <cassert>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/attacks.h"
@@ -12,23 +11,6 @@
 // The history a game keeps once it has grown past GAME_HISTORY_LIMIT.
 constexpr int GAME_HISTORY_LIMIT = UNDO_STACK_SIZE - 2 * MAX_PLY;
 constexpr int GAME_HISTORY_KEEP = UNDO_STACK_SIZE / 2;
-
-// Counter changes for a piece of code `code` leaving (sign -1) or
-// entering (sign +1) the board, pawns and kings excluded.
-static inline void count_piece(int code, int sign)
-{
-    int t = std::abs(code);
-    int c = code > 0 ? 0 : 1;
-    piece_material[c] += sign * piece_value[t];
-    int &majors = c == 0 ? white_majors : black_majors;
-    int &minors = c == 0 ? white_minors : black_minors;
-    if (t == QUEEN)
-        majors += 2 * sign;
-    else if (t == ROOK)
-        majors += sign;
-    else
-        minors += sign;
-}
 
 // The rearmost-pawn rows of the files a move touched, kept in the undo
 // record so that unmake_move puts them back without a rescan. A push stays
@@ -59,111 +41,106 @@ bool make_move(move m)
         return false;
 
     const int from = m.from, to = m.to;
+    const int piece = board[from], captured = board[to];
+    const int old_rights = castling_rights, old_ep = ep_square;
+    assert(m.promote == 0 || piece == PAWN || piece == -PAWN);
+
+    // Save what unmake_move cannot work out from the move itself.
     undo_record &h = undo_stack[hply];
     h.m = m;
-    h.capture = board[to];
+    h.capture = captured;
     h.castle = castling_rights;
     h.ep = ep_square;
     h.fifty = fifty;
     h.white_castled = white_has_castled;
     h.black_castled = black_has_castled;
     h.key = position_key;
-    const int old_rights = castling_rights;
-    const int old_ep = ep_square;
-
     hply++;
-    fifty++;
     ply++;
+    fifty++;
 
-    bool pawns_changed = false;
-    const int captured = board[to];
-    if (captured != 0 && captured != KING && captured != -KING) {
-        fifty = 0;
-        if (captured == PAWN || captured == -PAWN) {
-            pawn_material[captured > 0 ? 0 : 1] -= piece_value[PAWN];
-            pawns_changed = true;
-        } else {
-            count_piece(captured, -1);
-        }
+    // Take the captured piece off. A king can only be taken in a set-up
+    // where the side to move gives check; that does not reset the clock.
+    if (captured != 0) {
+        remove_piece<true>(to);
+        if (captured != KING && captured != -KING)
+            fifty = 0;
     }
 
-    put_piece(to, board[from]);
-    put_piece(from, 0);
+    // Move the piece; a promoting pawn leaves the board and its new piece
+    // enters it on the last rank.
+    if (m.promote != 0) {
+        remove_piece<true>(from);
+        add_piece<true>(to, m.promote);
+    } else {
+        move_piece<true>(from, to);
+    }
 
-    switch (board[to]) {
+    // What follows from the kind of piece: the king square, the rook of a
+    // castling move, lost castling rights, en passant and the double step.
+    ep_square = -1;
+    bool pawns_changed = captured == PAWN || captured == -PAWN;
+    switch (piece) {
     case KING:
-        king_square[2] = to;
+        king_square[side_index(WHITE)] = to;
         if (from == SQ_E1) {
             castling_rights = old_rights & castling_right_masks[SQ_E1] & castling_right_masks[to];
             if (to == SQ_C1) {
-                put_piece(SQ_A1, 0);
-                put_piece(SQ_D1, ROOK);
+                move_piece<true>(SQ_A1, SQ_D1);
                 white_has_castled = true;
             } else if (to == SQ_G1) {
-                put_piece(SQ_H1, 0);
-                put_piece(SQ_F1, ROOK);
+                move_piece<true>(SQ_H1, SQ_F1);
                 white_has_castled = true;
             }
         }
-        ep_square = -1;
         break;
     case -KING:
-        king_square[0] = to;
+        king_square[side_index(BLACK)] = to;
         if (from == SQ_E8) {
             castling_rights = old_rights & castling_right_masks[SQ_E8] & castling_right_masks[to];
             if (to == SQ_C8) {
-                put_piece(SQ_A8, 0);
-                put_piece(SQ_D8, -ROOK);
+                move_piece<true>(SQ_A8, SQ_D8);
                 black_has_castled = true;
             } else if (to == SQ_G8) {
-                put_piece(SQ_H8, 0);
-                put_piece(SQ_F8, -ROOK);
+                move_piece<true>(SQ_H8, SQ_F8);
                 black_has_castled = true;
             }
         }
-        ep_square = -1;
         break;
     case ROOK:
     case -ROOK:
         castling_rights = old_rights & castling_right_masks[to] & castling_right_masks[from];
-        ep_square = -1;
         break;
     case PAWN:
     case -PAWN: {
-        const int s = board[to] > 0 ? 0 : 1;       // mover's counter index
-        const int behind = s == 0 ? 8 : -8;          // square of a pawn taken en passant
-        ep_square = -1;
-        if (to == old_ep) {
-            put_piece(to + behind, 0);
-            pawn_material[1 - s] -= piece_value[PAWN];
-        } else if (m.promote != 0) {
-            put_piece(to, m.promote);
-            pawn_material[s] -= piece_value[PAWN];
-            count_piece(m.promote, +1);
-        } else if (s == 0 && (from >> 3) == 6 && (to >> 3) == 4) {
-            ep_square = to + 8;
-        } else if (s == 1 && (from >> 3) == 1 && (to >> 3) == 3) {
-            ep_square = to - 8;
-        }
+        // Forward is towards row 0 for White: the pawn taken en passant
+        // stands one row behind the destination, the passed square of a
+        // double step one row behind the pawn.
+        const int behind = piece == PAWN ? 8 : -8;
+        if (to == old_ep)
+            remove_piece<true>(to + behind);
+        else if (to - from == -2 * behind)
+            ep_square = to + behind;
         fifty = 0;
         pawns_changed = true;
         break;
     }
     default:
-        ep_square = -1;
         break;
     }
 
+    // The rearmost-pawn rows of the files the move touched.
     if (pawns_changed)
         rescan_pawn_files(h, from, to);
 
-    // put_piece has keyed the squares; the rest of the key follows here.
+    // The board writes have keyed the squares; the rest of the key follows.
     position_key ^= side_key ^ zobrist.castling[old_rights] ^ zobrist.castling[castling_rights];
     if (old_ep != -1)
         position_key ^= ep_keys[old_ep];
     if (ep_square != -1)
         position_key ^= ep_keys[ep_square];
 
+    // A move that leaves the mover's king attacked is taken back.
     if (in_check(side_to_move)) {
         side_to_move = -side_to_move;
         unmake_move();
@@ -196,79 +173,68 @@ void unmake_null_move(const null_move_record &r)
 
 void unmake_move()
 {
+    // Back to the mover's side and the scalars of the record.
     hply--;
     ply--;
     side_to_move = -side_to_move;
     const undo_record &r = undo_stack[hply];
-    const int from = r.m.from, to = r.m.to, promote = r.m.promote;
-
+    const int from = r.m.from, to = r.m.to, captured = r.capture;
     castling_rights = r.castle;
     white_has_castled = r.white_castled;
     black_has_castled = r.black_castled;
     fifty = r.fifty;
     ep_square = r.ep;
 
-    place_piece(from, board[to]);
-
-    if (promote != 0) {
-        place_piece(from, PAWN * side_to_move);
-        pawn_material[side_to_move == WHITE ? 0 : 1] += piece_value[PAWN];
-        count_piece(promote, -1);
+    // The piece goes back; a promoted piece goes back as the pawn it was.
+    if (r.m.promote != 0) {
+        remove_piece<false>(to);
+        add_piece<false>(from, PAWN * side_to_move);
+    } else {
+        move_piece<false>(to, from);
     }
 
-    const int captured = r.capture;
-    place_piece(to, captured);
-    bool pawns_changed = false;
-    if (captured == PAWN || captured == -PAWN) {
-        pawn_material[captured > 0 ? 0 : 1] += piece_value[PAWN];
-        pawns_changed = true;
-    } else if (captured != 0 && captured != KING && captured != -KING) {
-        count_piece(captured, +1);
-    }
+    // The captured piece comes back.
+    if (captured != 0)
+        add_piece<false>(to, captured);
 
-    // The rook goes back only when the king's move was a castling move,
-    // that is two files from its start square.
+    // What follows from the kind of piece: the king square and the rook of a
+    // castling move (a king move of two files from its start square), the
+    // pawn taken en passant.
+    bool pawns_changed = captured == PAWN || captured == -PAWN;
     switch (board[from]) {
-    case -KING:
-        king_square[0] = from;
-        if (from == SQ_E8 && to == SQ_C8) {
-            place_piece(SQ_A8, -ROOK);
-            place_piece(SQ_D8, 0);
-        } else if (from == SQ_E8 && to == SQ_G8) {
-            place_piece(SQ_H8, -ROOK);
-            place_piece(SQ_F8, 0);
-        }
-        break;
     case KING:
-        king_square[2] = from;
-        if (from == SQ_E1 && to == SQ_C1) {
-            place_piece(SQ_A1, ROOK);
-            place_piece(SQ_D1, 0);
-        } else if (from == SQ_E1 && to == SQ_G1) {
-            place_piece(SQ_H1, ROOK);
-            place_piece(SQ_F1, 0);
-        }
+        king_square[side_index(WHITE)] = from;
+        if (from == SQ_E1 && to == SQ_C1)
+            move_piece<false>(SQ_D1, SQ_A1);
+        else if (from == SQ_E1 && to == SQ_G1)
+            move_piece<false>(SQ_F1, SQ_H1);
+        break;
+    case -KING:
+        king_square[side_index(BLACK)] = from;
+        if (from == SQ_E8 && to == SQ_C8)
+            move_piece<false>(SQ_D8, SQ_A8);
+        else if (from == SQ_E8 && to == SQ_G8)
+            move_piece<false>(SQ_F8, SQ_H8);
         break;
     case PAWN:
-        if (ep_square == to) {
-            place_piece(to + 8, -PAWN);
-            pawn_material[1] += piece_value[PAWN];
-        }
+        if (to == ep_square)
+            add_piece<false>(to + 8, -PAWN);
         pawns_changed = true;
         break;
     case -PAWN:
-        if (ep_square == to) {
-            place_piece(to - 8, PAWN);
-            pawn_material[0] += piece_value[PAWN];
-        }
+        if (to == ep_square)
+            add_piece<false>(to - 8, PAWN);
         pawns_changed = true;
         break;
     default:
         break;
     }
+
+    // The rearmost-pawn rows as the record saved them.
     if (pawns_changed)
         restore_pawn_files(r, from, to);
-    // The record holds the key from before the move.
+
+    // The board writes were not keyed: the record holds the key from before the move.
     position_key = r.key;
     assert(position_ok());
 }

@@ -1,17 +1,12 @@
 #include "board/material.h"
 
+#include <initializer_list>
+
 #include "board/board.h"
 #include "board/squareset.h"
 
-// Piece values by absolute code: empty, king, queen, bishop, knight, rook, pawn.
-// The king's value only orders captures made by a king.
-const int piece_value[7] = {0, 1000, 900, 310, 300, 500, 100};
-
-// Element 0 White, element 1 Black.
-int piece_material[2];  // queens, rooks, bishops and knights
-int pawn_material[2];   // 100 per pawn
-int white_minors, black_minors; // bishops plus knights
-int white_majors, black_majors; // 2 per queen plus 1 per rook
+// Kept by make_move and unmake_move, recounted by every set-up.
+material_counters material;
 
 // pawn_rank[colour][file + 1]: row of the rearmost pawn of that colour on the
 // file (White: greatest row, 0 if none; Black: smallest row, 7 if none).
@@ -19,7 +14,7 @@ int white_majors, black_majors; // 2 per queen plus 1 per rook
 int pawn_rank[2][10];
 
 // Bit s of piece_squares[code + 6] is set when square s holds code; kept by
-// put_piece, recounted with the other counters.
+// the board writes of material.h, recounted with the other counters.
 uint64_t piece_squares[13];
 
 static inline bool owns(int side, int code) { return side * code > 0; }
@@ -72,34 +67,43 @@ int count_majors(int side)
     return count;
 }
 
+material_counters count_material()
+{
+    material_counters counted;
+    for (int side : {WHITE, BLACK}) {
+        const int s = side_index(side);
+        counted.pieces[s] = count_piece_material(side);
+        counted.pawns[s] = count_pawn_material(side);
+        counted.minors[s] = count_minors(side);
+        counted.majors[s] = count_majors(side);
+    }
+    return counted;
+}
+
 // Columns 0 and 9 are the sentinel files without pawns.
-void update_pawn_rank()
+void count_pawn_rank(int rows[2][10])
 {
-    pawn_rank[0][0] = pawn_rank[0][9] = 0;
-    pawn_rank[1][0] = pawn_rank[1][9] = 7;
+    rows[side_index(WHITE)][0] = rows[side_index(WHITE)][9] = 0;
+    rows[side_index(BLACK)][0] = rows[side_index(BLACK)][9] = 7;
     for (int f = 0; f < 8; f++)
-        update_pawn_rank_file(f);
+        count_pawn_file(rows, f);
 }
 
-void update_piece_squares()
+void update_pawn_rank() { count_pawn_rank(pawn_rank); }
+
+void count_piece_squares(uint64_t sets[13])
 {
-    for (uint64_t &set : piece_squares)
-        set = 0;
+    for (int code = -PAWN; code <= PAWN; code++)
+        sets[code + 6] = 0;
     for (int sq = 0; sq < 64; sq++)
-        squares_of_code(board[sq]) |= uint64_t{1} << sq;
+        sets[board[sq] + 6] |= uint64_t{1} << sq;
 }
 
+// The pawn rows are read off the square sets, so those come first.
 void update_material()
 {
-    piece_material[0] = count_piece_material(WHITE);
-    piece_material[1] = count_piece_material(BLACK);
-    pawn_material[0] = count_pawn_material(WHITE);
-    pawn_material[1] = count_pawn_material(BLACK);
-    white_minors = count_minors(WHITE);
-    black_minors = count_minors(BLACK);
-    white_majors = count_majors(WHITE);
-    black_majors = count_majors(BLACK);
-    update_piece_squares();
+    material = count_material();
+    count_piece_squares(piece_squares);
     update_pawn_rank();
 }
 

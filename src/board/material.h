@@ -4,65 +4,141 @@
 // evaluation nor the search recounts; a set-up recounts them all.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "board/board.h"
 #include "board/hash.h"
 
-extern const int piece_value[7];
+// Piece values by absolute code: empty, king, queen, bishop, knight, rook, pawn.
+// The king's value only orders captures made by a king.
+inline constexpr int piece_value[7] = {0, 1000, 900, 310, 300, 500, 100};
 
-extern int piece_material[2];
-extern int pawn_material[2];
-extern int white_minors;
-extern int black_minors;
-extern int white_majors;
-extern int black_majors;
+// The counters of what each side has on the board, every array indexed by
+// side_index. The debug check compares them with count_material as a whole.
+struct material_counters {
+    int pieces[2];  // value of the queens, rooks, bishops and knights
+    int pawns[2];   // value of the pawns, piece_value[PAWN] each
+    int minors[2];  // bishops plus knights
+    int majors[2];  // 2 per queen plus 1 per rook
+};
+extern material_counters material;
 extern int pawn_rank[2][10];
 // The squares of every piece code, indexed by code + 6 (index 6: the empty squares).
 extern uint64_t piece_squares[13];
 
 inline uint64_t &squares_of_code(int code) { return piece_squares[code + 6]; }
 
-// Puts code on sq: the board and the square sets change together. Every
-// board write of make_move and unmake_move goes through here or put_piece.
-inline void place_piece(int sq, int code)
+// What one piece adds to its side's counters, by absolute code (a king
+// counts for nothing), so that a board write changes them without a test.
+struct material_share {
+    int piece;
+    int pawn;
+    int minor;
+    int major;
+};
+inline constexpr material_share material_shares[7] = {
+    {0, 0, 0, 0},                     // empty
+    {0, 0, 0, 0},                     // king
+    {piece_value[QUEEN], 0, 0, 2},
+    {piece_value[BISHOP], 0, 1, 0},
+    {piece_value[KNIGHT], 0, 1, 0},
+    {piece_value[ROOK], 0, 0, 1},
+    {0, piece_value[PAWN], 0, 0},
+};
+
+// The counters of code's side as a piece of code enters (sign +1) or leaves
+// (sign -1) the board.
+inline void count_piece(int code, int sign)
 {
+    const material_share &share = material_shares[code < 0 ? -code : code];
+    const int s = side_index(code);
+    material.pieces[s] += sign * share.piece;
+    material.pawns[s] += sign * share.pawn;
+    material.minors[s] += sign * share.minor;
+    material.majors[s] += sign * share.major;
+}
+
+// The board writes: every square make_move and unmake_move change goes
+// through add_piece, remove_piece or move_piece, which change the board,
+// the square sets, the material counters and, when keyed, position_key
+// together. make_move keys its writes. unmake_move does not: its undo record
+// holds the key from before the move, and one load of it costs less than a
+// table lookup per write. The choice is a template argument, so that
+// neither pays a test for it.
+
+// Puts code on the empty square sq.
+template <bool keyed>
+inline void add_piece(int sq, int code)
+{
+    assert(board[sq] == 0 && code != 0);
     const uint64_t bit = uint64_t{1} << sq;
-    squares_of_code(board[sq]) &= ~bit;
-    squares_of_code(code) |= bit;
+    squares_of_code(0) ^= bit;
+    squares_of_code(code) ^= bit;
     board[sq] = code;
+    count_piece(code, +1);
+    if constexpr (keyed)
+        position_key ^= zobrist.square[code + 6][sq];
 }
 
-// place_piece that keys the change into position_key as well. unmake_move
-// places without keying: it takes the key back from its undo record.
-inline void put_piece(int sq, int code)
+// Takes the piece off sq.
+template <bool keyed>
+inline void remove_piece(int sq)
 {
-    position_key ^= zobrist.square[board[sq] + 6][sq] ^ zobrist.square[code + 6][sq];
-    place_piece(sq, code);
+    const int code = board[sq];
+    assert(code != 0);
+    const uint64_t bit = uint64_t{1} << sq;
+    squares_of_code(code) ^= bit;
+    squares_of_code(0) ^= bit;
+    board[sq] = 0;
+    count_piece(code, -1);
+    if constexpr (keyed)
+        position_key ^= zobrist.square[code + 6][sq];
 }
 
-void update_piece_squares();
+// Moves the piece on from to the empty square to; the counters stay.
+template <bool keyed>
+inline void move_piece(int from, int to)
+{
+    const int code = board[from];
+    assert(code != 0 && board[to] == 0);
+    const uint64_t both = uint64_t{1} << from | uint64_t{1} << to;
+    squares_of_code(code) ^= both;
+    squares_of_code(0) ^= both;
+    board[to] = code;
+    board[from] = 0;
+    if constexpr (keyed)
+        position_key ^= zobrist.square[code + 6][from] ^ zobrist.square[code + 6][to];
+}
 
+// Recounts from the board: one side's counters, all of them, the square sets.
 int count_piece_material(int side);
 int count_pawn_material(int side);
 int count_minors(int side);
 int count_majors(int side);
-// The rearmost-pawn rows of one file (the file of sq), read off the pawn
-// sets, one rule for every caller: the rearmost white pawn is the highest
-// square of the file, the rearmost black pawn the lowest; a file without one
-// reads 0 for White, 7 for Black. Inline: make_move calls it for every pawn move.
-inline void update_pawn_rank_file(int sq)
+material_counters count_material();
+void count_piece_squares(uint64_t sets[13]);
+
+// The rearmost-pawn rows of one file (the file of sq) into rows, read off
+// the pawn sets, one rule for every caller: the rearmost white pawn is the
+// highest square of the file, the rearmost black pawn the lowest; a file
+// without one reads 0 for White, 7 for Black. Inline: make_move calls it
+// (through update_pawn_rank_file) for every pawn move.
+inline void count_pawn_file(int rows[2][10], int sq)
 {
     constexpr uint64_t FILE_A = 0x0101010101010101ULL;
     const int f = sq & 7;
     const uint64_t file = FILE_A << f;
     const uint64_t white = squares_of_code(PAWN) & file;
     const uint64_t black = squares_of_code(-PAWN) & file;
-    pawn_rank[0][f + 1] = white != 0 ? (63 - __builtin_clzll(white)) >> 3 : 0;
-    pawn_rank[1][f + 1] = black != 0 ? __builtin_ctzll(black) >> 3 : 7;
+    rows[side_index(WHITE)][f + 1] = white != 0 ? (63 - __builtin_clzll(white)) >> 3 : 0;
+    rows[side_index(BLACK)][f + 1] = black != 0 ? __builtin_ctzll(black) >> 3 : 7;
 }
+inline void update_pawn_rank_file(int sq) { count_pawn_file(pawn_rank, sq); }
+// All files of rows, sentinel columns included, from the pawn sets.
+void count_pawn_rank(int rows[2][10]);
 void update_pawn_rank();
-// Recounts every counter, the pawn rows and the square sets from the board.
+// Recounts every counter, the square sets and then the pawn rows from the board.
 void update_material();
 
 // Neither side can mate: no pawns, and at most a bishop's worth of pieces

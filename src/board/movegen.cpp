@@ -7,7 +7,6 @@
 #include "board/geometry.h"
 #include "board/material.h"
 #include "board/squareset.h"
-#include "search/searchline.h"
 
 // Ordering score bands, highest first.
 constexpr int SCORE_PV_BONUS = 10000000;
@@ -23,12 +22,17 @@ constexpr int SCORE_PV_KNIGHT_PROMOTION = 12000010;
 // move), and the next free slot of move_stack.
 struct generation {
     int n;
-    move hash;         // hash_move[ply]
-    move killer1;      // killer1[ply] and killer2[ply]
+    move hash;         // the hints' table move
+    move killer1;      // and their killers
     move killer2;
     move line;         // the previous iteration's move here, from -1 if not followed
     uint64_t enemies;  // the squares of the other side's pieces
+    const int (*history)[64];
+    bool line_found;   // the line's move was generated
 };
+
+static const int no_history[64][64] = {};
+const ordering_hints no_hints = {{-1, -1, 0, 0}, {-1, -1, 0, 0}, {-1, -1, 0, 0}, {-1, -1, 0, 0}, no_history};
 
 static inline bool same_squares(const move &m, int from, int to) { return m.from == from && m.to == to; }
 
@@ -39,7 +43,7 @@ static inline void add_move(generation &g, int from, int to, int score)
     if (g.n >= MOVE_STACK_SIZE)
         return;
     if (same_squares(g.line, from, to)) {
-        pv_found = true;
+        g.line_found = true;
         score += SCORE_PV_BONUS;
     }
     move_stack[g.n++] = {from, to, 0, score};
@@ -78,7 +82,7 @@ static inline int quiet_score(const generation &g, int from, int to)
         return SCORE_KILLER1;
     if (same_squares(g.killer2, from, to))
         return SCORE_KILLER2;
-    return history[from][to];
+    return g.history[from][to];
 }
 
 static inline int move_score(const generation &g, int from, int to)
@@ -101,7 +105,7 @@ static void gen_push_promote(generation &g, int from, int to, int side)
         move_stack[g.n++] = {from, to, pieces[i] * s, scores[i]};
     }
     if (same_squares(g.line, from, to)) {
-        pv_found = true;
+        g.line_found = true;
         move_stack[g.n - 1].score = SCORE_PV_KNIGHT_PROMOTION;
     }
 }
@@ -131,7 +135,7 @@ static void gen_pawn(generation &g, int sq, bool quiet, uint64_t victims)
                 add_move(g, sq, two, move_score(g, sq, two));
         }
     }
-    if ((attack_sets.pawn[S == WHITE ? 0 : 1][sq] & victims) == 0)
+    if ((attack_sets.pawn[side_index(S)][sq] & victims) == 0)
         return;
     for (int c : caps) {
         t = mailbox[m + c];
@@ -220,16 +224,15 @@ static inline uint64_t pawns_with_captures_or_promotions(uint64_t victims)
     return squares_of_code(-PAWN) & from;
 }
 
-static void generate(bool quiet)
+static bool generate(bool quiet, const ordering_hints &hints)
 {
     // A side's codes are neighbours: KING .. PAWN for White, -PAWN .. -KING for Black.
     static_assert(KING == 1 && PAWN == 6, "the six codes of a side follow each other");
     const uint64_t *sets = &squares_of_code(side_to_move == WHITE ? KING : -PAWN);
     uint64_t own = sets[0] | sets[1] | sets[2] | sets[3] | sets[4] | sets[5];
     const uint64_t enemies = ~(own | squares_of_code(0));
-    const move no_move = {-1, -1, 0, 0};
-    generation g = {first_move[ply], hash_move[ply], killer1[ply], killer2[ply],
-                    follow_pv ? pv[0][ply] : no_move, enemies};
+    generation g = {first_move[ply], hints.table_move, hints.killer1, hints.killer2, hints.line_move,
+                    enemies, hints.history, false};
     const uint64_t victims = ep_square >= 0 ? enemies | uint64_t{1} << ep_square : enemies;
     // Without quiet moves a piece that reaches no enemy on an empty board
     // has nothing to do, nor a pawn that neither captures nor promotes.
@@ -272,11 +275,12 @@ static void generate(bool quiet)
         }
     }
     first_move[ply + 1] = g.n;
+    return g.line_found;
 }
 
-void gen_all_moves() { generate(true); }
+bool gen_all_moves(const ordering_hints &hints) { return generate(true, hints); }
 
-void gen_quiesce_moves() { generate(false); }
+bool gen_quiesce_moves(const ordering_hints &hints) { return generate(false, hints); }
 
 bool is_generated_move(const move &m)
 {

@@ -70,6 +70,12 @@ int book_candidates(int candidates[BOOK_LINES][2])
     return count;
 }
 
+static int random_index(int low, int count)
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    return low + std::rand() % count;
+}
+
 bool book_move(move *chosen)
 {
     int candidates[BOOK_LINES][2];
@@ -83,8 +89,3 @@ bool book_move(move *chosen)
     return true;
 }
 
-int random_index(int low, int count)
-{
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    return low + std::rand() % count;
-}

@@ -18,4 +18,3 @@ int book_candidates(int candidates[BOOK_LINES][2]);
 // A book move for the game in undo_stack, chosen at random among the
 // candidates, into *chosen (from, to and promote); false when there is none.
 bool book_move(move *chosen);
-int random_index(int low, int count);

@@ -12,7 +12,7 @@
 
 // Square tables from White's point of view, 8 per rank from rank 8 down;
 // a Black piece on s reads entry flip[s].
-const int pawn_square_bonus[64] = {
+static const int pawn_square_bonus[64] = {
      0,  0,  0,   0,   0,  0,  0,  0,
      5, 10, 15,  20,  20, 15, 10,  5,
      4,  8, 12,  16,  16, 12,  8,  4,
@@ -23,7 +23,7 @@ const int pawn_square_bonus[64] = {
      0,  0,  0,   0,   0,  0,  0,  0,
 };
 
-const int knight_square_bonus[64] = {
+static const int knight_square_bonus[64] = {
     -10, -10, -10, -10, -10, -10, -10, -10,
     -10,   0,   0,   0,   0,   0,   0, -10,
     -10,   0,   5,   5,   5,   5,   0, -10,
@@ -34,7 +34,7 @@ const int knight_square_bonus[64] = {
     -10, -30, -10, -10, -10, -10, -30, -10,
 };
 
-const int bishop_square_bonus[64] = {
+static const int bishop_square_bonus[64] = {
     -10, -10, -10, -10, -10, -10, -10, -10,
     -10,   0,   0,   0,   0,   0,   0, -10,
     -10,   0,   5,   5,   5,   5,   0, -10,
@@ -45,7 +45,7 @@ const int bishop_square_bonus[64] = {
     -10, -10, -20, -10, -10, -20, -10, -10,
 };
 
-const int outpost_square_bonus[64] = {
+static const int outpost_square_bonus[64] = {
     0, 0, 0,  0,  0, 0, 0, 0,
     0, 0, 4,  8,  8, 4, 0, 0,
     0, 0, 8, 12, 12, 8, 0, 0,
@@ -82,10 +82,11 @@ constexpr int IMBALANCE_LONE_QUEEN = 70;   // minors and majors equal, one side 
 constexpr int IMBALANCE_PIECE = 140;       // a clear surplus of minors or majors
 constexpr int IMBALANCE_MAJOR_FOR_MINOR = 35;
 
-int queen_count[2];
 int bishop_count[2];
 
-bool on_seventh_rank(int code)
+// Whether a piece of code stands on the seventh (on_seventh_rank) or the
+// second rank (on_second_rank), counted from White's side.
+static bool on_seventh_rank(int code)
 {
     for (int sq = 8; sq <= 15; sq++) {
         if (board[sq] == code)
@@ -94,7 +95,7 @@ bool on_seventh_rank(int code)
     return false;
 }
 
-bool on_second_rank(int code)
+static bool on_second_rank(int code)
 {
     for (int sq = 48; sq <= 55; sq++) {
         if (board[sq] == code)
@@ -104,8 +105,8 @@ bool on_second_rank(int code)
 }
 
 // W(x) and B(x): rows of the rearmost white and black pawn of column x.
-static inline int W(int x) { return pawn_rank[0][x]; }
-static inline int B(int x) { return pawn_rank[1][x]; }
+static inline int W(int x) { return pawn_rank[side_index(WHITE)][x]; }
+static inline int B(int x) { return pawn_rank[side_index(BLACK)][x]; }
 
 static int white_pawn(int sq, int r, int x)
 {
@@ -197,12 +198,12 @@ static int white_rook(int sq, int r, int x, int f)
     if (W(x) == 0)
         s += B(x) == 7 ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
     // The second rook on the seventh adds to the first bonus, not on its own.
-    if (r == 1 && (king_square[0] <= 7 || on_seventh_rank(-PAWN))) {
+    if (r == 1 && (king_square[side_index(BLACK)] <= 7 || on_seventh_rank(-PAWN))) {
         s += ROOK_ON_SEVENTH;
         if (count_on_rank(ROOK, 8) == 2)
             s += SECOND_ROOK_ON_SEVENTH;
     }
-    const int k = king_square[2];
+    const int k = king_square[side_index(WHITE)];
     if ((sq == 56 || sq == 57) && (k == 57 || k == 58))
         s -= ROOK_TRAPPED_BY_KING;
     if ((sq == 62 || sq == 63) && (k == 61 || k == 62))
@@ -217,12 +218,12 @@ static int black_rook(int sq, int r, int x, int f)
     int s = 0;
     if (B(x) == 7)
         s -= W(x) == 0 ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
-    if (r == 6 && (king_square[2] >= 56 || on_second_rank(PAWN))) {
+    if (r == 6 && (king_square[side_index(WHITE)] >= 56 || on_second_rank(PAWN))) {
         s -= ROOK_ON_SEVENTH;
         if (count_on_rank(-ROOK, 48) == 2)
             s -= SECOND_ROOK_ON_SEVENTH;
     }
-    const int k = king_square[0];
+    const int k = king_square[side_index(BLACK)];
     if ((sq == 0 || sq == 1) && (k == 1 || k == 2))
         s += ROOK_TRAPPED_BY_KING;
     if ((sq == 6 || sq == 7) && (k == 5 || k == 6))
@@ -279,16 +280,19 @@ static const pawn_entry &pawn_terms()
     return e;
 }
 
-// One row of the imbalance table: minors equal or not, majors compared.
-static int imbalance()
+// One row of the imbalance table: minors equal or not, majors compared;
+// queens holds the queens per side, by side_index.
+static int imbalance(const int queens[2])
 {
-    const int white_min = white_minors, black_min = black_minors;
-    const int white_maj = white_majors, black_maj = black_majors;
+    const int white_min = material.minors[side_index(WHITE)];
+    const int black_min = material.minors[side_index(BLACK)];
+    const int white_maj = material.majors[side_index(WHITE)];
+    const int black_maj = material.majors[side_index(BLACK)];
     if (white_min == black_min) {
         if (white_maj == black_maj) {
-            if (queen_count[0] > 0 && queen_count[1] == 0)
+            if (queens[side_index(WHITE)] > 0 && queens[side_index(BLACK)] == 0)
                 return IMBALANCE_LONE_QUEEN;
-            if (queen_count[1] > 0 && queen_count[0] == 0)
+            if (queens[side_index(BLACK)] > 0 && queens[side_index(WHITE)] == 0)
                 return -IMBALANCE_LONE_QUEEN;
             return 0;
         }
@@ -321,14 +325,15 @@ static int imbalance()
 
 int evaluate()
 {
-    queen_count[0] = queen_count[1] = 0;
-    bishop_count[0] = bishop_count[1] = 0;
+    int queens[2] = {0, 0};
+    bishop_count[side_index(WHITE)] = bishop_count[side_index(BLACK)] = 0;
 
-    int s = piece_material[0] + pawn_material[0] - piece_material[1] -
-            pawn_material[1];
-    if (pawn_material[0] > pawn_material[1])
+    const int white_pawns = material.pawns[side_index(WHITE)];
+    const int black_pawns = material.pawns[side_index(BLACK)];
+    int s = material.pieces[side_index(WHITE)] + white_pawns - material.pieces[side_index(BLACK)] - black_pawns;
+    if (white_pawns > black_pawns)
         s += PAWN_MAJORITY;
-    else if (pawn_material[1] > pawn_material[0])
+    else if (black_pawns > white_pawns)
         s -= PAWN_MAJORITY;
 
     // Piece by piece, one kind at a time; the order does not change the sum.
@@ -345,7 +350,7 @@ int evaluate()
     for (uint64_t set = squares_of_code(BISHOP); set != 0;) {
         const int sq = pop_square(set);
         s += bishop_square_bonus[sq];
-        bishop_count[0]++;
+        bishop_count[side_index(WHITE)]++;
         if (sq == 8 && board[17] == -PAWN && is_attacked_by_black(17))
             s -= TRAPPED_BISHOP;
         if (sq == 15 && board[22] == -PAWN && is_attacked_by_black(22))
@@ -355,7 +360,7 @@ int evaluate()
     for (uint64_t set = squares_of_code(-BISHOP); set != 0;) {
         const int sq = pop_square(set);
         s -= bishop_square_bonus[flip[sq]];
-        bishop_count[1]++;
+        bishop_count[side_index(BLACK)]++;
         if (sq == 48 && board[41] == PAWN && is_attacked_by_white(41))
             s += TRAPPED_BISHOP;
         if (sq == 55 && board[46] == PAWN && is_attacked_by_white(46))
@@ -372,33 +377,34 @@ int evaluate()
     }
     for (uint64_t set = squares_of_code(QUEEN); set != 0;) {
         const int sq = pop_square(set);
-        queen_count[0]++;
+        queens[side_index(WHITE)]++;
         if ((sq >> 3) == 1 && on_seventh_rank(ROOK))
             s += QUEEN_AND_ROOK_ON_SEVENTH;
-        if (!white_has_castled && (castling_rights & 3) && sq != SQ_D1)
+        if (!white_has_castled && (castling_rights & WHITE_CASTLING) && sq != SQ_D1)
             s -= QUEEN_OUT_EARLY;
-        s += QUEEN_KING_CLOSENESS * closeness[sq][king_square[0]];
+        s += QUEEN_KING_CLOSENESS * closeness[sq][king_square[side_index(BLACK)]];
     }
     for (uint64_t set = squares_of_code(-QUEEN); set != 0;) {
         const int sq = pop_square(set);
-        queen_count[1]++;
+        queens[side_index(BLACK)]++;
         if ((sq >> 3) == 6 && on_second_rank(-ROOK))
             s -= QUEEN_AND_ROOK_ON_SEVENTH;
-        if (!black_has_castled && (castling_rights & 12) && sq != SQ_D8)
+        if (!black_has_castled && (castling_rights & BLACK_CASTLING) && sq != SQ_D8)
             s += QUEEN_OUT_EARLY;
-        s -= QUEEN_KING_CLOSENESS * closeness[sq][king_square[2]];
+        s -= QUEEN_KING_CLOSENESS * closeness[sq][king_square[side_index(WHITE)]];
     }
     for (uint64_t set = squares_of_code(KING); set != 0;)
         s += king_term_white(pop_square(set), pawns.cover);
     for (uint64_t set = squares_of_code(-KING); set != 0;)
         s -= king_term_black(pop_square(set), pawns.cover);
 
-    if (piece_material[0] > IMBALANCE_THRESHOLD || piece_material[1] > IMBALANCE_THRESHOLD)
-        s += imbalance();
+    if (material.pieces[side_index(WHITE)] > IMBALANCE_THRESHOLD ||
+        material.pieces[side_index(BLACK)] > IMBALANCE_THRESHOLD)
+        s += imbalance(queens);
 
-    if (bishop_count[0] == 2)
+    if (bishop_count[side_index(WHITE)] == 2)
         s += BISHOP_PAIR;
-    if (bishop_count[1] == 2)
+    if (bishop_count[side_index(BLACK)] == 2)
         s -= BISHOP_PAIR;
 
     return side_to_move == WHITE ? s : -s;

@@ -7,7 +7,9 @@
 #include "board/material.h"
 #include "eval/evaluate.h"
 
-constexpr int FULL_PIECE_MATERIAL = 3120;   // queen, two rooks, two bishops, two knights
+// A side's piece material at the start: queen, two rooks, two bishops, two knights.
+constexpr int FULL_PIECE_MATERIAL =
+    piece_value[QUEEN] + 2 * (piece_value[ROOK] + piece_value[BISHOP] + piece_value[KNIGHT]);
 constexpr int STRONG_OPPOSITION = 1200;     // above this the king hides
 
 // Bonuses and penalties in centipawns, each written as a positive number.
@@ -33,7 +35,7 @@ constexpr int KING_CLOSENESS = 6;          // times closeness to the bare enemy 
 int closeness[64][64];
 
 // King against strong opposition, White's view, 8 per rank from rank 8.
-const int king_square_bonus[64] = {
+static const int king_square_bonus[64] = {
     -60, -60, -60, -60, -60, -60, -60, -60,
     -60, -60, -60, -60, -60, -60, -60, -60,
     -60, -60, -60, -60, -60, -60, -60, -60,
@@ -45,7 +47,7 @@ const int king_square_bonus[64] = {
 };
 
 // Endgame king: the centre is best.
-const int king_endgame_bonus[64] = {
+static const int king_endgame_bonus[64] = {
      0, 10, 20, 30, 30, 20, 10,  0,
     10, 20, 30, 40, 40, 30, 20, 10,
     20, 30, 40, 50, 50, 40, 30, 20,
@@ -70,13 +72,13 @@ void init_closeness()
 int white_king_file_cover(int x)
 {
     int s = 0;
-    switch (pawn_rank[0][x]) {
+    switch (pawn_rank[side_index(WHITE)][x]) {
     case 6: break;
     case 5: s -= SHELTER_PAWN_ON_THIRD; break;
     case 0: s -= SHELTER_PAWN_MISSING; break;
     default: s -= SHELTER_PAWN_FURTHER; break;
     }
-    switch (pawn_rank[1][x]) {
+    switch (pawn_rank[side_index(BLACK)][x]) {
     case 7: s -= STORM_FILE_OPEN; break;
     case 5: s -= STORM_PAWN_ON_THIRD; break;
     case 4: s -= STORM_PAWN_ON_FOURTH; break;
@@ -88,13 +90,13 @@ int white_king_file_cover(int x)
 int black_king_file_cover(int x)
 {
     int s = 0;
-    switch (pawn_rank[1][x]) {
+    switch (pawn_rank[side_index(BLACK)][x]) {
     case 1: break;
     case 2: s -= SHELTER_PAWN_ON_THIRD; break;
     case 7: s -= SHELTER_PAWN_MISSING; break;
     default: s -= SHELTER_PAWN_FURTHER; break;
     }
-    switch (pawn_rank[0][x]) {
+    switch (pawn_rank[side_index(WHITE)][x]) {
     case 0: s -= STORM_FILE_OPEN; break;
     case 2: s -= STORM_PAWN_ON_THIRD; break;
     case 3: s -= STORM_PAWN_ON_FOURTH; break;
@@ -109,8 +111,8 @@ static int centre_files(int f)
 {
     int s = 0;
     for (int x = f; x <= f + 2; x++) {
-        bool white = pawn_rank[0][x] != 0;
-        bool black = pawn_rank[1][x] != 7;
+        bool white = pawn_rank[side_index(WHITE)][x] != 0;
+        bool black = pawn_rank[side_index(BLACK)][x] != 7;
         if (!white && !black)
             s -= CENTRE_FILE_OPEN;
         else if (white != black)
@@ -126,7 +128,7 @@ static int flank_pawns_moved(int side, int home)
 {
     int n = 0;
     for (int x : flank_columns) {
-        if (pawn_rank[side][x] != home)
+        if (pawn_rank[side_index(side)][x] != home)
             n++;
     }
     return n;
@@ -135,39 +137,39 @@ static int flank_pawns_moved(int side, int home)
 king_cover king_cover_of_pawns()
 {
     king_cover c;
-    c.wing[0][0] = static_cast<int16_t>(white_king_file_cover(1) + white_king_file_cover(2) + white_king_file_cover(3) / 2);
-    c.wing[0][1] = static_cast<int16_t>(white_king_file_cover(8) + white_king_file_cover(7) + white_king_file_cover(6) / 2);
-    c.wing[1][0] = static_cast<int16_t>(black_king_file_cover(1) + black_king_file_cover(2) + black_king_file_cover(3) / 2);
-    c.wing[1][1] = static_cast<int16_t>(black_king_file_cover(8) + black_king_file_cover(7) + black_king_file_cover(6) / 2);
+    c.wing[side_index(WHITE)][0] = static_cast<int16_t>(white_king_file_cover(1) + white_king_file_cover(2) + white_king_file_cover(3) / 2);
+    c.wing[side_index(WHITE)][1] = static_cast<int16_t>(white_king_file_cover(8) + white_king_file_cover(7) + white_king_file_cover(6) / 2);
+    c.wing[side_index(BLACK)][0] = static_cast<int16_t>(black_king_file_cover(1) + black_king_file_cover(2) + black_king_file_cover(3) / 2);
+    c.wing[side_index(BLACK)][1] = static_cast<int16_t>(black_king_file_cover(8) + black_king_file_cover(7) + black_king_file_cover(6) / 2);
     c.centre[0] = static_cast<int8_t>(centre_files(3));
     c.centre[1] = static_cast<int8_t>(centre_files(4));
-    c.flank[0] = static_cast<int8_t>(flank_pawns_moved(0, 6));
-    c.flank[1] = static_cast<int8_t>(flank_pawns_moved(1, 1));
+    c.flank[side_index(WHITE)] = static_cast<int8_t>(flank_pawns_moved(WHITE, 6));
+    c.flank[side_index(BLACK)] = static_cast<int8_t>(flank_pawns_moved(BLACK, 1));
     return c;
 }
 
 int white_king_safety(const king_cover &c)
 {
-    const int k = king_square[2];
+    const int k = king_square[side_index(WHITE)];
     const int f = k & 7;
     int s = king_square_bonus[k];
     if (f <= 2) {
-        s += c.wing[0][0];
+        s += c.wing[side_index(WHITE)][0];
     } else if (f >= 5) {
-        s += c.wing[0][1];
+        s += c.wing[side_index(WHITE)][1];
     } else {
         s += c.centre[f - 3];
-        if (!white_has_castled && (castling_rights & 3))
-            s -= c.flank[0] * FLANK_PAWN_MOVED;
+        if (!white_has_castled && (castling_rights & WHITE_CASTLING))
+            s -= c.flank[side_index(WHITE)] * FLANK_PAWN_MOVED;
     }
-    s = s * piece_material[1] / FULL_PIECE_MATERIAL;
+    s = s * material.pieces[side_index(BLACK)] / FULL_PIECE_MATERIAL;
     if (!white_has_castled) {
         s -= NOT_CASTLED;
-        if (!(castling_rights & 2))
+        if (!(castling_rights & WHITE_QUEENSIDE))
             s -= NO_QUEENSIDE_RIGHT;
-        if (!(castling_rights & 1))
+        if (!(castling_rights & WHITE_KINGSIDE))
             s -= NO_KINGSIDE_RIGHT;
-        if (!(castling_rights & 3))
+        if (!(castling_rights & WHITE_CASTLING))
             s -= NO_CASTLING_RIGHT;
     }
     return s;
@@ -175,26 +177,26 @@ int white_king_safety(const king_cover &c)
 
 int black_king_safety(const king_cover &c)
 {
-    const int k = king_square[0];
+    const int k = king_square[side_index(BLACK)];
     const int f = k & 7;
     int s = king_square_bonus[flip[k]];
     if (f <= 2) {
-        s += c.wing[1][0];
+        s += c.wing[side_index(BLACK)][0];
     } else if (f >= 5) {
-        s += c.wing[1][1];
+        s += c.wing[side_index(BLACK)][1];
     } else {
         s += c.centre[f - 3];
-        if (!black_has_castled && (castling_rights & 12))
-            s -= c.flank[1] * FLANK_PAWN_MOVED;
+        if (!black_has_castled && (castling_rights & BLACK_CASTLING))
+            s -= c.flank[side_index(BLACK)] * FLANK_PAWN_MOVED;
     }
-    s = s * piece_material[0] / FULL_PIECE_MATERIAL;
+    s = s * material.pieces[side_index(WHITE)] / FULL_PIECE_MATERIAL;
     if (!black_has_castled) {
         s -= NOT_CASTLED;
-        if (!(castling_rights & 8))
+        if (!(castling_rights & BLACK_QUEENSIDE))
             s -= NO_QUEENSIDE_RIGHT;
-        if (!(castling_rights & 4))
+        if (!(castling_rights & BLACK_KINGSIDE))
             s -= NO_KINGSIDE_RIGHT;
-        if (!(castling_rights & 12))
+        if (!(castling_rights & BLACK_CASTLING))
             s -= NO_CASTLING_RIGHT;
     }
     return s;
@@ -202,20 +204,20 @@ int black_king_safety(const king_cover &c)
 
 int king_term_white(int k, const king_cover &c)
 {
-    const int b = king_square[0];
-    if (piece_material[1] > STRONG_OPPOSITION)
+    const int b = king_square[side_index(BLACK)];
+    if (material.pieces[side_index(BLACK)] > STRONG_OPPOSITION)
         return white_king_safety(c);
-    if (piece_material[1] == 0 && piece_material[0] > 0)
+    if (material.pieces[side_index(BLACK)] == 0 && material.pieces[side_index(WHITE)] > 0)
         return KING_CLOSENESS * closeness[k][b];
     return king_endgame_bonus[k];
 }
 
 int king_term_black(int k, const king_cover &c)
 {
-    const int w = king_square[2];
-    if (piece_material[0] > STRONG_OPPOSITION)
+    const int w = king_square[side_index(WHITE)];
+    if (material.pieces[side_index(WHITE)] > STRONG_OPPOSITION)
         return black_king_safety(c);
-    if (piece_material[0] == 0 && piece_material[1] > 0)
+    if (material.pieces[side_index(WHITE)] == 0 && material.pieces[side_index(BLACK)] > 0)
         return KING_CLOSENESS * closeness[k][w];
     return king_endgame_bonus[flip[k]];
 }

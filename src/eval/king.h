@@ -5,8 +5,6 @@
 
 // closeness[a][b] = 7 - Chebyshev distance between squares a and b.
 extern int closeness[64][64];
-extern const int king_square_bonus[64];
-extern const int king_endgame_bonus[64];
 
 void init_closeness();
 int white_king_file_cover(int x);
@@ -18,9 +16,9 @@ int black_king_file_cover(int x);
 // sums at most three files' shelter and storm (-95 each), the centre three
 // files (-20 each), the flank counts six files.
 struct king_cover {
-    int16_t wing[2][2];  // [White, Black][king on files a-c, on f-h]: shelter and storm
+    int16_t wing[2][2];  // [side_index][king on files a-c, on f-h]: shelter and storm
     int8_t centre[2];    // open and half-open files around a king on d, on e
-    int8_t flank[2];     // [White, Black]: its moved pawns of files a, b, c, f, g, h
+    int8_t flank[2];     // by side_index: its moved pawns of files a, b, c, f, g, h
 };
 king_cover king_cover_of_pawns();
 

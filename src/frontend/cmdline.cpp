@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "board/perft.h"
-#include "frontend/arguments.h"
-#include "frontend/selftest.h"
+#include "frontend/words.h"
+#include "frontend/shared_commands.h"
 #include "frontend/startup.h"
 
 constexpr int EXIT_USAGE = 2;

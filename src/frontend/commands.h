@@ -1,23 +1,18 @@
-// The command loop and the three command tables.
+// The command loop: each line through the command table of the current
+// protocol's room, the rows' rules while a search runs, and the search's
+// input poll.
 #pragma once
 
-// One row of a command table; the last row has no name and is the fallback.
-struct command_entry {
-    const char *name;
-    void (*handler)(char *line);
-};
-
-extern const command_entry console_commands[];
-extern const command_entry xboard_commands[];
-extern const command_entry uci_commands[];
-
-// Runs the handler the current mode's table names for word. A command that
-// would search or change the position, arriving while a search runs, is
-// kept and run by the command loop once that search has returned.
+// Runs the handler the current room's table names for word, by the row's
+// rules when a search is running.
 void execute_command(const char *word, char *line);
 // Runs one line: its first word through execute_command, then the new game or
 // position that "new" or "position" asked for. Lines without a word do nothing.
 void dispatch_line(char *line);
-// A line kept during a search, copied into input_line; nullptr when none.
-char *next_deferred_line();
+// The search's input poll (on_poll): runs a waiting line, and stops a
+// search that nobody can stop any more once input has ended.
+void poll_commands();
+// Switches to mode and runs the line in the new room's table: the console's
+// "xboard" and "uci".
+void enter_protocol(int mode, char *line);
 [[noreturn]] void command_loop();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 char input_line[INPUT_LINE_SIZE];  // the last line read
@@ -22,7 +23,8 @@ static int pending_bytes()
     return n;
 }
 
-int pending_input()
+// Characters standard input can deliver without waiting; 0 when at most 1.
+static int pending_input()
 {
     int n = pending_bytes();
     return n > 1 ? n : 0;
@@ -62,6 +64,14 @@ static bool closed_without_data()
     return (p.revents & (POLLIN | POLLHUP)) && pending_bytes() == 0;
 }
 
+static char *strip_line_feed()
+{
+    char *lf = std::strchr(input_line, '\n');
+    if (lf != nullptr)
+        *lf = '\0';
+    return input_line;
+}
+
 char *read_input(int wait)
 {
     if (end_of_input)
@@ -85,10 +95,31 @@ char *read_input(int wait)
     return strip_line_feed();
 }
 
-char *strip_line_feed()
+
+constexpr int DEFERRED_MAX = 16;
+static char deferred[DEFERRED_MAX][INPUT_LINE_SIZE];
+static int deferred_first = 0;
+static int deferred_count = 0;
+
+void defer_line(const char *line)
 {
-    char *lf = std::strchr(input_line, '\n');
-    if (lf != nullptr)
-        *lf = '\0';
+    if (deferred_count == DEFERRED_MAX) {
+        std::printf("Error (command not legal now): %s\n", line);
+        return;
+    }
+    char *slot = deferred[(deferred_first + deferred_count) % DEFERRED_MAX];
+    std::snprintf(slot, INPUT_LINE_SIZE, "%s", line);
+    deferred_count++;
+}
+
+char *next_deferred_line()
+{
+    if (deferred_count == 0)
+        return nullptr;
+    std::memcpy(input_line, deferred[deferred_first], INPUT_LINE_SIZE);
+    deferred_first = (deferred_first + 1) % DEFERRED_MAX;
+    deferred_count--;
     return input_line;
 }
+
+void drop_deferred_lines() { deferred_count = 0; }

@@ -11,8 +11,12 @@ extern int pending_chars;
 // returns nullptr at once when no input is pending. nullptr also at the
 // end of input.
 char *read_input(int wait);
-// Characters standard input can deliver without waiting; 0 when at most 1.
-int pending_input();
-char *strip_line_feed();
 // Standard input has reached its end.
 bool input_closed();
+
+// Lines kept while a search runs, to run once it has returned, in arrival
+// order. A line kept when the queue is full is refused with an error line.
+void defer_line(const char *line);
+// The next kept line, copied into input_line; nullptr when none.
+char *next_deferred_line();
+void drop_deferred_lines();

@@ -3,28 +3,47 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "book/book.h"
-#include "frontend/commands.h"
-#include "frontend/ponder.h"
-#include "frontend/ucigo.h"
-#include "search/alphabeta.h"
+#include "frontend/input.h"
 #include "search/search.h"
-#include "search/timecontrol.h"
 #include "search/ttable.h"
 
 // Set by reset_session at start-up.
 int protocol_mode;
-int new_game_pending;
-int show_thinking;
+const protocol_room *protocol_rooms[PROTOCOL_COUNT];
+bool new_game_pending;
+bool show_thinking;
 bool analyze_mode;
-int force_mode;
+bool force_mode;
 int engine_side;
+bool pondering_enabled;
+bool is_pondering;
+bool ponder_ended;
+bool ponder_hit;
+play_settings play;
+
+long long play_budget_ms()
+{
+    const long long ms = static_cast<long long>(play.seconds_per_move) * 1000;
+    if (!play.plan_from_clock && play.seconds_per_move < ONE_HOUR_S)
+        return fixed_move_budget(ms);
+    return ms;
+}
+
+search_limits play_limits()
+{
+    search_limits limits;
+    limits.depth = play.depth;
+    limits.budget_ms = play_budget_ms();
+    limits.book = use_book;
+    return limits;
+}
 
 void new_game()
 {
     set_start_position();
     if (book_enabled)
         use_book = true;
-    ponder_move = {0, 0, 0, 0};
+    ponder_move = no_move;
     ponder_hit = false;
     is_pondering = false;
     engine_side = BLACK;
@@ -41,26 +60,20 @@ void new_game_from_fen(const char *fen)
 
 void reset_session(int mode)
 {
-    while (next_deferred_line() != nullptr) {
+    drop_deferred_lines();
+    for (const protocol_room *room : protocol_rooms) {
+        if (room != nullptr && room->reset != nullptr)
+            room->reset();
     }
     protocol_mode = mode;
-    new_game_pending = 0;
-    show_thinking = 1;
+    new_game_pending = false;
+    show_thinking = true;
     analyze_mode = false;
-    force_mode = 0;
+    force_mode = false;
     book_enabled = true;
     use_book = true;
     pondering_enabled = false;
     ponder_ended = true;
-    resume_go = resume_hint = resume_undo = resume_remove = resume_analyze = false;
-    time_per_move = 3;
-    movetime_ms = -1;
-    depth_limit = FULL_DEPTH;
-    node_limit = 0;
-    mate_limit = 0;
-    root_move_count = 0;
-    bestmove_on_hold = answer_waiting = false;
-    plan_from_clock = true;
-    clock_state = {};
+    play = {FULL_DEPTH, 3, true, {}};
     new_game();
 }

@@ -1,20 +1,49 @@
-// The session: the settings an interface gives beside the position, how a
-// game starts, and the one reset that puts all of it back as the program
-// starts.
+// The session: the protocol spoken, the settings an interface gives beside
+// the position, how a game starts, and the one reset that puts all of it
+// back as the program starts.
 #pragma once
+
+#include "frontend/room.h"
+#include "search/limits.h"
+#include "search/timecontrol.h"
 
 constexpr int PROTOCOL_CONSOLE = 0;
 constexpr int PROTOCOL_WINBOARD = 1;
 constexpr int PROTOCOL_UCI = 2;
+constexpr int PROTOCOL_COUNT = 3;
 
 constexpr int NEITHER_SIDE = 8;
 
 extern int protocol_mode;     // 0 console, 1 WinBoard, 2 UCI; never goes back to 0
-extern int new_game_pending;  // "new" or UCI "position" waits for the command loop
-extern int show_thinking;     // thinking output on (1) or off (0)
+// The room of each protocol, by mode; installed once at start-up.
+extern const protocol_room *protocol_rooms[PROTOCOL_COUNT];
+extern bool new_game_pending; // "new" or UCI "position" waits for the command loop
+extern bool show_thinking;    // thinking output on or off
 extern bool analyze_mode;     // "analyze" until "exit" or "go": analysis; "new" keeps force mode
-extern int force_mode;        // 1: moves are recorded, not answered
+extern bool force_mode;       // moves are recorded, not answered
 extern int engine_side;       // side the engine plays: 1, -1, or 8 for neither
+
+// Thinking on the opponent's time.
+extern bool pondering_enabled;  // "hard"/"easy", UCI option Ponder
+extern bool is_pondering;       // a ponder position is on the board (UCI: a ponder search runs)
+extern bool ponder_ended;       // the ponder search has returned
+extern bool ponder_hit;         // the opponent played the guess
+
+// How the engine plays its moves, as "sd", "st", "level", "time" and
+// "otim" set it.
+struct play_settings {
+    int depth;             // plies
+    int seconds_per_move;  // set by "st", or planned from the clock
+    bool plan_from_clock;  // a level is set: the clock plans each move
+    time_control clock;
+};
+extern play_settings play;
+
+// The limits of a search that plays a move by the play settings.
+search_limits play_limits();
+// The thinking budget of a move by the play settings, in milliseconds. A
+// fixed time per move keeps the margin of fixed_move_budget.
+long long play_budget_ms();
 
 // A new game from the start position: the position, the book switched back
 // on when the user allows it, no pondering, the engine playing Black. The
@@ -27,6 +56,7 @@ void new_game_from_fen(const char *fen);
 
 // Every setting as the program starts (thinking shown, the book on,
 // pondering off, three seconds a move, the clock planned from the time
-// controls), no line kept from a search, the given protocol mode, and a
-// new game. Start-up runs it; so do the tests before each case.
+// controls), no line kept from a search, each room's own state reset, the
+// given protocol mode, and a new game. Start-up runs it; so do the tests
+// before each case.
 void reset_session(int mode);

@@ -6,21 +6,23 @@
 #include <cstring>
 
 #include "eval/king.h"
+#include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/session.h"
 #include "frontend/thinking.h"
+#include "search/poll.h"
 #include "search/search.h"
 #include "search/ttable.h"
 
 const char version_text[] = "v1.64";
-const char version_date[] = "2004 September 15th";
+static const char version_date[] = "2004 September 15th";
 
 constexpr int CONFIG_LINE_SIZE = 256;  // a read takes at most 255 characters
 constexpr int HASH_VALUE_INDEX = 14;   // the value is read right behind "HASHTABLE_SIZE"
 
 void set_color(int) {}
 
-void print_banner()
+static void print_banner()
 {
     set_color(COLOR_BANNER);
     std::printf("\n");
@@ -35,7 +37,8 @@ void print_banner()
     set_color(COLOR_NORMAL);
 }
 
-void read_config()
+// Reads quelmar.ini from the working directory for the table size.
+static void read_config()
 {
     FILE *f = std::fopen("quelmar.ini", "r");
     if (f == nullptr) {
@@ -85,6 +88,7 @@ void init_engine()
     std::atexit(tt_free);
     tt_clear();
     on_iteration = print_thinking;
+    on_poll = poll_commands;
     reset_session(PROTOCOL_CONSOLE);
     pending_chars = 0;
     std::memset(input_line, 0, sizeof(input_line));

@@ -3,15 +3,11 @@
 #pragma once
 
 extern const char version_text[];
-extern const char version_date[];
 
 constexpr int COLOR_NORMAL = 7;
 constexpr int COLOR_BANNER = 14;
 constexpr int COLOR_BOARD = 15;
 
-void print_banner();
-// Reads quelmar.ini from the working directory for the table size.
-void read_config();
 // Console colour hook; plain text on this platform.
 void set_color(int attribute);
 // Unbuffered standard streams, the banner, the configuration file, then
@@ -19,6 +15,7 @@ void set_color(int attribute);
 void start_engine();
 // The engine's initial state, printing nothing: distance table, the
 // transposition table at tt_megabytes (freed at exit), cleared, the
-// thinking lines, the session's settings and a new game, and an empty
-// input buffer. Run once per process.
+// thinking lines and the input poll, the session's settings and a new
+// game, and an empty input buffer. Run once per process, once the
+// protocol rooms are installed.
 void init_engine();

@@ -7,24 +7,23 @@
 #include "board/material.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
+#include "search/limits.h"
 #include "search/poll.h"
 #include "search/quiesce.h"
 #include "search/repetition.h"
 #include "search/searchline.h"
-#include "search/timecontrol.h"
 #include "search/ttable.h"
 
 int root_depth;                 // current iteration in plies; caps extensions
-move root_moves[ROOT_MOVES_MAX];
-int root_move_count;
 
-// Leaves only the moves of root_moves in the root's list.
-static void keep_root_moves()
+// Leaves only the limits' root moves in the root's list.
+static void keep_root_moves(const search_limits &limits)
 {
     int kept = first_move[0];
     for (int i = first_move[0]; i < first_move[1]; i++) {
-        for (int j = 0; j < root_move_count; j++) {
-            if (same_move(move_stack[i], root_moves[j]) && move_stack[i].promote == root_moves[j].promote) {
+        for (int j = 0; j < limits.root_move_count; j++) {
+            const move &m = limits.root_moves[j];
+            if (same_move(move_stack[i], m) && move_stack[i].promote == m.promote) {
                 move_stack[kept++] = move_stack[i];
                 break;
             }
@@ -42,7 +41,7 @@ static inline bool is_quiet(const move &mv)
 
 static inline void credit_quiet_move(const move &mv, int depth)
 {
-    history[mv.from][mv.to] += depth / 10;
+    history[mv.from][mv.to] += depth / ONE_PLY;
     if (!same_move(mv, killer1[ply])) {
         killer2[ply] = killer1[ply];
         killer1[ply] = {mv.from, mv.to, 0, mv.score};
@@ -78,8 +77,8 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
 
     if (ply != 0 && repetitions() != 0)
         return 0;
-    if (insufficient_material(piece_material[0], piece_material[1], pawn_material[0],
-                      pawn_material[1]))
+    const int w = side_index(WHITE), b = side_index(BLACK);
+    if (insufficient_material(material.pieces[w], material.pieces[b], material.pawns[w], material.pawns[b]))
         return 0;
 
     if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
@@ -98,17 +97,17 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     }
 
     const bool check = in_check(side_to_move);
-    const int m = piece_material[side_to_move == WHITE ? 0 : 1];
+    const int m = material.pieces[side_index(side_to_move)];
 
     if (ply >= 3 && null_ok && !check && m > 0 && (m > 500 || depth <= 69)) {
         const int R = (depth > 60 && m > 800) ? NULL_REDUCTION_MAX : NULL_REDUCTION_MIN;
         const null_move_record passed = make_null_move();
         const int d = depth - R;
-        if (d >= 10)
+        if (d >= ONE_PLY)
             tt_prefetch(position_key);
         int v;
-        if (d >= 10)
-            v = -alphabeta(d - 10, -beta, -beta + 1, false);
+        if (d >= ONE_PLY)
+            v = -alphabeta(d - ONE_PLY, -beta, -beta + 1, false);
         else
             v = -quiesce(-beta, -beta + 1);
         unmake_null_move(passed);
@@ -116,12 +115,10 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
             return v;
     }
 
-    pv_found = false;
-    gen_all_moves();
-    if (!pv_found)
+    if (!gen_all_moves(hints_at_ply()))
         follow_pv = false;
-    if (root_move_count != 0 && ply == 0)
-        keep_root_moves();
+    if (ply == 0 && active_limits->root_move_count != 0)
+        keep_root_moves(*active_limits);
 
     // Past its first move a node is likely to search them all: the next
     // move is then picked before this one is searched (nothing below this
@@ -131,24 +128,24 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
         const move mv = next.from != -1 ? next : pick_best_move(i, first_move[ply + 1]);
         next.from = -1;
-        if (i > first_move[ply] && depth > 10 && i + 1 < first_move[ply + 1]) {
+        if (i > first_move[ply] && depth > ONE_PLY && i + 1 < first_move[ply + 1]) {
             next = pick_best_move(i + 1, first_move[ply + 1]);
             tt_prefetch(usual_key_after(next));
         }
         if (!make_move(mv))
             continue;
-        if (depth > 10)
+        if (depth > ONE_PLY)
             tt_prefetch(position_key);
         legal = true;
 
-        int e = in_check(side_to_move) ? 10 : 0;
-        if (depth <= 10 && advanced_pawn_on(mv.to))
+        int e = in_check(side_to_move) ? ONE_PLY : 0;
+        if (depth <= ONE_PLY && advanced_pawn_on(mv.to))
             e += 1;
-        if (e > 10)
-            e = 10;
+        if (e > ONE_PLY)
+            e = ONE_PLY;
         if (ply > 2 * root_depth)
             e = 0;
-        const int nd = depth - 10 + e;
+        const int nd = depth - ONE_PLY + e;
 
         int v;
         if (raised) {

@@ -3,16 +3,11 @@
 #pragma once
 
 #include "board/board.h"
+#include "search/limits.h"
 
-constexpr int NULL_REDUCTION_MIN = 20;  // null-move reductions, tenths of a ply
-constexpr int NULL_REDUCTION_MAX = 30;
-
-constexpr int ROOT_MOVES_MAX = 256;  // more than any position has
+constexpr int NULL_REDUCTION_MIN = 2 * ONE_PLY;  // null-move reductions
+constexpr int NULL_REDUCTION_MAX = 3 * ONE_PLY;
 
 extern int root_depth;
-// The root moves the search may play (UCI "searchmoves"), matched on
-// from, to and promote; a count of 0 leaves every move in.
-extern move root_moves[ROOT_MOVES_MAX];
-extern int root_move_count;
 
 int alphabeta(int depth, int alpha, int beta, bool null_ok);

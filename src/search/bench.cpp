@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "search/clock.h"
 #include "search/search.h"
+#include "search/limits.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 
@@ -13,9 +14,10 @@ const char BENCH_FEN[] = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1
 uint32_t timed_bench_search()
 {
     tt_clear();
-    depth_limit = BENCH_DEPTH;
-    set_deadline(BENCH_BUDGET_MS);
-    search();
+    search_limits limits;
+    limits.depth = BENCH_DEPTH;
+    limits.budget_ms = BENCH_BUDGET_MS;
+    search(limits);
     ply = 0;
     return now_ms() - start_time;
 }

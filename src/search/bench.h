@@ -6,6 +6,8 @@
 
 constexpr int BENCH_DEPTH = 5;
 constexpr int BENCH_RUNS = 3;
+// The speed that bench reports is timed over at least this long.
+constexpr long long BENCH_TIMING_MS = 1000;
 extern const char BENCH_FEN[];
 
 // One search of the position on the board to BENCH_DEPTH from an empty

@@ -1,4 +1,5 @@
-// The search's look at standard input and the clock.
+// The search's look at the clock, and through the front end's hook at
+// standard input.
 #pragma once
 
 constexpr long long POLL_MASK = 1023;  // polls come every 1024 nodes, on counts whose low ten bits are 0
@@ -7,7 +8,11 @@ constexpr long long POLL_MASK = 1023;  // polls come every 1024 nodes, on counts
 // limit that comes before it. A new search sets it to 0.
 extern long long next_poll;
 
-// Runs a waiting command line through the dispatcher and stops the search
-// when input has ended; true when the search must stop: a stop, the
-// deadline or the node limit.
+// Set by the front end at start-up: runs a waiting command line, which may
+// stop the search (stop_now), and stops it when nobody is left to.
+// nullptr: the search reads no input.
+extern void (*on_poll)();
+
+// Asks on_poll, then the clock and the node limit; true when the search
+// must stop: a stop, the deadline or the node limit.
 bool poll_input_and_clock();

@@ -23,8 +23,8 @@ int quiesce(int alpha, int beta)
     if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
         return evaluate();
 
-    const int white = piece_material[0] + pawn_material[0];
-    const int black = piece_material[1] + pawn_material[1];
+    const int white = material.pieces[side_index(WHITE)] + material.pawns[side_index(WHITE)];
+    const int black = material.pieces[side_index(BLACK)] + material.pawns[side_index(BLACK)];
     const int mat = side_to_move == WHITE ? white - black : black - white;
 
     if (mat + LAZY_MARGIN > alpha) {
@@ -37,9 +37,7 @@ int quiesce(int alpha, int beta)
             alpha = sp;
     }
 
-    pv_found = false;
-    gen_quiesce_moves();
-    if (!pv_found)
+    if (!gen_quiesce_moves(hints_at_ply()))
         follow_pv = false;
 
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {

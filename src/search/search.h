@@ -2,17 +2,22 @@
 #pragma once
 
 #include "board/board.h"
+#include "search/limits.h"
 
-extern move best_move;    // the move to play; all zero: none
-extern move ponder_move;  // the expected reply; all zero: none
+extern move best_move;    // the move to play; no_move: none
+extern move ponder_move;  // the expected reply; no_move: none
 extern int search_active; // searches running (nested ones included)
 
 // Called after every iteration with its depth (tenths of a ply) and score,
 // for the thinking line that the front end prints; nullptr: nothing.
 extern void (*on_iteration)(int depth, int score);
 
-// A book move when the book is in use and has one, else search_position().
-void search();
-// Iterative deepening on the position, the book left out, until depth_limit,
-// the deadline, node_limit or a mate within mate_limit, or a stop.
-void search_position();
+// Thinks about the position on the board within limits, its deadline
+// counted from now: a book move when the limits allow the book and it has
+// one, else iterative deepening until the depth, the deadline, the node
+// count or a mate short enough, or a stop. The answer is in best_move and
+// ponder_move.
+void search(const search_limits &limits);
+// Whether the running search can end without a command: a depth or node
+// limit, or a deadline of less than an hour.
+bool search_has_own_end();

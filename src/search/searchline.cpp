@@ -8,7 +8,6 @@ move killer1[MAX_PLY];          // per ply, the newest quiet move that raised al
 move killer2[MAX_PLY];          // and the one before it
 int history[64][64];            // [from][to] credit of quiet moves that raised alpha
 bool follow_pv;                 // still walking down the previous iteration's line
-bool pv_found;                  // the generator met the line's move at this ply
 move hash_move[MAX_PLY];           // per ply, the move the table holds for the node (from == -1: none)
 
 void update_pv(move m)

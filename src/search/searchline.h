@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/movegen.h"
 
 constexpr int INFINITE_SCORE = 32767;
 constexpr int MATE_SCORE_BOUND = 32000;  // beyond +-32000 a score is a mate score
@@ -16,8 +17,13 @@ extern move killer1[MAX_PLY];
 extern move killer2[MAX_PLY];
 extern int history[64][64];
 extern bool follow_pv;
-extern bool pv_found;
 extern move hash_move[MAX_PLY];
+
+// The hints that order the moves of the node at the current ply.
+inline ordering_hints hints_at_ply()
+{
+    return {hash_move[ply], killer1[ply], killer2[ply], follow_pv ? pv[0][ply] : move{-1, -1, 0, 0}, history};
+}
 
 // Makes the move at ply the head of pv[ply], followed by pv[ply + 1].
 void update_pv(move m);

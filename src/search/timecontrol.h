@@ -1,8 +1,12 @@
-// Thinking budgets and deadlines on the millisecond clock.
+// Thinking budgets from the clock, and the running search's deadline on
+// the millisecond clock.
 #pragma once
 
 #include <cstdint>
 
+#include "search/limits.h"
+
+// A game's clock as seen by the side about to move.
 struct time_control {
     int time_left;          // own clock, seconds
     int opp_time_left;      // opponent's clock, seconds
@@ -11,42 +15,35 @@ struct time_control {
     int moves_per_control;  // moves_to_go starts again from this
 };
 
-// A depth limit that never binds: the search stops at MAX_PLY - 1 anyway.
-constexpr int FULL_DEPTH = 64;
-// A budget long enough never to end a search by itself: fixed-depth and
-// infinite searches, and thinking on the opponent's time.
+// The budget of one move planned from a clock, and the depth limit that
+// comes with it near the end of the clock.
+struct time_plan {
+    int seconds;
+    int depth;  // plies
+};
+
+// A budget long enough never to end a search by itself: fixed-depth
+// searches and thinking on the opponent's time.
 constexpr int ONE_HOUR_S = 3600;
 constexpr int PONDER_BUDGET_MS = ONE_HOUR_S * 1000;
 constexpr int FIXED_MOVE_MARGIN_MS = 50;
 // An hour or more stands for no deadline.
 constexpr uint32_t UNBOUNDED_BUDGET_MS = ONE_HOUR_S * 1000;
-// The longest budget, which keeps the deadline inside the clock's range:
-// the budget of searches that only a command ends (analysis, "go infinite").
-constexpr long long MAX_BUDGET_MS = 2000000000;
 
-extern time_control clock_state;
-extern int time_per_move;       // seconds for the next move
-extern int movetime_ms;         // UCI "go movetime": the move's time in milliseconds; -1: none
-extern int depth_limit;       // depth limit of the next search, plies
-extern long long node_limit;  // the search stops when it has counted this many nodes; 0: no limit
-extern int mate_limit;        // the search stops at a mate in at most this many moves; 0: no limit
-extern bool plan_from_clock;  // derive time_per_move from clock_state before each search
-extern uint32_t start_time; // now_ms() when the thinking started
-extern uint32_t stop_time;  // deadline of the thinking
+extern uint32_t start_time; // now_ms() when the running search started
+extern uint32_t stop_time;  // its deadline
 
-// Works out time_per_move (and a depth limit near the end of the clock)
-// from clock_state, when plan_from_clock is set.
-void plan_time();
+// The seconds for the next move, and a depth limit near the end of the clock.
+time_plan plan_time(const time_control &clock);
 // One move of a control with a move count has been planned: moves_to_go
 // counts down and starts again at the control. WinBoard's clock needs
 // it; UCI sends the count with every "go".
-void count_down_to_control();
-// The thinking budget of the next move, in milliseconds: time_per_move, or
-// the UCI move time. A fixed time per move ("st", "movetime") is the time
-// on the interface's clock, which also counts the moments the move takes
-// to reach it; its budget keeps a margin of FIXED_MOVE_MARGIN_MS (a tenth
-// of very short times) so that the move arrives within it.
-long long move_budget_ms();
+void count_down_to_control(time_control &clock);
+// A fixed time per move ("st", "movetime") is the time on the interface's
+// clock, which also counts the moments the move takes to reach it: its
+// budget keeps a margin of FIXED_MOVE_MARGIN_MS (a tenth of very short
+// times) so that the move arrives within it.
+long long fixed_move_budget(long long ms);
 bool time_is_up();
 // Sets start_time to now and stop_time budget_ms later.
 void set_deadline(long long budget_ms);

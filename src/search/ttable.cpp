@@ -58,6 +58,17 @@ void tt_free()
     tt_entries = nullptr;
 }
 
+bool tt_resize(long long megabytes)
+{
+    if (megabytes < TT_MIN_MB || megabytes > TT_MAX_MB)
+        return false;
+    tt_free();
+    tt_megabytes = static_cast<int>(megabytes);
+    tt_allocate();
+    tt_clear();
+    return true;
+}
+
 static inline tt_entry &slot()
 {
     return tt_entries[tt_slot(position_key)];

@@ -11,6 +11,7 @@ constexpr int TT_BOUND_UPPER = 2;  // no move reached alpha
 constexpr int TT_BOUND_LOWER = 3;  // a move reached beta
 
 constexpr int TT_DEFAULT_MB = 16;
+constexpr int TT_MIN_MB = 1;
 constexpr int TT_MAX_MB = 1024;
 
 // The entry count is worked out from 36 bytes an entry, the size of the
@@ -37,6 +38,9 @@ extern int tt_megabytes;
 void tt_allocate();
 void tt_clear();
 void tt_free();
+// Replaces the table by an empty one of megabytes (TT_MIN_MB .. TT_MAX_MB);
+// false, the table unchanged, for any other size.
+bool tt_resize(long long megabytes);
 void tt_store(int depth, int value, int bound, move mv);
 // The entry of a key: key modulo tt_size.
 uint64_t tt_slot(uint64_t key);

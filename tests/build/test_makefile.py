@@ -31,8 +31,10 @@ import sys
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-import e2e_common as e2e  # noqa: E402
+sys.path.insert(0, os.path.join(SOURCE, "scripts"))
+from matchkit.checks import verdict  # noqa: E402
+from matchkit.programs import (ScratchDir,  # noqa: E402
+                               install_signal_handlers, log, require_tools)
 
 SIGNATURE = 215771
 BUILD_TIMEOUT = 900
@@ -63,7 +65,7 @@ def files_under(top, skip=()):
 def make(tree, args, failures, what):
     """Runs make in the tree; True when it succeeded."""
     command = ["make", "-j"] + args
-    e2e.log("$ " + " ".join(command))
+    log("$ " + " ".join(command))
     try:
         done = subprocess.run(command, cwd=tree, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -71,9 +73,9 @@ def make(tree, args, failures, what):
     except subprocess.TimeoutExpired:
         failures.append("%s: make still running after %d s" % (what, BUILD_TIMEOUT))
         return False
-    e2e.log("\n".join("    " + l for l in done.stdout.splitlines()[-6:]))
+    log("\n".join("    " + l for l in done.stdout.splitlines()[-6:]))
     if done.returncode != 0:
-        e2e.log(done.stdout[-4000:])
+        log(done.stdout[-4000:])
         failures.append("%s: make exit status %d" % (what, done.returncode))
         return False
     return True
@@ -111,7 +113,7 @@ def check_engine(engine, what, failures, compiler=None):
         failures.append("%s: no executable at %s" % (what, engine))
         return
     status, out = bench(engine)
-    e2e.log("    " + "\n    ".join(out.splitlines()[-4:]))
+    log("    " + "\n    ".join(out.splitlines()[-4:]))
     nodes, speed = last_numbers(out)
     if status != 0 or nodes != SIGNATURE or not speed:
         failures.append("%s: bench exit status %s, %s nodes, %s nps; expected "
@@ -127,42 +129,42 @@ def check_engine(engine, what, failures, compiler=None):
 def main(argv):
     if argv:
         raise SystemExit(__doc__)
-    e2e.require_tools(["make", "cmake", "ninja"])
-    e2e.install_signal_handlers()
+    require_tools(["make", "cmake", "ninja"])
+    install_signal_handlers()
     failures = []
-    with e2e.ScratchDir("quelmar-makefile-") as scratch:
+    with ScratchDir("quelmar-makefile-") as scratch:
         tree = os.path.join(scratch, "source")
         out = os.path.join(scratch, "out")
         os.mkdir(out)
         copy_source(tree)
         before = files_under(tree)
 
-        e2e.log("== EXE a path, default compiler")
+        log("== EXE a path, default compiler")
         engine = os.path.join(out, "engine")
         if make(tree, ["EXE=" + engine], failures, "EXE a path"):
             check_engine(engine, "EXE a path", failures)
 
-        e2e.log("== EXE a plain name")
+        log("== EXE a plain name")
         if make(tree, ["EXE=engine-named"], failures, "EXE a plain name"):
             check_engine(os.path.join(tree, "engine-named"),
                          "EXE a plain name", failures)
 
         clang = shutil.which("clang++")
         if clang:
-            e2e.log("== CXX=clang++ after the default compiler")
+            log("== CXX=clang++ after the default compiler")
             engine = os.path.join(out, "engine-clang")
             if make(tree, ["CXX=clang++", "EXE=" + engine], failures,
                     "CXX=clang++"):
                 check_engine(engine, "CXX=clang++", failures, "clang")
         else:
-            e2e.log("clang++ is not installed: no build with CXX=clang++")
+            log("clang++ is not installed: no build with CXX=clang++")
 
         made = files_under(tree, skip=("build",)) - before
         if made != {"engine-named"}:
             failures.append("the builds left in the tree, outside build/: %s"
                             % ", ".join(sorted(made)))
 
-        e2e.log("== make clean")
+        log("== make clean")
         if make(tree, ["clean"], failures, "make clean"):
             left = [d for d in os.listdir(os.path.join(tree, "build"))
                     if d.startswith("make-")] \
@@ -170,8 +172,8 @@ def main(argv):
             if left:
                 failures.append("make clean left build/%s" % ", build/".join(left))
 
-    e2e.log("")
-    return e2e.verdict(failures)
+    log("")
+    return verdict(failures)
 
 
 if __name__ == "__main__":

@@ -25,7 +25,10 @@ checks and the exit status is 1 if there is one.  pychess's own log
 (debug level, as with pychess --log-debug) is written under
 XDG_DATA_HOME/pychess/.
 
-Usage: pychess_session.py <quelmar> <xboard|uci> <chessrules-dir>
+Usage: pychess_session.py <quelmar> <xboard|uci> <scripts-dir>
+
+The moves of the game are checked by the rules of chess in
+<scripts-dir>/matchkit (the repository's scripts/).
 """
 
 import asyncio
@@ -343,9 +346,9 @@ def glib_update(main_context, loop):
 def main(argv):
     if len(argv) != 3 or argv[1] not in ("xboard", "uci"):
         raise SystemExit(__doc__)
-    path, protocol, rules_dir = argv
-    sys.path.insert(0, rules_dir)
-    import chessrules
+    path, protocol, scripts_dir = argv
+    sys.path.insert(0, scripts_dir)
+    from matchkit import rules
     log.logger.setLevel(logging.DEBUG)  # pychess --log-debug
     say("pychess: log in %s" % getUserDataPrefix())
     loop = asyncio.SelectorEventLoop()
@@ -353,7 +356,7 @@ def main(argv):
     glib_update(GLib.MainContext.default(), loop)
     try:
         loop.run_until_complete(session(os.path.abspath(path), protocol,
-                                        chessrules))
+                                        rules))
     finally:
         loop.close()
     say("pychess: %s session: %s" % (protocol, "%d failed check(s)"

@@ -27,8 +27,12 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e_common as e2e  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "..", "scripts"))
+from matchkit.checks import check_match, summarize_match, verdict  # noqa: E402
+from matchkit.programs import (ScratchDir, XServer,  # noqa: E402
+                               install_signal_handlers, log, require_tools)
+from matchkit.xboard import Setting, run_xboard_match  # noqa: E402
 
 FILES = ["usr/games/quelmar", "usr/share/man/man6/quelmar.6.gz",
          "usr/share/games/plugins/xboard/quelmar.eng",
@@ -38,12 +42,12 @@ REGISTRATION = ["plugin spec 0.0", "quelmar", "chess"]
 MANUAL_SECTIONS = ["CONSOLE COMMANDS", "XBOARD PROTOCOL", "UCI PROTOCOL",
                    "quelmar.ini", "OPENING BOOK", "EXIT STATUS", "COPYRIGHT"]
 BENCH_NODES = "215771"
-SETTING = e2e.Setting("installed", "installed engine, 10 s + 0.1 s", 10,
-                      increment=0.1, max_moves=30)
+SETTING = Setting("installed", "installed engine, 10 s + 0.1 s", 10,
+                  increment=0.1, max_moves=30)
 
 
 def run(args, **kw):
-    e2e.log("$ " + " ".join(args))
+    log("$ " + " ".join(args))
     done = subprocess.run(args, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, text=True, **kw)
     if done.returncode != 0:
@@ -60,16 +64,16 @@ def lintian_problems(lintian, deb):
     if os.geteuid() == 0:
         args.append("--allow-root")  # else it only warns that it runs as root
     args.append(deb)
-    e2e.log("$ " + " ".join(args))
+    log("$ " + " ".join(args))
     done = subprocess.run(args, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, text=True)
     tags = done.stdout.splitlines()
     errors = [t for t in tags if t.startswith("E: ")]
     warnings = [t for t in tags if t.startswith("W: ")]
-    e2e.log("lintian: %d error(s), %d warning(s), exit status %d"
-            % (len(errors), len(warnings), done.returncode))
+    log("lintian: %d error(s), %d warning(s), exit status %d"
+        % (len(errors), len(warnings), done.returncode))
     for line in tags + done.stderr.splitlines():
-        e2e.log("  " + line)
+        log("  " + line)
     failures = ["lintian: " + t for t in errors]
     # 2 is its status for errors found, anything else but 0 a failure to run.
     if done.returncode not in (0, 2) or (done.returncode == 2 and not errors):
@@ -94,11 +98,11 @@ def main(argv):
     if len(argv) != 1:
         raise SystemExit(__doc__)
     build_dir = os.path.dirname(os.path.abspath(argv[0]))
-    tools = e2e.require_tools(["xboard", "fairymax", "Xvfb", "cpack",
-                               "dpkg", "man", "lintian"])
-    e2e.install_signal_handlers()
+    tools = require_tools(["xboard", "fairymax", "Xvfb", "cpack",
+                           "dpkg", "man", "lintian"])
+    install_signal_handlers()
     failures = []
-    with e2e.ScratchDir("quelmar-package-") as scratch:
+    with ScratchDir("quelmar-package-") as scratch:
         # What the test starts keeps its temporary files in the scratch
         # directory: lintian leaves some behind (mldbm-elf-*).
         tmp = os.path.join(scratch, "tmp")
@@ -109,7 +113,7 @@ def main(argv):
         debs = glob.glob(os.path.join(scratch, "deb", "*.deb"))
         if len(debs) != 1:
             raise SystemExit("cpack made %d .deb files" % len(debs))
-        e2e.log(run(["dpkg-deb", "-c", debs[0]]).stdout)
+        log(run(["dpkg-deb", "-c", debs[0]]).stdout)
         failures += lintian_problems(tools["lintian"], debs[0])
         version = run(["dpkg-deb", "-f", debs[0], "Version"]).stdout.strip()
 
@@ -171,8 +175,8 @@ def main(argv):
                                    stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT, text=True,
                                    timeout=120)
-            e2e.log("\n".join(l for l in bench.stdout.splitlines()
-                              if "Nodes" in l))
+            log("\n".join(l for l in bench.stdout.splitlines()
+                          if "Nodes" in l))
             if not re.search(r"^(Quelmar> )*Nodes: %s$" % BENCH_NODES,
                              bench.stdout, re.M):
                 failures.append("the installed engine's bench does not "
@@ -185,14 +189,14 @@ def main(argv):
         # The game finds the engine by its name, as a user's path would.
         os.environ["PATH"] = os.pathsep.join(
             [installed, os.environ.get("PATH", "")])
-        with e2e.XServer(tools["Xvfb"], scratch) as xserver:
-            match = e2e.run_xboard_match(
+        with XServer(tools["Xvfb"], scratch) as xserver:
+            match = run_xboard_match(
                 tools["xboard"], xserver.display, workdir, SETTING, 1,
                 first_cmd="quelmar", first_dir=workdir,
                 fairymax=tools["fairymax"], timeout=300,
                 extra_args=["-xexit"])
-        games, dbg, problems = e2e.check_match(match, 1)
-        e2e.summarize_match(match, games, dbg)
+        games, dbg, problems = check_match(match, 1)
+        summarize_match(match, games, dbg)
         failures += problems
 
         run(dpkg + ["--remove", "quelmar"], env=env)
@@ -200,8 +204,8 @@ def main(argv):
         if left:
             failures.append("files left after removal: %s" % ", ".join(left))
 
-    e2e.log("")
-    return e2e.verdict(failures)
+    log("")
+    return verdict(failures)
 
 
 if __name__ == "__main__":

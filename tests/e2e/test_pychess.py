@@ -29,11 +29,14 @@ import time
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import e2e_common as e2e  # noqa: E402
+SCRIPTS_DIR = os.path.join(HERE, "..", "..", "scripts")
+sys.path.insert(0, SCRIPTS_DIR)
+from matchkit.checks import verdict  # noqa: E402
+from matchkit.programs import (TOOL_DIRS, ScratchDir, XServer,  # noqa: E402
+                               install_signal_handlers, log, require_tools,
+                               stop_group, term_with_parent)
 
 SESSION = os.path.join(HERE, "pychess_session.py")
-RULES_DIR = os.path.join(HERE, "..", "protocol")
 PROTOCOLS = ("xboard", "uci")
 TIMEOUT = 240
 
@@ -141,30 +144,31 @@ def run_session(protocol, scratch, quelmar, display, python):
     })
     env.pop("XAUTHORITY", None)
     # Debian puts pychess and the chess engines in /usr/games.
-    env["PATH"] = os.pathsep.join([env.get("PATH", "")] + list(e2e.TOOL_DIRS))
-    e2e.log("")
-    e2e.log("== pychess, Quelmar as %s engine (pychess home %s)"
+    env["PATH"] = os.pathsep.join([env.get("PATH", "")] + list(TOOL_DIRS))
+    log("")
+    log("== pychess, Quelmar as %s engine (pychess home %s)"
             % ("an xboard" if protocol == "xboard" else "a UCI", home))
     out_path = os.path.join(workdir, "session.out")
     err_path = os.path.join(workdir, "session.err")
     started = time.monotonic()
     timed_out = False
     with open(out_path, "wb") as out, open(err_path, "wb") as err:
-        proc = subprocess.Popen([python, SESSION, engine, protocol, RULES_DIR],
+        proc = subprocess.Popen([python, SESSION, engine, protocol,
+                                 SCRIPTS_DIR],
                                 cwd=workdir, env=env, stdin=subprocess.DEVNULL,
                                 stdout=out, stderr=err, start_new_session=True,
-                                preexec_fn=e2e.term_with_parent)
+                                preexec_fn=term_with_parent)
         try:
             proc.wait(timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
             timed_out = True
         finally:
-            e2e.stop_group(proc, "pychess session")
+            stop_group(proc, "pychess session")
     seconds = time.monotonic() - started
     with open(out_path, encoding="utf-8", errors="replace") as f:
         out_lines = f.read().splitlines()
     for line in out_lines:
-        e2e.log("  " + line)
+        log("  " + line)
     failures = ["%s: %s" % (protocol, l[len("FAIL: "):])
                 for l in out_lines if l.startswith("FAIL: ")]
     if timed_out:
@@ -177,9 +181,9 @@ def run_session(protocol, scratch, quelmar, display, python):
         with open(err_path, encoding="utf-8", errors="replace") as f:
             tail = f.read().splitlines()[-30:]
         if tail:
-            e2e.log("  --- end of the session's error output ---")
+            log("  --- end of the session's error output ---")
             for line in tail:
-                e2e.log("    " + line)
+                log("    " + line)
 
     # When the session passed, pychess's log must show each step.
     entries = read_log(os.path.join(home, ".local", "share", "pychess"))
@@ -187,13 +191,13 @@ def run_session(protocol, scratch, quelmar, display, python):
                    proof_lines(entries, protocol))
     passed = not failures
     for title, lines in sections:
-        e2e.log("  -- pychess's log, %s (%s):" % (title, protocol))
+        log("  -- pychess's log, %s (%s):" % (title, protocol))
         for line in lines:
-            e2e.log("    " + line)
+            log("    " + line)
         if not lines and passed:
             failures.append("%s: pychess's log shows nothing of the %s"
                             % (protocol, title))
-    e2e.log("  %s session: %.1f s" % (protocol, seconds))
+    log("  %s session: %.1f s" % (protocol, seconds))
     return failures
 
 
@@ -201,22 +205,22 @@ def main(argv):
     if len(argv) != 1:
         sys.exit(__doc__)
     quelmar = os.path.abspath(argv[0])
-    tools = e2e.require_tools(["pychess", "Xvfb"])
+    tools = require_tools(["pychess", "Xvfb"])
     python = pychess_python(tools["pychess"])
-    e2e.install_signal_handlers()
+    install_signal_handlers()
     failures = []
     started = time.monotonic()
-    with e2e.ScratchDir("quelmar-pychess-") as scratch, \
-            e2e.XServer(tools["Xvfb"], scratch) as xserver:
+    with ScratchDir("quelmar-pychess-") as scratch, \
+            XServer(tools["Xvfb"], scratch) as xserver:
         for protocol in PROTOCOLS:
             problems = run_session(protocol, scratch, quelmar,
                                    xserver.display, python)
             for p in problems:
-                e2e.log("  FAIL: " + p)
+                log("  FAIL: " + p)
             failures += problems
-    e2e.log("")
-    e2e.log("== wall time %.0f s" % (time.monotonic() - started))
-    return e2e.verdict(failures)
+    log("")
+    log("== wall time %.0f s" % (time.monotonic() - started))
+    return verdict(failures)
 
 
 if __name__ == "__main__":

@@ -32,8 +32,13 @@ import time
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import e2e_common as e2e  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
+from matchkit.checks import check_match, summarize_match, verdict  # noqa: E402
+from matchkit.programs import (TOOL_DIRS, ScratchDir, XServer,  # noqa: E402
+                               install_signal_handlers, log, require_tools,
+                               stop_group, term_with_parent)
+from matchkit.xboard import (MatchRun, Setting,  # noqa: E402
+                             SettingsFileWatch)
 
 README = os.path.join(HERE, "..", "..", "README.md")
 
@@ -69,46 +74,45 @@ def run_command(command, n, scratch, quelmar, display, xboard):
     words = shlex.split(command)
     extra = [] if "-noGUI" in words else list(HEADLESS)
     # xboard would save its settings on exit in the real ~/.xboardrc (see
-    # e2e.SettingsFileWatch).
+    # matchkit.xboard.SettingsFileWatch).
     extra += ["-saveGameFile", pgn, "-debug", "-nameOfDebugFile", debug,
               "-engineDebugOutput", "1", "-saveSettingsOnExit", "false"]
     words += extra
     games = int(option_value(words, "-matchGames", "0"))
     line = "exec %s %s" % (command, " ".join(shlex.quote(a) for a in extra))
-    e2e.log("")
-    e2e.log("== README: %s" % command)
-    e2e.log("   run as: %s" % line)
+    log("")
+    log("== README: %s" % command)
+    log("   run as: %s" % line)
     env = dict(os.environ)
     env["DISPLAY"] = display
     env["HOME"] = root  # the engines' home; xboard's is the password file's
     env.pop("XAUTHORITY", None)
-    env["PATH"] = os.pathsep.join([env.get("PATH", "")] + list(e2e.TOOL_DIRS))
+    env["PATH"] = os.pathsep.join([env.get("PATH", "")] + list(TOOL_DIRS))
     # xboard's own executable by the name the README uses.
     env["PATH"] = os.path.dirname(xboard) + os.pathsep + env["PATH"]
     started = time.monotonic()
     timed_out = False
-    settings = e2e.SettingsFileWatch(root)
+    settings = SettingsFileWatch(root)
     out = os.path.join(root, "xboard.out")
     with open(out, "wb") as outf:
         proc = subprocess.Popen(["bash", "-c", line], cwd=root, env=env,
                                 stdin=subprocess.DEVNULL, stdout=outf,
                                 stderr=subprocess.STDOUT,
                                 start_new_session=True,
-                                preexec_fn=e2e.term_with_parent)
+                                preexec_fn=term_with_parent)
         try:
             proc.wait(timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
             timed_out = True
         finally:
-            e2e.stop_group(proc, "xboard")
+            stop_group(proc, "xboard")
     with open(out, "rb") as f:
         stdout = f.read().decode(errors="replace")
-    setting = e2e.Setting("readme%d" % n, "README command %d" % (n + 1), 0)
-    run = e2e.MatchRun(setting, root, pgn, debug, stdout, proc.returncode,
-                       timed_out, time.monotonic() - started,
-                       settings.problem())
-    played, dbg, failures = e2e.check_match(run, games)
-    e2e.summarize_match(run, played, dbg)
+    setting = Setting("readme%d" % n, "README command %d" % (n + 1), 0)
+    run = MatchRun(setting, root, pgn, debug, stdout, proc.returncode,
+                   timed_out, time.monotonic() - started, settings.problem())
+    played, dbg, failures = check_match(run, games)
+    summarize_match(run, played, dbg)
     if games == 0:
         failures.append("%s: no -matchGames, so no game" % setting.title)
     if "-fUCI" not in words:
@@ -124,7 +128,7 @@ def main(argv):
     if len(argv) != 1:
         raise SystemExit(__doc__)
     quelmar = os.path.abspath(argv[0])
-    tools = e2e.require_tools(["xboard", "polyglot", "fairymax", "Xvfb"])
+    tools = require_tools(["xboard", "polyglot", "fairymax", "Xvfb"])
     commands = readme_commands(README)
     failures = []
     if not any("-fUCI" in shlex.split(c) for c in commands):
@@ -132,19 +136,19 @@ def main(argv):
     if not any("-fUCI" not in shlex.split(c) for c in commands):
         failures.append("the README has no xboard command for the xboard "
                         "protocol")
-    e2e.install_signal_handlers()
-    with e2e.ScratchDir("quelmar-readme-") as scratch, \
-            e2e.XServer(tools["Xvfb"], scratch) as xserver:
+    install_signal_handlers()
+    with ScratchDir("quelmar-readme-") as scratch, \
+            XServer(tools["Xvfb"], scratch) as xserver:
         for n, command in enumerate(commands):
             problems = run_command(command, n, scratch, quelmar,
                                    xserver.display, tools["xboard"])
             for p in problems:
-                e2e.log("  FAIL: " + p)
+                log("  FAIL: " + p)
             failures += problems
-    e2e.log("")
-    e2e.log("== summary: %d README command(s), %d failed check(s)"
-            % (len(commands), len(failures)))
-    return e2e.verdict(failures)
+    log("")
+    log("== summary: %d README command(s), %d failed check(s)"
+        % (len(commands), len(failures)))
+    return verdict(failures)
 
 
 if __name__ == "__main__":

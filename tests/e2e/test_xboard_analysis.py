@@ -31,11 +31,13 @@ import time
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "protocol"))
-import e2e_common as e2e  # noqa: E402
-import test_uci_games  # noqa: E402
-from chessrules import Position  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
+from matchkit.checks import verdict  # noqa: E402
+from matchkit.logs import THINKING, DebugLog, PolyglotLog  # noqa: E402
+from matchkit.programs import (ScratchDir, XServer, group_alive, install_signal_handlers, log,  # noqa: E402
+                               require_tools, stop_group, term_with_parent)
+from matchkit.rules import Position  # noqa: E402
+from matchkit.xboard import write_polyglot_ini  # noqa: E402
 
 GAME = "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 c2c3 g8f6 d2d4 e5d4".split()
 PGN = """[Event "Analysis test"]
@@ -105,7 +107,7 @@ def wait_for(predicate, timeout):
 
 
 def sent_to_first(debug_path, text):
-    dbg = e2e.DebugLog(debug_path)
+    dbg = DebugLog(debug_path)
     return any(d == ">" and who == "first" and t == text for _, d, who, t in dbg.traffic())
 
 
@@ -135,7 +137,7 @@ def run_xboard(tools, display, workdir, mode, first_cmd):
     with open(os.path.join(workdir, "xboard.out"), "wb") as out:
         proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
                                 cwd=workdir, env=env, start_new_session=True,
-                                preexec_fn=e2e.term_with_parent)
+                                preexec_fn=term_with_parent)
         try:
             if not wait_for(lambda: sent_to_first(debug, "analyze"), 30):
                 failures.append("%s: xboard never sent 'analyze'" % mode)
@@ -155,11 +157,11 @@ def run_xboard(tools, display, workdir, mode, first_cmd):
             except subprocess.TimeoutExpired:
                 failures.append("%s: xboard did not exit on Ctrl+Q" % mode)
             # xboard is gone: so must be the engine, and polyglot
-            if not wait_for(lambda: not e2e._group_alive(proc.pid), 10):
+            if not wait_for(lambda: not group_alive(proc.pid), 10):
                 failures.append("%s: the engine was still running 10 s after xboard exited" % mode)
         finally:
             keys.close()
-            e2e.stop_group(proc, "xboard")
+            stop_group(proc, "xboard")
     return failures
 
 
@@ -194,7 +196,7 @@ def analysis_segments(dbg):
         if direction == "<":
             if text.startswith("move "):
                 played.append(text)
-            elif current is not None and e2e.THINKING.match(text):
+            elif current is not None and THINKING.match(text):
                 if not current.started and int(text.split()[0]) == 1:
                     current.started = True
                 owner = current if current.started or len(segments) == 1 else segments[-2]
@@ -227,7 +229,7 @@ def analysis_segments(dbg):
 
 def check_run(mode, native, workdir):
     failures = []
-    dbg = e2e.DebugLog(os.path.join(workdir, "xboard.debug"))
+    dbg = DebugLog(os.path.join(workdir, "xboard.debug"))
     title = "%s, %s" % (mode, "native" if native else "behind polyglot")
     segments, played = analysis_segments(dbg)
     if played:
@@ -263,12 +265,12 @@ def check_run(mode, native, workdir):
         answers += len(s.status)
     if native and dots and answers < dots - 1:
         failures.append("%s: %d '.' sent during analysis, %d status lines" % (title, dots, answers))
-    e2e.log("%s: %d position(s) analysed, %d thinking line(s), %d '.' and %d status line(s)"
-            % (title, len(segments), sum(len(s.thinking) for s in segments), dots, answers))
+    log("%s: %d position(s) analysed, %d thinking line(s), %d '.' and %d status line(s)"
+        % (title, len(segments), sum(len(s.thinking) for s in segments), dots, answers))
     if not native:
         failures += check_polyglot_log(title, os.path.join(workdir, "polyglot.log"), len(wanted))
     if failures:
-        e2e.log(dbg.tail(40))
+        log(dbg.tail(40))
     return failures
 
 
@@ -278,7 +280,7 @@ def check_polyglot_log(title, path, positions):
     and "go" right behind "stop", so the engine's lines belong to the
     oldest search not answered yet."""
     failures = []
-    plog = test_uci_games.PolyglotLog(path)
+    plog = PolyglotLog(path)
     for what, where in plog.faults().items():
         failures.append("%s: polyglot log line %d: %s" % (title, where[0] + 1, what))
     searches = []   # [go line index, info lines, stopped] of the searches not answered
@@ -304,7 +306,7 @@ def check_polyglot_log(title, path, positions):
             if infos == 0:
                 failures.append("%s: polyglot log line %d: no info line for the search of line %d"
                                 % (title, i + 1, go + 1))
-    e2e.log("%s: %d analysis search(es) answered after their stop" % (title, answered))
+    log("%s: %d analysis search(es) answered after their stop" % (title, answered))
     if answered + len(searches) < positions:
         failures.append("%s: %d 'go infinite' for %d positions" % (title, answered + len(searches), positions))
     return failures
@@ -314,11 +316,11 @@ def main(argv):
     if len(argv) != 1:
         sys.exit(__doc__)
     quelmar = os.path.abspath(argv[0])
-    tools = e2e.require_tools(["xboard", "polyglot", "Xvfb"])
-    e2e.install_signal_handlers()
+    tools = require_tools(["xboard", "polyglot", "Xvfb"])
+    install_signal_handlers()
     failures = []
     started = time.monotonic()
-    with e2e.ScratchDir("quelmar-analysis-") as scratch, e2e.XServer(tools["Xvfb"], scratch) as xserver:
+    with ScratchDir("quelmar-analysis-") as scratch, XServer(tools["Xvfb"], scratch) as xserver:
         for native in (True, False):
             for mode in ("AnalyzeFile", "Analysis"):
                 workdir = os.path.join(scratch, "%s-%s" % (mode, "native" if native else "polyglot"))
@@ -326,18 +328,18 @@ def main(argv):
                 if native:
                     first_cmd = quelmar
                 else:
-                    test_uci_games.write_polyglot_ini(workdir, quelmar)
+                    write_polyglot_ini(workdir, quelmar)
                     first_cmd = "%s polyglot.ini" % tools["polyglot"]
-                e2e.log("")
-                e2e.log("== %s mode, %s" % (mode, "native" if native else "behind polyglot"))
+                log("")
+                log("== %s mode, %s" % (mode, "native" if native else "behind polyglot"))
                 problems = run_xboard(tools, xserver.display, workdir, mode, first_cmd)
                 problems += check_run(mode, native, workdir)
                 for p in problems:
-                    e2e.log("  FAIL: " + p)
+                    log("  FAIL: " + p)
                 failures += problems
-    e2e.log("")
-    e2e.log("== wall time %.0f s" % (time.monotonic() - started))
-    return e2e.verdict(failures)
+    log("")
+    log("== wall time %.0f s" % (time.monotonic() - started))
+    return verdict(failures)
 
 
 if __name__ == "__main__":

@@ -28,8 +28,10 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "..", "scripts")]
 import e2e_common as e2e  # noqa: E402
+from matchkit.programs import require_tools  # noqa: E402
 
 
 # quelmar.ini in the engine's directory per setting (none when absent), and
@@ -54,7 +56,7 @@ def check_start_up(run, games, dbg):
 
 def main(argv):
     args = e2e.parse_common_args(argv, __doc__)
-    tools = e2e.require_tools(["xboard", "fairymax", "Xvfb"])
+    tools = require_tools(["xboard", "fairymax", "Xvfb"])
 
     def prepare(workdir, setting):
         ini = CONFIGS.get(setting.tag, NO_CONFIG)[0]

@@ -7,9 +7,9 @@
 #include "board/fen.h"
 #include "board/perft.h"
 #include "eval/evaluate.h"
-#include "frontend/console.h"
+#include "frontend/shared_commands.h"
 #include "frontend/input.h"
-#include "frontend/winboard.h"
+#include "xboard/control.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

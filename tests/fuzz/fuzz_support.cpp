@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "frontend/startup.h"
+#include "program.h"
 #include "search/clock.h"
 #include "search/ttable.h"
 
@@ -33,5 +34,6 @@ void fuzz_startup()
     if (null_fd >= 0)
         dup2(null_fd, STDOUT_FILENO);
     tt_megabytes = 1;  // set-ups clear the table: keep that quick
+    install_protocol_rooms();
     init_engine();
 }

@@ -326,13 +326,44 @@ class EngineSession:
         return False
 
 
+def diagram(pos, eval_text):
+    """The text of the engine's board display ("p") for a position (a
+    matchkit.rules.Position), with the evaluation line's number given as
+    text (such as "0.00")."""
+    rights = "".join(r for r in "KQkq" if r in pos.castling)
+    out = ["\n8 "]
+    for row in range(8):
+        rank = 8 - row
+        for f in range(8):
+            p = pos.board[(rank - 1) * 8 + f]
+            out.append("   " if p == "." else " %s " % p)
+        if rank == 7 and pos.side == "b":
+            out.append("\t  BLACK to move " + rights)
+        if rank == 2 and pos.side == "w":
+            out.append("\t  WHITE to move " + rights)
+        out.append("\n" + " " * 26 + "\n")
+        if rank > 1:
+            out.append("%d " % (rank - 1))
+    out.append("   a  b  c  d  e  f  g  h\n\n")
+    out.append("Eval : %s\n\n" % eval_text)
+    return "".join(out)
+
+
+def diagram_as(pos, shown):
+    """The diagram of a position with the evaluation number taken from
+    the displayed text shown, so that a comparison with shown checks
+    everything but that number."""
+    m = re.search(r"Eval : (-?\d+\.\d\d)\n\n\Z", shown)
+    return diagram(pos, m.group(1) if m else "<missing>")
+
+
 class BoardAssertions:
     """For test cases that keep their EngineSession in self.s."""
 
     def assert_board(self, pos, msg=None):
         """The engine's board display ("p") shows pos."""
         text = self.s.board()
-        self.assertEqual(text, pos.diagram_as(text), msg)
+        self.assertEqual(text, diagram_as(pos, text), msg)
 
 
 def _line_matcher(pattern):

@@ -8,13 +8,17 @@ import pty
 import re
 import select
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
-from chessrules import Position
-from engine_session import (EngineSession, FIRST_MOVES, PROMPT, EVAL_END, MOVE, SETH_USAGE,
-                            executable_from_argv, parse_thinking)
+from engine_session import (EngineSession, FIRST_MOVES, PROMPT, EVAL_END, MOVE, SETH_USAGE, diagram,
+                            diagram_as, executable_from_argv, parse_thinking)
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from matchkit.rules import Position  # noqa: E402
 
 EXE = None
 
@@ -54,7 +58,7 @@ def unknown(line):
 
 def start_diagram():
     # the start position is symmetric: its evaluation is exactly zero
-    return Position().diagram("0.00")
+    return diagram(Position(), "0.00")
 
 
 class ConsoleCase(unittest.TestCase):
@@ -71,7 +75,7 @@ class ConsoleCase(unittest.TestCase):
         return self.s.command(line, timeout)
 
     def assert_board(self, text, pos, msg=None):
-        self.assertEqual(text, pos.diagram_as(text), msg)
+        self.assertEqual(text, diagram_as(pos, text), msg)
 
     def read_search(self, timeout=15):
         """After a command that thinks: read the thinking lines and the
@@ -301,7 +305,11 @@ class PlayingAtTheConsole(ConsoleCase):
 
     def test_bench_report_and_what_it_leaves(self):
         self.run_cmd("usermove e2e4")     # a game in progress, discarded by bench
+        started = time.monotonic()
         text = self.run_cmd("bench", timeout=60)
+        # the speed is timed over about a second of searching, never over
+        # the few dozen milliseconds of one search
+        self.assertGreaterEqual(time.monotonic() - started, 1.0)
         lines = text.split("\n")
         self.assertEqual(lines[-1], "")
         lines = lines[:-1]
@@ -324,9 +332,12 @@ class PlayingAtTheConsole(ConsoleCase):
             self.assertIsNotNone(m, lines[6])
             self.assertAlmostEqual(float(m.group(1)), nodes / min(times), delta=0.01)
         # the last two lines in the forms testing frameworks read, the speed
-        # counting a best time under a millisecond as one
+        # timed over repeated searches of about a second in all: near the
+        # speed of the runs shown
         self.assertEqual(lines[7], "%d nodes" % nodes)
-        self.assertEqual(lines[8], "%d nps" % (nodes * 1000 // max(min(times), 1)))
+        m = re.match(r"^(\d+) nps$", lines[8])
+        self.assertIsNotNone(m, lines[8])
+        self.assertGreater(int(m.group(1)), 0)
         # the board is back at the start, and later searches stop at depth 5
         self.assertEqual(self.run_cmd("p"), start_diagram())
         self.run_cmd("book off")

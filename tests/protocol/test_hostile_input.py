@@ -86,7 +86,8 @@ CASES = [
      b"seth 1\nseth 1025\nseth -1\nseth 99999999999\nseth\nseth 1024\nseth 16\n", SETH_USAGE_LINE),
     ("UCI Hash option at its limits", "uci",
      b"setoption name Hash value 0\nsetoption name Hash value 99999999999999999999\n"
-     b"setoption name Hash\nsetoption name Hash value 1\nsetoption name Hash value 16\n", SETH_USAGE_LINE),
+     b"setoption name Hash\nsetoption name Hash value 1\nsetoption name Hash value 16\n",
+     re.compile(r"info string Hash needs a size in MB, from 1 to 1024$")),
     ("name and ping without words", "xboard", b"name\nping\nname " + b"n" * 5000 + b"\n", None),
     ("commands that would act during a search", "xboard",
      b"st 1\nusermove e2e4\nsetboard 8/8/8/8/8/8/8/K6k w - - 0 1\nperft 2\nbench\n",
@@ -197,8 +198,10 @@ NUMBER_CASES = [
     ("xboard", "ping 2147483647", ["pong 2147483647"]),
     ("xboard", "ping -2147483648", ["pong -2147483648"]),
     ("xboard", "seth 4294967312", SETH_USAGE_LINES),
-    ("uci", "setoption name Hash value 4294967312", SETH_USAGE_LINES),
-    ("uci", "setoption name Hash value 99999999999999999999999", SETH_USAGE_LINES),
+    ("uci", "setoption name Hash value 4294967312",
+     ["info string Hash 4294967312 is out of range, set to 1024 MB"]),
+    ("uci", "setoption name Hash value 99999999999999999999999",
+     ["info string Hash 99999999999999999999999 is out of range, set to 1024 MB"]),
 ]
 
 # Limits of a search: a depth or a time that a 32-bit read would wrap into

@@ -5,12 +5,17 @@ during analysis, "." and "exit" promptly.  The bound is generous (a few
 seconds, for slow builds); before the clock and the input were read in the
 quiescence search, these took minutes."""
 
+import os
 import re
+import sys
 import time
 import unittest
 
-from chessrules import Position
 from engine_session import EngineSession, PROMPT, MOVE, executable_from_argv
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from matchkit.rules import Position  # noqa: E402
 
 EXE = None
 

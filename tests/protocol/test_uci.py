@@ -1,13 +1,18 @@
 """UCI protocol: identification, isready, options, position, go with its
 limits, pondering, info lines, the fallback and quitting."""
 
+import os
 import re
+import sys
 import time
 import unittest
 
-from chessrules import Position
 from engine_session import (BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE, SETH_USAGE,
                             executable_from_argv)
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from matchkit.rules import Position  # noqa: E402
 
 EXE = None
 
@@ -142,13 +147,15 @@ class Options(UciCase):
             self.assertIsNone(ponder)
         return not infos
 
-    def test_option_lines_print_nothing_but_the_hash_usage(self):
+    def test_option_lines_and_their_replies(self):
         cases = [
             ("setoption name Hash value 64", []),
             ("setoption name Hash value 1", []),
-            ("setoption name Hash value 2000", SETH_USAGE),
-            ("setoption name Hash value 0", SETH_USAGE),
-            ("setoption name Hash", SETH_USAGE),
+            # out of range: the nearest size, said in an info line, never console text
+            ("setoption name Hash value 2000", ["info string Hash 2000 is out of range, set to 1024 MB"]),
+            ("setoption name Hash value 0", ["info string Hash 0 is out of range, set to 1 MB"]),
+            ("setoption name Hash value -5", ["info string Hash -5 is out of range, set to 1 MB"]),
+            ("setoption name Hash", ["info string Hash needs a size in MB, from 1 to 1024"]),
             ("setoption name Clear Hash", []),
             ("setoption name Ponder value true", []),
             ("setoption name Ponder value false", []),
@@ -308,6 +315,37 @@ class Go(UciCase):
         infos, best, ponder, took = self.search(self.pos)
         self.assertGreater(took, 0.9)
         self.assertLess(took, 1.5)
+
+    def test_the_increment_is_that_of_the_side_the_engine_plays(self):
+        # White to move with no increment of its own: 100 / 45 = 2 s, never
+        # Black's 30 s increment on top.
+        pos = Position().play("e2e4 e7e5 g1f3")
+        for line in ("go wtime 100000 btime 100000 winc 0 binc 30000",
+                     "go wtime 100000 btime 100000 binc 30000"):
+            with self.subTest(line=line):
+                self.s.send("position startpos moves e2e4 e7e5", line)
+                infos, best, ponder, took = self.search(self.pos, timeout=40)
+                self.assertLess(took, 10)
+        # Black to move gets its own increment: 100 / 45 + 5 = 7 s
+        self.s.send("position startpos moves e2e4 e7e5 g1f3", "go wtime 100000 btime 100000 winc 0 binc 5000")
+        infos, best, ponder, took = self.search(pos, timeout=40)
+        self.assertGreater(took, 5)
+
+    def test_no_legal_move_gives_one_line_and_the_answer(self):
+        cases = [
+            ("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0"),   # mated
+            ("7k/8/6QK/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"),       # stalemated
+        ]
+        for fen, info in cases:
+            for go in ("go depth 5", "go wtime 1000 btime 1000", "go movetime 5000"):
+                with self.subTest(fen=fen, go=go):
+                    self.s.send("position fen " + fen, go)
+                    self.assertEqual(self.s.read_until(BESTMOVE, 5), [info, "bestmove 0000"])
+        # an infinite search still waits for its stop
+        self.s.send("go infinite")
+        self.assertEqual(self.sync(), ["info depth 0 score cp 0"])
+        self.s.send("stop")
+        self.assertEqual(self.s.read_until(BESTMOVE, 5), ["bestmove 0000"])
 
     def test_clocks_override_depth(self):
         self.s.send("go depth 2 wtime 60000 btime 60000")

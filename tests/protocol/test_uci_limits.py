@@ -3,14 +3,19 @@ ponder" hold their "bestmove" until "stop" or "ponderhit", "go infinite"
 never answers from the book; "go nodes", "go mate" and "searchmoves", alone
 and with the other limits; whole games under a node limit."""
 
+import os
 import re
+import sys
 import time
 import unittest
 
 import test_uci
-from chessrules import Position
 from engine_session import EngineSession, PROMPT, executable_from_argv
 from test_uci import INFO_RE, UciCase
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from matchkit.rules import Position  # noqa: E402
 
 BOOK_REPLIES_TO_E4 = {"e7e5", "c7c5", "e7e6", "c7c6", "d7d5", "d7d6"}
 # White's only move takes the last pawn: the game is then a draw by

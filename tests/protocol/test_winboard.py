@@ -3,13 +3,18 @@ moves, force mode, take-backs, promotions, illegal moves, hints, stopping
 and restarting searches, result lines, thinking output and the effect of
 the clock and limit commands."""
 
+import os
 import re
+import sys
 import time
 import unittest
 
-from chessrules import Position
 from engine_session import (BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE, SETH_USAGE, THINKING,
                             executable_from_argv, parse_thinking)
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from matchkit.rules import Position  # noqa: E402
 
 EXE = None
 
@@ -82,7 +87,13 @@ class Handshake(WinboardCase):
             # (line, lines written in reply)
             ("accepted usermove", []),
             ("accepted ping", []),
-            ("rejected analyze", ["Error (unknown command): rejected analyze"]),
+            # the protocol's words that ask nothing of the engine, in silence
+            ("rejected analyze", []),
+            ("rejected reuse", []),
+            ("random", []),
+            ("computer", []),
+            ("result 1-0 {White mates}", []),
+            ("result 1/2-1/2 {Draw by repetition}", []),
             ("ping 7", ["pong 7"]),
             ("ping -3", ["pong -3"]),
             ("bk", ["tellopponent Book is off"]),

@@ -6,13 +6,18 @@ the protocol describes for analysis; an analysis that has gone as deep as
 it can waits in silence; positions where the game has ended are not
 searched; "exit", "go", "quit" and the end of input end it."""
 
+import os
 import re
+import sys
 import time
 import unittest
 
-from chessrules import Position
 from engine_session import (BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE, THINKING,
                             executable_from_argv, parse_thinking)
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from matchkit.rules import Position  # noqa: E402
 
 EXE = None
 

@@ -4,13 +4,18 @@ own output (the second move of its last thinking line); that the guess
 stands on the board during pondering shows in the thinking lines, whose
 moves must be legal after the guess."""
 
+import os
 import re
+import sys
 import time
 import unittest
 
-from chessrules import Position
 from engine_session import (BoardAssertions, EngineSession, PROMPT, MOVE, executable_from_argv,
                             parse_thinking)
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from matchkit.rules import Position  # noqa: E402
 
 EXE = None
 
@@ -240,6 +245,24 @@ class CommandsDuringPondering(PonderCase):
         # a new game with the engine as Black, pondering still on
         self.s.send("usermove e2e4")
         reply, _, _ = self.engine_move(Position().play("e2e4"))
+
+    def test_result_ends_pondering_and_thinking_without_a_move(self):
+        # xboard sends "result" when the game ends on its side (a resignation,
+        # a flag fall): the engine stops and plays no more in that game.
+        pos, move, guess, guessed = self.start_pondering(st=1)
+        self.s.collect(0.3)
+        self.s.send("result 1-0 {Black resigns}")
+        time.sleep(0.3)
+        lines = self.sync()
+        self.assertFalse([l for l in lines if not parse_thinking(l)], lines)
+        self.assert_board(pos)
+        # during the engine's own search
+        self.s.send("new", "easy", "st 30", "usermove e2e4")
+        time.sleep(0.5)
+        self.s.send("result 0-1 {White forfeits on time}")
+        lines = self.sync(timeout=5)
+        self.assertFalse([l for l in lines if not parse_thinking(l)], lines)
+        self.assert_board(Position().play("e2e4"))
 
     def test_commands_that_interrupted_pondering_do_not_outlive_new(self):
         # "hint", "undo", "remove" or "go" stop the ponder search and leave a

@@ -17,21 +17,21 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import gauntlet as g  # noqa: E402
-import e2e_common as e2e  # noqa: E402
+from matchkit import checks, logs, pgn, rules  # noqa: E402
 
 
 def game(movetext, white="Quelmar v1", black="Opponent 2", fen=None):
     tags = {"White": white, "Black": black}
-    m = e2e.TERMINATION.search(movetext)
+    m = pgn.TERMINATION.search(movetext)
     tags["Result"] = m.group(2) if m else "*"
     if fen:
         tags["FEN"] = fen
-    return e2e.Game(tags, movetext)
+    return pgn.Game(tags, movetext)
 
 
 def checked(g_):
-    replay = g.Replay(g_.tags.get("FEN"), g.movetext_tokens(g_.movetext))
-    return replay, g.rules_problems(g_, replay)
+    replay = rules.Replay(g_.tags.get("FEN"), pgn.movetext_tokens(g_.movetext))
+    return replay, checks.rules_problems(g_, replay)
 
 
 def causes(problems):
@@ -56,8 +56,8 @@ class MovesAndResults(unittest.TestCase):
                 fen=NOTATION_FEN))
             self.assertIsNone(replay.illegal, promo)
             self.assertEqual(replay.plies, 8)
-            self.assertEqual(replay.pos.board[g.chessrules.sq("g1")], "K")
-            self.assertEqual(replay.pos.board[g.chessrules.sq("d1")], "R")
+            self.assertEqual(replay.pos.board[rules.sq("g1")], "K")
+            self.assertEqual(replay.pos.board[rules.sq("d1")], "R")
         # without its file the rook move is ambiguous, so refused
         replay, _ = checked(game("1. exd6 Kd7 2. b8=N+ Kxd6 3. O-O Ke5 "
                                  "4. Rd1 {x} *", fen=NOTATION_FEN))
@@ -106,16 +106,16 @@ class MovesAndResults(unittest.TestCase):
     def test_repetition_counts_en_passant_only_when_it_can_be_taken(self):
         # After 1.e4 no black pawn can take on e3: the position after
         # 1.e4 Nf6 2.Nf3 Ng8 3.Ng1 Nf6 ... repeats the first one.
-        replay = g.Replay(None, g.movetext_tokens(
+        replay = rules.Replay(None, pgn.movetext_tokens(
             "1. e4 Nf6 2. Nf3 Ng8 3. Ng1 Nf6 4. Nf3 Ng8 5. Ng1"))
         self.assertEqual(replay.repetitions(), 3)
-        pos = g.chessrules.Position(
+        pos = rules.Position(
             "4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1").play("e2e4")
-        self.assertEqual(g.position_key(pos)[3], "e3")
+        self.assertEqual(pos.key()[3], "e3")
 
     def test_insufficient_material(self):
         def bare(fen):
-            return g.insufficient_material(g.chessrules.Position(fen + " w"))
+            return rules.Position(fen + " w").insufficient_material()
         self.assertTrue(bare("4k3/8/8/8/8/8/8/2B1K3"))
         # bishops on squares of one colour (b8, c1), then of both (c8, c1)
         self.assertTrue(bare("1b2k3/8/8/8/8/8/8/2B1K3"))
@@ -176,7 +176,7 @@ class Blame(unittest.TestCase):
             f.write("\n".join(lines) + "\n")
             f.flush()
             found = [(i, who, cause) for i, who, cause, _ in
-                     g.debug_faults(e2e.DebugLog(f.name))]
+                     g.debug_faults(logs.DebugLog(f.name))]
         self.assertEqual(found, [
             (4, g.QUELMAR, "legal move refused"),
             (5, g.QUELMAR, "protocol error"),
@@ -195,7 +195,7 @@ class Blame(unittest.TestCase):
         with tempfile.NamedTemporaryFile("w", suffix=".log") as f:
             f.write("\n".join(lines) + "\n")
             f.flush()
-            found = g.polyglot_faults(g.uci.PolyglotLog(f.name), g.QUELMAR)
+            found = g.polyglot_faults(logs.PolyglotLog(f.name), g.QUELMAR)
         self.assertEqual([x[:3] for x in found],
                          [(1, g.QUELMAR, "protocol error")])
 
@@ -231,9 +231,9 @@ class Blame(unittest.TestCase):
         with tempfile.NamedTemporaryFile("w", suffix=".debug") as f:
             f.write("\n".join(lines) + "\n")
             f.flush()
-            dbg = e2e.DebugLog(f.name)
-            self.assertEqual(g.think_times(dbg), [(2, 1005), (8, 1000)])
-            self.assertEqual(g.think_times(dbg, "second"), [(4, 884)])
+            dbg = logs.DebugLog(f.name)
+            self.assertEqual(dbg.think_times(), [(2, 1005), (8, 1000)])
+            self.assertEqual(dbg.think_times("second"), [(4, 884)])
 
     def test_fixed_time_per_move(self):
         steady = [(k, 990 + k) for k in range(10)]

@@ -15,7 +15,7 @@
 #include "frontend/commands.h"
 #include "frontend/notation.h"
 #include "frontend/session.h"
-#include "frontend/winboard.h"
+#include "xboard/control.h"
 #include "search/search.h"
 #include "search/searchline.h"
 #include "search/timecontrol.h"
@@ -89,7 +89,6 @@ void reset_ordering()
     }
     std::memset(history, 0, sizeof(history));
     follow_pv = false;
-    pv_found = false;
 }
 
 void expect_search_tree(const tree_case &c)
@@ -97,20 +96,19 @@ void expect_search_tree(const tree_case &c)
     const int saved_mode = protocol_mode;
     const int saved_post = show_thinking;
     const bool saved_book = use_book;
-    const int saved_prof = depth_limit;
     set_fen(c.fen);
     protocol_mode = PROTOCOL_CONSOLE;
     show_thinking = 1;
     use_book = false;
-    depth_limit = c.depth;
-    set_deadline(3600000);
+    search_limits limits;
+    limits.depth = c.depth;
+    limits.budget_ms = 3600000;
     testing::internal::CaptureStdout();
-    search();
+    search(limits);
     const std::string out = testing::internal::GetCapturedStdout();
     protocol_mode = saved_mode;
     show_thinking = saved_post;
     use_book = saved_book;
-    depth_limit = saved_prof;
 
     // The last line reads "depth score time nodes line...".
     std::istringstream lines(out);

@@ -6,6 +6,7 @@
 
 #include "frontend/session.h"
 #include "frontend/startup.h"
+#include "program.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     if (pipe(fds) == 0)
         dup2(fds[0], STDIN_FILENO);  // the write end stays open and unused
     testing::InitGoogleTest(&argc, argv);
+    install_protocol_rooms();
     init_engine();
     testing::UnitTest::GetInstance()->listeners().Append(new session_reset);
     return RUN_ALL_TESTS();

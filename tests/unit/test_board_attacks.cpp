@@ -21,9 +21,16 @@ void clear_board()
     set_fen("8/8/8/8/8/8/8/8 w - - 0 1");
 }
 
-// Through put_piece, as the engine writes the board, so that the square
-// sets the attack tests read stay in step.
-void put(const char *sq, int code) { put_piece(square(sq), code); }
+// Through the board writes, as the engine writes the board, so that the
+// square sets the attack tests read stay in step; a piece already on the
+// square is taken off first.
+void put(const char *sq, int code)
+{
+    const int s = square(sq);
+    if (board[s] != 0)
+        remove_piece<true>(s);
+    add_piece<true>(s, code);
+}
 
 // The squares a side attacks, as a board-ordered list of names.
 std::string attacked_by(int side)
@@ -203,9 +210,9 @@ TEST_F(board_attacks, in_check_reads_the_recorded_king_square)
     // The recorded square is what counts, not where the king stands.
     set_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_FALSE(in_check(BLACK));
-    king_square[0] = square("a8");
+    king_square[side_index(BLACK)] = square("a8");
     EXPECT_TRUE(in_check(BLACK));
-    king_square[0] = square("e8");
+    king_square[side_index(BLACK)] = square("e8");
 
     set_fen("4k3/8/8/8/8/8/8/4K2r w - - 0 1");
     EXPECT_TRUE(in_check(WHITE));

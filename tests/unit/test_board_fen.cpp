@@ -13,7 +13,7 @@
 #include "book/book.h"
 #include "engine_fixture.h"
 #include "frontend/session.h"
-#include "frontend/winboard.h"
+#include "xboard/control.h"
 #include "search/searchline.h"
 #include "search/ttable.h"
 
@@ -46,13 +46,13 @@ void expect_consistent(const std::string &what)
         << what;
     for (int sq = 0; sq < 64; sq++)
         EXPECT_TRUE(board[sq] >= -6 && board[sq] <= 6) << what << " square " << sq;
-    const int piece[2] = {piece_material[0], piece_material[1]};
-    const int pawn[2] = {pawn_material[0], pawn_material[1]};
+    const int piece[2] = {material.pieces[0], material.pieces[1]};
+    const int pawn[2] = {material.pawns[0], material.pawns[1]};
     update_material();
-    EXPECT_EQ(piece[0], piece_material[0]) << what;
-    EXPECT_EQ(piece[1], piece_material[1]) << what;
-    EXPECT_EQ(pawn[0], pawn_material[0]) << what;
-    EXPECT_EQ(pawn[1], pawn_material[1]) << what;
+    EXPECT_EQ(piece[0], material.pieces[0]) << what;
+    EXPECT_EQ(piece[1], material.pieces[1]) << what;
+    EXPECT_EQ(pawn[0], material.pawns[0]) << what;
+    EXPECT_EQ(pawn[1], material.pawns[1]) << what;
 }
 
 class board_fen : public testing::Test {
@@ -84,8 +84,8 @@ TEST_F(board_fen, position_after_double_step)
     EXPECT_EQ(fifty, 0);
     EXPECT_EQ(hply, 0);
     EXPECT_EQ(ply, 0);
-    EXPECT_EQ(king_square[2], 60);
-    EXPECT_EQ(king_square[0], 4);
+    EXPECT_EQ(king_square[side_index(WHITE)], 60);
+    EXPECT_EQ(king_square[side_index(BLACK)], 4);
     const uint64_t key = position_key;
     const std::vector<int> placed = board_squares();
     EXPECT_EQ(key, full_key());
@@ -164,7 +164,7 @@ TEST_F(board_fen, bogus_en_passant_cannot_remove_a_piece)
     EXPECT_EQ(ep_square, -1);
     ASSERT_FALSE(play_moves("e5d6"));
     EXPECT_EQ(board[27], -KNIGHT);
-    EXPECT_EQ(black_minors, 1);
+    EXPECT_EQ(material.minors[1], 1);
 }
 
 TEST_F(board_fen, placement_characters)
@@ -182,13 +182,13 @@ TEST_F(board_fen, placement_characters)
     const int rank1[8] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN, KING, -QUEEN, -ROOK};
     for (int f = 0; f < 8; f++)
         EXPECT_EQ(board[56 + f], rank1[f]) << f;
-    EXPECT_EQ(king_square[2], 61);
+    EXPECT_EQ(king_square[side_index(WHITE)], 61);
     set_fen("bnpk4/8/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(board[0], -BISHOP);
     EXPECT_EQ(board[1], -KNIGHT);
     EXPECT_EQ(board[2], -PAWN);
     EXPECT_EQ(board[3], -KING);
-    EXPECT_EQ(king_square[0], 3);
+    EXPECT_EQ(king_square[side_index(BLACK)], 3);
 }
 
 TEST_F(board_fen, short_placement_keeps_the_rest_of_the_start_position)
@@ -198,20 +198,20 @@ TEST_F(board_fen, short_placement_keeps_the_rest_of_the_start_position)
     for (int sq = 0; sq < 16; sq++)
         expected[sq] = sq == 4 ? -KING : 0;
     EXPECT_EQ(board_squares(), expected);
-    EXPECT_EQ(piece_material[0], 3120);
-    EXPECT_EQ(piece_material[1], 0);
-    EXPECT_EQ(pawn_material[0], 800);
-    EXPECT_EQ(pawn_material[1], 0);
+    EXPECT_EQ(material.pieces[0], 3120);
+    EXPECT_EQ(material.pieces[1], 0);
+    EXPECT_EQ(material.pawns[0], 800);
+    EXPECT_EQ(material.pawns[1], 0);
     EXPECT_EQ(pawn_rank[1][3], 7);
     EXPECT_EQ(pawn_rank[0][3], 6);
-    EXPECT_EQ(king_square[2], 60);
-    EXPECT_EQ(king_square[0], 4);
+    EXPECT_EQ(king_square[side_index(WHITE)], 60);
+    EXPECT_EQ(king_square[side_index(BLACK)], 4);
     expect_consistent("short placement");
 
     // A missing king keeps its start square in the record.
     set_fen("8/8/8/8/8/8/8/8 w - - 0 1");
-    EXPECT_EQ(king_square[2], 60);
-    EXPECT_EQ(king_square[0], 4);
+    EXPECT_EQ(king_square[side_index(WHITE)], 60);
+    EXPECT_EQ(king_square[side_index(BLACK)], 4);
 }
 
 TEST_F(board_fen, missing_fields_read_as_empty)
@@ -280,8 +280,8 @@ TEST_F(board_fen, oversized_input_stays_in_bounds)
     EXPECT_EQ(ply, 0);
     for (int sq = 0; sq < 64; sq++)
         EXPECT_EQ(board[sq], QUEEN) << sq;
-    EXPECT_EQ(piece_material[0], 64 * 900);
-    EXPECT_EQ(white_majors, 128);
+    EXPECT_EQ(material.pieces[0], 64 * 900);
+    EXPECT_EQ(material.majors[0], 128);
     expect_consistent("placement of 3000 queens");
 
     setboard("setboard " + std::string(2000, '8') + "/k w - - 0 1");
@@ -292,8 +292,8 @@ TEST_F(board_fen, oversized_input_stays_in_bounds)
     setboard("setboard 4k3/8/8/8/8/8/8/4K3/PPPPPPPP/pppppppp w - - 0 1");
     EXPECT_EQ(board[4], -KING);
     EXPECT_EQ(board[60], KING);
-    EXPECT_EQ(pawn_material[0], 0);
-    EXPECT_EQ(pawn_material[1], 0);
+    EXPECT_EQ(material.pawns[0], 0);
+    EXPECT_EQ(material.pawns[1], 0);
     expect_consistent("placement of more than 64 squares");
 
     setboard("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra fields beyond the seventh " +
@@ -365,7 +365,7 @@ TEST_F(board_fen, set_up_position_plays_on)
     set_fen("r3k2r/8/8/3pP3/8/8/8/R3K2R w Kq d6 12 40");
     ASSERT_TRUE(play_moves("e5d6"));
     EXPECT_EQ(board[27], 0);
-    EXPECT_EQ(pawn_material[1], 0);
+    EXPECT_EQ(material.pawns[1], 0);
     ASSERT_TRUE(play_moves("e8c8"));
     EXPECT_EQ(castling_rights, 1);
     ASSERT_TRUE(play_moves("e1g1"));

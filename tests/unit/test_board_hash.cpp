@@ -52,9 +52,9 @@ TEST(board_zobrist, key_is_the_xor_of_its_parts)
     // One piece at a time on the empty board: exactly that piece's key.
     for (int code : {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6}) {
         for (int sq : {0, 7, 36, 56, 63}) {
-            put_piece(sq, code);
+            add_piece<true>(sq, code);
             EXPECT_EQ(full_key(), piece_keys[key_index(code)][sq]) << "code " << code << " sq " << sq;
-            put_piece(sq, 0);
+            remove_piece<true>(sq);
         }
     }
     side_to_move = BLACK;

@@ -29,14 +29,14 @@ TEST(board_material, piece_values)
 TEST(board_material, start_position)
 {
     set_start_position();
-    EXPECT_EQ(piece_material[0], 3120);
-    EXPECT_EQ(piece_material[1], 3120);
-    EXPECT_EQ(pawn_material[0], 800);
-    EXPECT_EQ(pawn_material[1], 800);
-    EXPECT_EQ(white_minors, 4);
-    EXPECT_EQ(black_minors, 4);
-    EXPECT_EQ(white_majors, 4);
-    EXPECT_EQ(black_majors, 4);
+    EXPECT_EQ(material.pieces[0], 3120);
+    EXPECT_EQ(material.pieces[1], 3120);
+    EXPECT_EQ(material.pawns[0], 800);
+    EXPECT_EQ(material.pawns[1], 800);
+    EXPECT_EQ(material.minors[0], 4);
+    EXPECT_EQ(material.minors[1], 4);
+    EXPECT_EQ(material.majors[0], 4);
+    EXPECT_EQ(material.majors[1], 4);
     for (int x = 1; x <= 8; x++) {
         EXPECT_EQ(pawn_rank[0][x], 6) << x;
         EXPECT_EQ(pawn_rank[1][x], 1) << x;
@@ -70,14 +70,14 @@ TEST(board_material, counts_by_position)
     };
     for (const auto &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(piece_material[0], c.piece[0]) << c.fen;
-        EXPECT_EQ(piece_material[1], c.piece[1]) << c.fen;
-        EXPECT_EQ(pawn_material[0], c.pawn[0]) << c.fen;
-        EXPECT_EQ(pawn_material[1], c.pawn[1]) << c.fen;
-        EXPECT_EQ(white_minors, c.minors[0]) << c.fen;
-        EXPECT_EQ(black_minors, c.minors[1]) << c.fen;
-        EXPECT_EQ(white_majors, c.majors[0]) << c.fen;
-        EXPECT_EQ(black_majors, c.majors[1]) << c.fen;
+        EXPECT_EQ(material.pieces[0], c.piece[0]) << c.fen;
+        EXPECT_EQ(material.pieces[1], c.piece[1]) << c.fen;
+        EXPECT_EQ(material.pawns[0], c.pawn[0]) << c.fen;
+        EXPECT_EQ(material.pawns[1], c.pawn[1]) << c.fen;
+        EXPECT_EQ(material.minors[0], c.minors[0]) << c.fen;
+        EXPECT_EQ(material.minors[1], c.minors[1]) << c.fen;
+        EXPECT_EQ(material.majors[0], c.majors[0]) << c.fen;
+        EXPECT_EQ(material.majors[1], c.majors[1]) << c.fen;
         expect_sentinels(c.fen);
     }
 }
@@ -87,10 +87,10 @@ TEST(board_material, bare_king_has_no_pawn_on_any_file)
     set_fen("4k3/8/8/8/8/8/PPPPPPPP/4K3 w - - 0 1");
     for (int x = 0; x < 10; x++)
         EXPECT_EQ(pawn_rank[1][x], 7) << x;
-    EXPECT_EQ(piece_material[1], 0);
-    EXPECT_EQ(pawn_material[1], 0);
-    EXPECT_EQ(black_minors, 0);
-    EXPECT_EQ(black_majors, 0);
+    EXPECT_EQ(material.pieces[1], 0);
+    EXPECT_EQ(material.pawns[1], 0);
+    EXPECT_EQ(material.minors[1], 0);
+    EXPECT_EQ(material.majors[1], 0);
     set_fen("4k3/pppppppp/8/8/8/8/8/4K3 w - - 0 1");
     for (int x = 0; x < 10; x++)
         EXPECT_EQ(pawn_rank[0][x], 0) << x;

@@ -16,15 +16,19 @@ int square(const char *text) { return (text[0] - 'a') + (8 - (text[1] - '0')) * 
 
 move mv(const char *text) { return {square(text), square(text + 2), 0, 0}; }
 
+// Whether the last generation met the line's move.
+bool pv_found;
+
+// The moves with the ordering the search's state gives them.
 std::vector<move> all_moves()
 {
-    gen_all_moves();
+    pv_found = gen_all_moves(hints_at_ply());
     return std::vector<move>(move_stack + first_move[ply], move_stack + first_move[ply + 1]);
 }
 
 std::vector<move> captures()
 {
-    gen_quiesce_moves();
+    pv_found = gen_quiesce_moves(hints_at_ply());
     return std::vector<move>(move_stack + first_move[ply], move_stack + first_move[ply + 1]);
 }
 

@@ -23,7 +23,7 @@ namespace {
 // Everything the mirroring below overwrites.
 struct Saved {
     int board[64];
-    int side, rights, ep, king[3];
+    int side, rights, ep, king[2];
     bool white_castled, black_castled;
     uint64_t hash;
 };
@@ -64,8 +64,8 @@ void set_mirror(const Saved &s)
     side_to_move = -s.side;
     castling_rights = ((s.rights & 1) << 2) | ((s.rights & 2) << 2) | ((s.rights & 4) >> 2) | ((s.rights & 8) >> 2);
     ep_square = s.ep < 0 ? s.ep : s.ep ^ 56;
-    king_square[2] = s.king[0] ^ 56;
-    king_square[0] = s.king[2] ^ 56;
+    king_square[side_index(WHITE)] = s.king[side_index(BLACK)] ^ 56;
+    king_square[side_index(BLACK)] = s.king[side_index(WHITE)] ^ 56;
     white_has_castled = s.black_castled;
     black_has_castled = s.white_castled;
     update_material();
@@ -140,18 +140,18 @@ TEST(eval_symmetry, evaluation_leaves_the_position_alone)
 {
     set_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     const Saved before = save();
-    int counters[6] = {piece_material[0], piece_material[1], pawn_material[0],
-                       pawn_material[1], white_minors + 10 * white_majors, black_minors + 10 * black_majors};
+    int counters[6] = {material.pieces[0], material.pieces[1], material.pawns[0],
+                       material.pawns[1], material.minors[0] + 10 * material.majors[0], material.minors[1] + 10 * material.majors[1]};
     const int first = evaluate();
     EXPECT_EQ(evaluate(), first);
     EXPECT_EQ(std::memcmp(before.board, board, sizeof before.board), 0);
     EXPECT_EQ(position_key, before.hash);
     EXPECT_EQ(side_to_move, before.side);
-    EXPECT_EQ(counters[0], piece_material[0]);
-    EXPECT_EQ(counters[1], piece_material[1]);
-    EXPECT_EQ(counters[2], pawn_material[0]);
-    EXPECT_EQ(counters[3], pawn_material[1]);
-    EXPECT_EQ(counters[4], white_minors + 10 * white_majors);
-    EXPECT_EQ(counters[5], black_minors + 10 * black_majors);
+    EXPECT_EQ(counters[0], material.pieces[0]);
+    EXPECT_EQ(counters[1], material.pieces[1]);
+    EXPECT_EQ(counters[2], material.pawns[0]);
+    EXPECT_EQ(counters[3], material.pawns[1]);
+    EXPECT_EQ(counters[4], material.minors[0] + 10 * material.majors[0]);
+    EXPECT_EQ(counters[5], material.minors[1] + 10 * material.majors[1]);
     EXPECT_TRUE(position_ok());
 }

@@ -233,7 +233,7 @@ TEST(eval_values, king_term_by_opponent_material)
     };
     for (const Case &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(king_term_white(king_square[2], king_cover_of_pawns()), c.white_term) << c.what;
+        EXPECT_EQ(king_term_white(king_square[side_index(WHITE)], king_cover_of_pawns()), c.white_term) << c.what;
     }
 }
 

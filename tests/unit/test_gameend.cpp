@@ -9,7 +9,7 @@
 #include "engine_fixture.h"
 #include "frontend/gameend.h"
 #include "frontend/session.h"
-#include "frontend/winboard.h"
+#include "xboard/control.h"
 
 namespace {
 

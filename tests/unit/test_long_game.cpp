@@ -8,6 +8,7 @@
 #include "frontend/commands.h"
 #include "frontend/session.h"
 #include "search/repetition.h"
+#include "search/limits.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 
@@ -27,11 +28,11 @@ TEST(long_game, history_is_trimmed_and_the_search_still_answers)
     EXPECT_GE(repetitions(), 1);
     EXPECT_EQ(fifty, 600);
 
-    depth_limit = 4;
-    set_deadline(60000);
-    search();
+    search_limits limits;
+    limits.depth = 4;
+    limits.budget_ms = 60000;
+    search(limits);
     EXPECT_FALSE(best_move.from == 0 && best_move.to == 0);
-    depth_limit = 64;
 
     // The moves kept can still be taken back.
     const int before = hply;

@@ -12,7 +12,7 @@
 #include "frontend/notation.h"
 #include "frontend/session.h"
 #include "frontend/thinking.h"
-#include "frontend/winboard.h"
+#include "xboard/control.h"
 #include "search/clock.h"
 #include "search/search.h"
 #include "search/searchline.h"
@@ -35,11 +35,12 @@ search_outcome search_to_depth(int depth)
     protocol_mode = PROTOCOL_UCI;
     show_thinking = 1;
     use_book = false;
-    depth_limit = depth;
+    search_limits limits;
+    limits.depth = depth;
+    limits.budget_ms = 600000;
     tt_clear();
-    set_deadline(600000);
     testing::internal::CaptureStdout();
-    search();
+    search(limits);
     search_outcome out;
     out.lines = testing::internal::GetCapturedStdout();
     out.best = best_move.from == 0 && best_move.to == 0 ? "" : format_move(best_move);
@@ -138,9 +139,7 @@ TEST(search, zero_depth_limit_gives_no_move)
 TEST(search, bench_node_count_is_the_signature)
 {
     // Any change to search, ordering, evaluation or hashing moves this count.
-    const int saved_prof = depth_limit;
     const std::string report = run_command("bench");
-    depth_limit = saved_prof;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(report, m, std::regex("Nodes: ([0-9]+)\n"))) << report;
     EXPECT_EQ(m[1], "215771");
@@ -188,9 +187,11 @@ TEST(book, search_answers_from_the_book_only_while_it_is_on)
     new_game();
     ponder_move = {12, 28, 0, 0};
     testing::internal::CaptureStdout();
-    set_deadline(1000);
-    depth_limit = 3;
-    search();
+    search_limits limits;
+    limits.depth = 3;
+    limits.budget_ms = 1000;
+    limits.book = use_book;
+    search(limits);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no thinking line
     const std::string best = format_move(best_move);
     EXPECT_TRUE(best == "e2e4" || best == "d2d4" || best == "c2c4" || best == "g1f3") << best;
@@ -247,17 +248,14 @@ TEST(time_control, budget_from_the_clock)
         {PROTOCOL_WINBOARD, {0, 0, 0, 0, 0}, 1, 6, 0},
     };
     for (const clock_case &c : cases) {
-        clock_state = c.tc;
-        plan_from_clock = true;
-        time_per_move = -1;
-        depth_limit = -1;
-        plan_time();
+        time_control clock = c.tc;
+        const time_plan plan = plan_time(clock);
         // WinBoard's "otim" counts the control down; UCI sends the count.
         if (c.mode == PROTOCOL_WINBOARD)
-            count_down_to_control();
-        EXPECT_EQ(time_per_move, c.budget) << c.tc.time_left << "/" << c.tc.moves_to_go;
-        EXPECT_EQ(depth_limit, c.depth) << c.tc.time_left;
-        EXPECT_EQ(clock_state.moves_to_go, c.moves_to_go_after) << c.tc.time_left;
+            count_down_to_control(clock);
+        EXPECT_EQ(plan.seconds, c.budget) << c.tc.time_left << "/" << c.tc.moves_to_go;
+        EXPECT_EQ(plan.depth, c.depth) << c.tc.time_left;
+        EXPECT_EQ(clock.moves_to_go, c.moves_to_go_after) << c.tc.time_left;
     }
 }
 
@@ -266,30 +264,28 @@ TEST(time_control, fixed_settings_switch_the_clock_off)
     const int saved_mode = protocol_mode;
     protocol_mode = PROTOCOL_WINBOARD;
     run_command("st 10");
-    clock_state = {300, 300, 0, 40, 40};
+    play.clock = {300, 300, 0, 40, 40};
     run_command("otim 25000");
-    EXPECT_EQ(time_per_move, 10);
-    EXPECT_EQ(depth_limit, 64);
+    EXPECT_EQ(play.seconds_per_move, 10);
+    EXPECT_EQ(play.depth, 64);
     run_command("sd 6");
-    EXPECT_EQ(depth_limit, 6);
-    EXPECT_EQ(time_per_move, 3600);
+    EXPECT_EQ(play.depth, 6);
+    EXPECT_EQ(play.seconds_per_move, 3600);
     run_command("level 40 5 0");
-    EXPECT_TRUE(plan_from_clock);
-    EXPECT_EQ(clock_state.moves_per_control, 40);
-    EXPECT_EQ(clock_state.moves_to_go, 40);
+    EXPECT_TRUE(play.plan_from_clock);
+    EXPECT_EQ(play.clock.moves_per_control, 40);
+    EXPECT_EQ(play.clock.moves_to_go, 40);
     run_command("level 0 2 12");
-    EXPECT_EQ(clock_state.increment, 12);
+    EXPECT_EQ(play.clock.increment, 12);
     run_command("level 40 0:30 5");
-    EXPECT_EQ(clock_state.increment, 12);  // the colon stops the scan
+    EXPECT_EQ(play.clock.increment, 12);  // the colon stops the scan
     run_command("time 30000");
     run_command("otim 25000");
-    EXPECT_EQ(clock_state.time_left, 300);
-    EXPECT_EQ(clock_state.opp_time_left, 250);
+    EXPECT_EQ(play.clock.time_left, 300);
+    EXPECT_EQ(play.clock.opp_time_left, 250);
     run_command("time 99");
-    EXPECT_EQ(clock_state.time_left, 0);
+    EXPECT_EQ(play.clock.time_left, 0);
     protocol_mode = saved_mode;
-    depth_limit = 64;
-    time_per_move = 3;
 }
 
 TEST(time_control, time_out_at_the_deadline)

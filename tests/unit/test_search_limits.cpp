@@ -11,7 +11,7 @@
 #include "board/board.h"
 #include "engine_fixture.h"
 #include "frontend/session.h"
-#include "search/alphabeta.h"
+#include "search/limits.h"
 #include "search/search.h"
 #include "search/searchline.h"
 #include "search/timecontrol.h"
@@ -28,19 +28,19 @@ struct limited_search {
 
 // Searches fen from an empty table and fresh move ordering (the table move
 // of a quiescence node is the one its ply last saw, in this search or an
-// earlier one) to depth, with the limits set by the caller, the book left
+// earlier one) to depth, with the caller's other limits, the book left
 // out, and collects the thinking lines.
-limited_search run_search(const char *fen, int depth)
+limited_search run_search(const char *fen, int depth, search_limits limits = search_limits())
 {
     set_fen(fen);
     reset_ordering();
     protocol_mode = PROTOCOL_CONSOLE;
     show_thinking = 1;
-    depth_limit = depth;
+    limits.depth = depth;
+    limits.budget_ms = 3600000;
     tt_clear();
-    set_deadline(3600000);
     testing::internal::CaptureStdout();
-    search_position();
+    search(limits);
     const std::string out = testing::internal::GetCapturedStdout();
     limited_search r;
     std::istringstream lines(out);
@@ -76,9 +76,9 @@ TEST(search_limits, node_limit_stops_at_that_count_on_the_unlimited_tree)
     ASSERT_GT(full.nodes, 300000) << "the reference search must outlast every limit";
     // Around the poll interval of 1024 nodes, and far from it.
     for (const long long limit : {1LL, 2LL, 1023LL, 1024LL, 1025LL, 5000LL, 65553LL, 300000LL}) {
-        node_limit = limit;
-        const limited_search cut = run_search(MIDDLEGAME, FULL_DEPTH);
-        node_limit = 0;
+        search_limits limits;
+        limits.nodes = limit;
+        const limited_search cut = run_search(MIDDLEGAME, FULL_DEPTH, limits);
         EXPECT_EQ(cut.nodes, limit);
         // The iterations completed within the limit, as the full search printed them.
         std::vector<std::string> within;
@@ -92,8 +92,9 @@ TEST(search_limits, node_limit_stops_at_that_count_on_the_unlimited_tree)
 TEST(search_limits, node_limit_above_the_search_changes_nothing)
 {
     const limited_search full = run_search(MIDDLEGAME, 5);
-    node_limit = full.nodes + 1;
-    const limited_search limited = run_search(MIDDLEGAME, 5);
+    search_limits limits;
+    limits.nodes = full.nodes + 1;
+    const limited_search limited = run_search(MIDDLEGAME, 5, limits);
     EXPECT_EQ(limited.lines, full.lines);
     EXPECT_EQ(limited.best, full.best);
 }
@@ -122,9 +123,9 @@ TEST(search_limits, mate_limit_ends_the_search_at_a_mate_short_enough)
         {mated_in_1, 3, 4, 4, "a8b8"},
     };
     for (const mate_limit_case &c : cases) {
-        mate_limit = c.mate_limit;
-        const limited_search r = run_search(c.fen, c.depth_limit);
-        mate_limit = 0;
+        search_limits limits;
+        limits.mate = c.mate_limit;
+        const limited_search r = run_search(c.fen, c.depth_limit, limits);
         EXPECT_EQ(r.lines.size(), c.iterations) << c.fen << " mate " << c.mate_limit;
         EXPECT_EQ(r.best, c.best) << c.fen << " mate " << c.mate_limit;
     }
@@ -150,11 +151,10 @@ TEST(search_limits, root_moves_are_the_only_ones_searched)
         {promotion, {{12, 4, KNIGHT, 0}, {12, 4, QUEEN, 0}}, "e7e8q"},
     };
     for (const root_moves_case &c : cases) {
-        root_move_count = 0;
+        search_limits limits;
         for (const move &m : c.allowed)
-            root_moves[root_move_count++] = m;
-        const limited_search r = run_search(c.fen, 4);
-        root_move_count = 0;
+            limits.root_moves[limits.root_move_count++] = m;
+        const limited_search r = run_search(c.fen, 4, limits);
         std::vector<std::string> allowed;
         for (const move &m : c.allowed)
             allowed.push_back(move_text(m));

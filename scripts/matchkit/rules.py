@@ -1,8 +1,13 @@
-"""A small, slow, independent model of the rules of chess for the protocol
-tests: set up a position from FEN, list its legal moves in coordinate
-notation, play moves, and draw the board diagram that the engine's "p"
-command prints.  Squares are 0 (a1) to 63 (h8); pieces are letters as in
-FEN ("P" white pawn, "k" black king), "." for an empty square.
+"""The rules of chess, small, slow and independent of the engine: set up a
+position from FEN and write it back, list its legal moves in coordinate
+notation, play moves, read and write standard algebraic notation (SAN),
+tell the positions that count as the same for repetitions, and replay a
+game to see how the rules end it (mate, stalemate, repetition, the 50-move
+rule, insufficient material).
+
+Squares are 0 (a1) to 63 (h8); pieces are letters as in FEN ("P" white
+pawn, "k" black king), "." for an empty square; moves are coordinate
+text ("e2e4", "e7e8q").
 """
 
 import re
@@ -30,10 +35,6 @@ def _offset(s, df, dr):
     return None
 
 
-def _white(p):
-    return p != "." and p.isupper()
-
-
 def _colour(p):
     if p == ".":
         return None
@@ -57,12 +58,13 @@ class Position:
         self.castling = "" if len(fields) < 3 or fields[2] == "-" else fields[2]
         self.ep = None if len(fields) < 4 or fields[3] == "-" else sq(fields[3])
         self.fifty = int(fields[4]) if len(fields) > 4 else 0
+        self.fullmove = int(fields[5]) if len(fields) > 5 else 1
 
     def copy(self):
         other = Position.__new__(Position)
         other.board = list(self.board)
-        other.side, other.castling, other.ep, other.fifty = (
-            self.side, self.castling, self.ep, self.fifty)
+        other.side, other.castling, other.ep, other.fifty, other.fullmove = (
+            self.side, self.castling, self.ep, self.fifty, self.fullmove)
         return other
 
     # -------------------------------------------------------------- attacks
@@ -168,7 +170,7 @@ class Position:
         result = set()
         for m in self._pseudo_moves():
             after = self.copy()
-            after._make(m)
+            after.make(m)
             if not after.in_check(self.side):
                 result.add(m)
         return result
@@ -183,10 +185,12 @@ class Position:
         for m in moves:
             if m not in pos.legal_moves():
                 return m
-            pos._make(m)
+            pos.make(m)
         return None
 
-    def _make(self, m):
+    def make(self, m):
+        """Play a move taken from legal_moves, unchecked (a promotion
+        without its letter makes a queen)."""
         b = self.board
         s, t = sq(m[:2]), sq(m[2:4])
         p = b[s]
@@ -209,6 +213,8 @@ class Position:
                 for r in right:
                     self.castling = self.castling.replace(r, "")
         self.fifty = 0 if p.lower() == "p" or captured != "." else self.fifty + 1
+        if self.side == "b":
+            self.fullmove += 1
         self.side = "b" if self.side == "w" else "w"
 
     def push(self, move):
@@ -219,7 +225,7 @@ class Position:
                 move = move + "q"
             else:
                 raise ValueError("illegal move %s" % move)
-        self._make(move)
+        self.make(move)
         return self
 
     def play(self, moves):
@@ -227,42 +233,155 @@ class Position:
             self.push(m)
         return self
 
-    # -------------------------------------------------------------- diagram
-    def diagram(self, eval_text):
-        """The text of the engine's board display for this position, with
-        the evaluation line's number given as text (such as "0.00")."""
-        rights = "".join(r for r in "KQkq" if r in self.castling)
-        out = ["\n8 "]
-        for row in range(8):
-            rank = 8 - row
-            for f in range(8):
-                p = self.board[(rank - 1) * 8 + f]
-                out.append("   " if p == "." else " %s " % p)
-            if rank == 7 and self.side == "b":
-                out.append("\t  BLACK to move " + rights)
-            if rank == 2 and self.side == "w":
-                out.append("\t  WHITE to move " + rights)
-            out.append("\n" + " " * 26 + "\n")
-            if rank > 1:
-                out.append("%d " % (rank - 1))
-        out.append("   a  b  c  d  e  f  g  h\n\n")
-        out.append("Eval : %s\n\n" % eval_text)
-        return "".join(out)
+    # ----------------------------------------------------------------- SAN
+    def san(self, move):
+        """Standard algebraic notation of a legal move, without check
+        marks."""
+        s, t = sq(move[:2]), sq(move[2:4])
+        piece = self.board[s]
+        kind = piece.lower()
+        if kind == "k" and abs(t - s) == 2:
+            return "O-O" if t > s else "O-O-O"
+        if kind == "p":
+            text = (move[0] + "x" if move[0] != move[2] else "") + move[2:4]
+            if len(move) > 4:
+                text += "=" + move[4].upper()
+            return text
+        others = [m for m in self.legal_moves()
+                  if m[2:4] == move[2:4] and m[:2] != move[:2]
+                  and self.board[sq(m[:2])] == piece]
+        dis = ""
+        if others:
+            if all(m[0] != move[0] for m in others):
+                dis = move[0]
+            elif all(m[1] != move[1] for m in others):
+                dis = move[1]
+            else:
+                dis = move[:2]
+        capture = "x" if self.board[t] != "." else ""
+        return piece.upper() + dis + capture + move[2:4]
 
-    def diagram_as(self, shown):
-        """The diagram of this position with the evaluation number taken
-        from the displayed text shown, so that a comparison with shown
-        checks everything but that number."""
-        m = re.search(r"Eval : (-?\d+\.\d\d)\n\n\Z", shown)
-        return self.diagram(m.group(1) if m else "<missing>")
+    def parse_san(self, token):
+        """The coordinate move that a SAN token names here, None when no
+        legal move fits it.  Check marks and annotations may follow;
+        castling may be written with zeros, a promotion without its "="."""
+        text = re.sub(r"[+#!?]+$", "", token).replace("0-0-0", "O-O-O") \
+            .replace("0-0", "O-O")
+        if re.fullmatch(r"([a-h]x)?[a-h][18][QRBN]", text):
+            text = text[:-1] + "=" + text[-1]       # e8Q written for e8=Q
+        for move in self.legal_moves():
+            if self.san(move) == text:
+                return move
+        return None
+
+    # ------------------------------------------------------------ identity
+    def ep_target(self):
+        """The en-passant square when a capture there can really be made,
+        else None."""
+        if self.ep is None:
+            return None
+        target = sq_name(self.ep)
+        for m in self.legal_moves():
+            if m[2:4] == target and self.board[sq(m[:2])] in "Pp":
+                return target
+        return None
+
+    def key(self):
+        """What makes two positions the same for repetitions: the pieces,
+        the side to move, the castling rights and an en-passant capture
+        that can really be made."""
+        return ("".join(self.board), self.side, self.castling, self.ep_target())
+
+    def fen(self):
+        """The position in FEN; the en-passant square only when a capture
+        there can be made."""
+        rows = []
+        for rank in range(7, -1, -1):
+            row, empty = "", 0
+            for f in range(8):
+                p = self.board[rank * 8 + f]
+                if p == ".":
+                    empty += 1
+                else:
+                    row += (str(empty) if empty else "") + p
+                    empty = 0
+            rows.append(row + (str(empty) if empty else ""))
+        rights = "".join(r for r in "KQkq" if r in self.castling) or "-"
+        return "%s %s %s %s %d %d" % ("/".join(rows), self.side, rights,
+                                      self.ep_target() or "-", self.fifty,
+                                      self.fullmove)
+
+    # ---------------------------------------------------------------- ends
+    def insufficient_material(self):
+        """No sequence of legal moves can mate: kings alone, one minor
+        piece, or bishops all on squares of one colour."""
+        others = [(s, p) for s, p in enumerate(self.board)
+                  if p != "." and p.lower() != "k"]
+        if not others:
+            return True
+        if len(others) == 1 and others[0][1].lower() in "bn":
+            return True
+        if all(p.lower() == "b" for _, p in others):
+            colours = {(s // 8 + s % 8) % 2 for s, _ in others}
+            return len(colours) == 1
+        return False
+
+    def final_state(self):
+        """'mate', 'stalemate' or None (the side to move has a move)."""
+        if self.legal_moves():
+            return None
+        return "mate" if self.in_check() else "stalemate"
+
+
+class Replay:
+    """A game replayed move by move from its start position (None: the
+    initial position), its moves given as SAN tokens; stops at the first
+    token that names no legal move."""
+
+    def __init__(self, fen, tokens):
+        self.start = Position(fen or START_FEN)
+        self.pos = self.start.copy()
+        self.seen = {}
+        self.illegal = None          # (ply, token) of the first bad move
+        self.plies = 0
+        self._count()
+        for tok in tokens:
+            move = self.pos.parse_san(tok)
+            if move is None:
+                self.illegal = (self.plies, tok)
+                break
+            self.pos.make(move)
+            self.plies += 1
+            self._count()
+
+    def _count(self):
+        key = self.pos.key()
+        self.seen[key] = self.seen.get(key, 0) + 1
+
+    def mover_of(self, ply):
+        """"w" or "b": who made the move at this ply (0 = first move)."""
+        first = self.start.side
+        return first if ply % 2 == 0 else ("b" if first == "w" else "w")
+
+    def last_mover(self):
+        return self.mover_of(self.plies - 1) if self.plies else None
+
+    def final_state(self):
+        """'mate', 'stalemate' or None for the final position."""
+        return self.pos.final_state()
+
+    def repetitions(self):
+        """How often the final position occurred."""
+        return self.seen.get(self.pos.key(), 0)
 
 
 def perft(pos, depth):
+    """The number of legal move sequences of the given length."""
     if depth == 0:
         return 1
     total = 0
     for m in pos.legal_moves():
         child = pos.copy()
-        child._make(m)
+        child.make(m)
         total += perft(child, depth - 1)
     return total

@@ -1,3 +1,5 @@
+// The words of command lines: numbers, and words found by name.
+//
 // Numbers read from command lines. They are read as the scan patterns of
 // the commands ("sd %d") read them, blanks, a sign and decimal digits up to
 // the first other character, but never wrap: a number beyond the range of
@@ -18,3 +20,14 @@ const char *after_word(const char *line, const char *word);
 // in front left out; the text starts at *typed.
 bool number_after_word(const char *line, const char *word, long long *value,
                        const char **typed = nullptr, int *typed_len = nullptr);
+
+// Bounds what a clock or level command can put into the time settings, so
+// that the budget arithmetic never overflows; ordinary values pass unchanged.
+int clamp_clock_value(long long v);
+
+// Index of text in line, or 0 when absent: a name counts only behind the
+// command word, so index 0 never names a match.
+int find_at(const char *line, const char *text);
+// Copies the word that starts `offset` characters behind the start of
+// `anchor` in line (at most size - 1 characters, up to a blank or the end).
+void word_behind(const char *line, const char *anchor, int offset, char *out, int size);

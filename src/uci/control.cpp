@@ -1,51 +1,30 @@
-#include "frontend/uci.h"
+#include "uci/control.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
-#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "frontend/commands.h"
-#include "frontend/console.h"
+#include "frontend/input.h"
 #include "frontend/notation.h"
-#include "frontend/ponder.h"
 #include "frontend/session.h"
 #include "frontend/startup.h"
-#include "frontend/ucigo.h"
-#include "frontend/winboard.h"
+#include "frontend/words.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
+#include "uci/go.h"
 
 constexpr int OPTION_VALUE_SIZE = 64;
 constexpr int FEN_START_INDEX = 13;   // behind "position fen "
 constexpr int MOVE_TEXT_SIZE = 16;
 
-int find_at(const char *line, const char *text)
-{
-    const char *p = std::strstr(line, text);
-    return p == nullptr ? 0 : static_cast<int>(p - line);
-}
-
-void word_behind(const char *line, const char *anchor, int offset, char *out, int size)
-{
-    const int len = static_cast<int>(std::strlen(line));
-    int start = find_at(line, anchor) + offset;
-    if (start > len)
-        start = len;
-    int n = 0;
-    for (const char *p = line + start; *p && *p != ' ' && n < size - 1; p++)
-        out[n++] = *p;
-    out[n] = '\0';
-}
-
 void uci_identify(char *)
 {
     protocol_mode = PROTOCOL_UCI;
-    show_thinking = 1;
+    show_thinking = true;
     std::printf("\n");
     std::printf("id name Quelmar %s\n", version_text);
     std::printf("id author the Quelmar developers\n");
@@ -83,9 +62,16 @@ void uci_setoption(char *line)
     }
     if (find_at(line, "Hash") > 0) {
         word_behind(line, "Hash value", 11, value, sizeof(value));
-        char seth[OPTION_VALUE_SIZE + 8];
-        std::snprintf(seth, sizeof(seth), "seth %s", value);
-        console_seth(seth);
+        long long size;
+        if (!read_integer(value, &size)) {
+            std::printf("info string Hash needs a size in MB, from %d to %d\n", TT_MIN_MB, TT_MAX_MB);
+            return;
+        }
+        // Out of range, the nearest size there is.
+        const long long kept = size < TT_MIN_MB ? TT_MIN_MB : size > TT_MAX_MB ? TT_MAX_MB : size;
+        if (kept != size)
+            std::printf("info string Hash %s is out of range, set to %lld MB\n", value, kept);
+        tt_resize(kept);
     }
 }
 
@@ -94,7 +80,7 @@ void uci_setoption(char *line)
 void uci_position(char *)
 {
     stop_now();
-    new_game_pending = 1;
+    new_game_pending = true;
 }
 
 // Plays one move text of a position command. Interfaces send legal moves;
@@ -159,12 +145,7 @@ void uci_stop(char *)
 
 // The ponder search goes on as the engine's own, with the budget counted
 // from its start; one that has ended answers at once.
-void uci_ponderhit(char *)
-{
-    is_pondering = false;
-    set_deadline_from_start(move_budget_ms());
-    give_held_answer();
-}
+void uci_ponderhit(char *) { play_on_after_ponderhit(); }
 
 void uci_quit(char *) { std::exit(0); }
 

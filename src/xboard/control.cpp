@@ -1,4 +1,4 @@
-#include "frontend/winboard.h"
+#include "xboard/control.h"
 
 #include <climits>
 #include <cstdio>
@@ -7,25 +7,15 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "frontend/analysis.h"
-#include "frontend/arguments.h"
-#include "frontend/commands.h"
-#include "frontend/ponder.h"
+#include "frontend/input.h"
 #include "frontend/session.h"
 #include "frontend/startup.h"
+#include "frontend/words.h"
+#include "search/search.h"
 #include "search/timecontrol.h"
+#include "xboard/analysis.h"
 
-constexpr long long CLOCK_VALUE_BOUND = 100000000;  // over three years in seconds
 constexpr int NAME_SIZE = 256;
-
-int clamp_clock_value(long long v)
-{
-    if (v > CLOCK_VALUE_BOUND)
-        return static_cast<int>(CLOCK_VALUE_BOUND);
-    if (v < -CLOCK_VALUE_BOUND)
-        return static_cast<int>(-CLOCK_VALUE_BOUND);
-    return static_cast<int>(v);
-}
 
 // Reads the number behind the command word; the target keeps its value
 // when the number is missing.
@@ -39,7 +29,7 @@ static void scan_number(const char *line, const char *word, int *target)
 void xboard_xboard(char *)
 {
     protocol_mode = PROTOCOL_WINBOARD;
-    show_thinking = 1;
+    show_thinking = true;
     std::printf("\n");
 }
 
@@ -55,7 +45,20 @@ void xboard_protover(char *)
     std::printf("feature done=1\n");
 }
 
-void xboard_accepted(char *) {}
+// Words of the protocol that ask nothing of this engine: "accepted" and
+// "rejected" answer its features, "random" and "computer" tell it about
+// the game.
+void xboard_ignore(char *) {}
+
+// The game is over: the engine stops thinking or pondering and plays no
+// more moves in it; "new" or "setboard" follows.
+void xboard_result(char *)
+{
+    game_over = true;
+    is_pondering = false;
+    if (search_active > 0)
+        stop_now();
+}
 
 void xboard_ping(char *line)
 {
@@ -79,16 +82,21 @@ void xboard_name(char *line)
 
 void xboard_time(char *line)
 {
-    scan_number(line, "time", &clock_state.time_left);
-    clock_state.time_left /= 100;
+    scan_number(line, "time", &play.clock.time_left);
+    play.clock.time_left /= 100;
 }
 
+// The opponent's clock comes last: the next move is planned now.
 void xboard_otim(char *line)
 {
-    scan_number(line, "otim", &clock_state.opp_time_left);
-    clock_state.opp_time_left /= 100;
-    plan_time();
-    count_down_to_control();
+    scan_number(line, "otim", &play.clock.opp_time_left);
+    play.clock.opp_time_left /= 100;
+    if (!play.plan_from_clock)
+        return;
+    const time_plan plan = plan_time(play.clock);
+    play.seconds_per_move = plan.seconds;
+    play.depth = plan.depth;
+    count_down_to_control(play.clock);
 }
 
 void xboard_level(char *line)
@@ -97,33 +105,33 @@ void xboard_level(char *line)
     const char *p = after_word(line, "level");
     long long v;
     if (p != nullptr && read_integer(p, &v, &p)) {
-        clock_state.moves_per_control = clamp_clock_value(v);
+        play.clock.moves_per_control = clamp_clock_value(v);
         char *behind_base;
         std::strtof(p, &behind_base);
         if (behind_base != p && read_integer(behind_base, &v))
-            clock_state.increment = clamp_clock_value(v);
+            play.clock.increment = clamp_clock_value(v);
     }
-    clock_state.moves_to_go = clock_state.moves_per_control;
-    plan_from_clock = true;
+    play.clock.moves_to_go = play.clock.moves_per_control;
+    play.plan_from_clock = true;
 }
 
 void xboard_sd(char *line)
 {
-    scan_number(line, "sd", &depth_limit);
-    time_per_move = ONE_HOUR_S;
-    plan_from_clock = false;
+    scan_number(line, "sd", &play.depth);
+    play.seconds_per_move = ONE_HOUR_S;
+    play.plan_from_clock = false;
 }
 
 void xboard_st(char *line)
 {
-    scan_number(line, "st", &time_per_move);
-    depth_limit = FULL_DEPTH;
-    plan_from_clock = false;
+    scan_number(line, "st", &play.seconds_per_move);
+    play.depth = FULL_DEPTH;
+    play.plan_from_clock = false;
 }
 
-void xboard_post(char *) { show_thinking = 1; }
+void xboard_post(char *) { show_thinking = true; }
 
-void xboard_nopost(char *) { show_thinking = 0; }
+void xboard_nopost(char *) { show_thinking = false; }
 
 void xboard_hard(char *) { pondering_enabled = true; }
 
@@ -132,16 +140,19 @@ void xboard_easy(char *) { pondering_enabled = false; }
 void xboard_force(char *)
 {
     engine_side = NEITHER_SIDE;
-    force_mode = 1;
+    force_mode = true;
 }
 
 void xboard_exit(char *) { end_analysis(); }
 
+// The lines kept during a search were meant for the game "new" ends.
 void xboard_new(char *)
 {
+    if (search_active > 0)
+        drop_deferred_lines();
     is_pondering = false;
     stop_now();
-    new_game_pending = 1;
+    new_game_pending = true;
 }
 
 // The FEN starts behind the command word.
@@ -153,19 +164,6 @@ void xboard_setboard(char *line)
     while (*p && *p != ' ')
         p++;
     new_game_from_fen(p);
-}
-
-// Long enough to tell "on" from every other word.
-constexpr int BOOK_WORD_SIZE = 8;
-
-void xboard_book(char *line)
-{
-    char word[BOOK_WORD_SIZE] = "";
-    std::sscanf(line, "book %7s", word);
-    const bool on = std::strcmp(word, "on") == 0;
-    std::printf(on ? "Book is on\n" : "Book is off\n");
-    book_enabled = on;
-    use_book = on;
 }
 
 // During analysis it lists the book moves, as xboard asks; otherwise it

@@ -3,7 +3,8 @@
 
 void xboard_xboard(char *line);
 void xboard_protover(char *line);
-void xboard_accepted(char *line);
+void xboard_ignore(char *line);
+void xboard_result(char *line);
 void xboard_ping(char *line);
 void xboard_name(char *line);
 void xboard_time(char *line);
@@ -19,13 +20,8 @@ void xboard_force(char *line);
 void xboard_exit(char *line);
 void xboard_new(char *line);
 void xboard_setboard(char *line);
-void xboard_book(char *line);
 void xboard_bk(char *line);
 void xboard_movenow(char *line);
 void xboard_status(char *line);
 void xboard_quit(char *line);
 void xboard_default(char *line);
-
-// Bounds what a clock or level command can put into the time settings, so
-// that the budget arithmetic never overflows; ordinary values pass unchanged.
-int clamp_clock_value(long long v);

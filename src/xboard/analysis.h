@@ -16,7 +16,6 @@ bool analysis_due();
 // out, until a command stops it or it has gone as deep as it can. A position
 // without a legal move, or with too little material to mate, is not searched.
 void analyse();
-bool analysis_running();
 
 // Replies during analysis mode, running or not. "."'s status line
 // "stat01: time nodes ply mvleft mvtot [mvname]": centiseconds, the depth

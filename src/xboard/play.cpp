@@ -1,4 +1,4 @@
-#include "frontend/wbplay.h"
+#include "xboard/play.h"
 
 #include <cstdio>
 
@@ -6,21 +6,17 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "frontend/analysis.h"
-#include "frontend/commands.h"
-#include "frontend/console.h"
 #include "frontend/gameend.h"
 #include "frontend/notation.h"
-#include "frontend/ponder.h"
 #include "frontend/session.h"
-#include "frontend/winboard.h"
+#include "frontend/shared_commands.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
+#include "xboard/analysis.h"
+#include "xboard/ponder.h"
 
 constexpr int MOVE_TEXT_SIZE = 64;
 constexpr int HINT_BUDGET_MS = 1000;
-
-static inline bool is_no_move(const move &m) { return m.from == 0 && m.to == 0; }
 
 // The guess is still on the board once the ponder search has returned:
 // take it back before the command acts.
@@ -32,15 +28,15 @@ static void take_back_guess()
 
 // The branch every play command takes when it arrives during pondering.
 // Returns true when the command must stop here: the ponder search is
-// still running, so the command only stops it and leaves its note.
-static bool interrupt_pondering(bool *note)
+// still running, so the command only stops it and leaves its line.
+static bool interrupt_pondering(const char *line)
 {
     if (!is_pondering)
         return false;
     is_pondering = false;
     if (!ponder_ended) {
         ponder_hit = false;
-        *note = true;
+        note_ponder_interrupt(line);
         stop_now();
         return true;
     }
@@ -61,11 +57,11 @@ void xboard_usermove(char *line)
         if (!ponder_ended) {
             if (from == ponder_move.from && to == ponder_move.to) {
                 ponder_hit = true;
-                set_deadline_from_start(move_budget_ms());
+                set_deadline_from_start(play_budget_ms());
             } else {
                 ponder_hit = false;
                 stop_now();
-                std::snprintf(missed_guess_line, sizeof(missed_guess_line), "%s", line);
+                note_ponder_interrupt(line);
             }
             return;
         }
@@ -95,56 +91,56 @@ void xboard_usermove(char *line)
         xboard_go(nullptr);
 }
 
-void xboard_go(char *)
+void xboard_go(char *line)
 {
-    resume_go = false;
     // Playing ends analysis mode.
     analyze_mode = false;
-    force_mode = 0;
+    force_mode = false;
     engine_side = side_to_move;
     if (game_over)
         return;
-    if (interrupt_pondering(&resume_go))
+    if (interrupt_pondering(line == nullptr ? "go" : line))
         return;
 
-    const bool from_guess = ponder_hit;
-    if (from_guess) {
-        ponder_hit = false;
-    } else {
-        set_deadline(move_budget_ms());
-        search();
-    }
-
-    if (new_game_pending == 1) {
+    search(play_limits());
+    bool from_guess = false;
+    for (;;) {
+        // "new" or "result" arrived during the search: no move is played.
+        if (new_game_pending || game_over) {
+            ply = 0;
+            return;
+        }
+        // A search cut short before its first iteration leaves no move; the
+        // interface still needs one, so any legal move is played then.
+        move chosen = best_move;
+        if (is_no_move(chosen) && !find_legal_move(&chosen)) {
+            if (from_guess)
+                std::printf("(no legal move)\n");
+        } else {
+            std::printf("move %s\n", format_move(chosen));
+            make_room_in_history();
+            make_move(chosen);
+        }
+        if (protocol_mode == PROTOCOL_CONSOLE)
+            print_board(nullptr);
         ply = 0;
-        return;
+        print_result();
+        // The opponent played the guess: the ponder search was the
+        // engine's own, and its move is played as this one was.
+        if (!pondering_enabled || !ponder())
+            return;
+        ponder_hit = false;
+        from_guess = true;
+        engine_side = side_to_move;
+        if (game_over)
+            return;
     }
-
-    // A search cut short before its first iteration leaves no move; the
-    // interface still needs one, so any legal move is played then.
-    move chosen = best_move;
-    if (is_no_move(chosen) && !find_legal_move(&chosen)) {
-        if (from_guess)
-            std::printf("(no legal move)\n");
-    } else {
-        std::printf("move %s\n", format_move(chosen));
-        make_room_in_history();
-        make_move(chosen);
-    }
-    if (protocol_mode == PROTOCOL_CONSOLE)
-        print_board(nullptr);
-    ply = 0;
-    print_result();
-    if (pondering_enabled)
-        ponder();
 }
 
-// "undo" and "remove": take back count half-moves, each command with its
-// own note for the pondering it may interrupt.
-static void take_back_moves(int count, bool *note)
+// "undo" and "remove": take back count half-moves.
+static void take_back_moves(int count, const char *line)
 {
-    *note = false;
-    if (interrupt_pondering(note))
+    if (interrupt_pondering(line))
         return;
     if (hply < count)
         return;
@@ -156,36 +152,33 @@ static void take_back_moves(int count, bool *note)
         print_board(nullptr);
 }
 
-void xboard_undo(char *) { take_back_moves(1, &resume_undo); }
+void xboard_undo(char *line) { take_back_moves(1, line); }
 
-void xboard_remove(char *) { take_back_moves(2, &resume_remove); }
+void xboard_remove(char *line) { take_back_moves(2, line); }
 
-void xboard_hint(char *)
+void xboard_hint(char *line)
 {
     if (analyze_mode) {
         print_analysis_hint();
         return;
     }
-    const int kept_prof = depth_limit;
-    resume_hint = false;
-    if (interrupt_pondering(&resume_hint))
+    if (interrupt_pondering(line))
         return;
-    set_deadline(HINT_BUDGET_MS);
-    depth_limit = FULL_DEPTH;
+    search_limits limits;
+    limits.budget_ms = HINT_BUDGET_MS;
+    limits.book = use_book;
     if (hply == 0 && use_book)
         book_move(&best_move);
     else
-        search();
-    depth_limit = kept_prof;
+        search(limits);
     ply = 0;
     if (!is_no_move(best_move))
         std::printf("Hint: %s\n", format_move(best_move));
 }
 
-void xboard_analyze(char *)
+void xboard_analyze(char *line)
 {
-    resume_analyze = false;
-    if (interrupt_pondering(&resume_analyze))
+    if (interrupt_pondering(line))
         return;
     start_analysis();
 }

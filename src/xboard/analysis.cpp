@@ -1,4 +1,4 @@
-#include "frontend/analysis.h"
+#include "xboard/analysis.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "frontend/session.h"
 #include "search/alphabeta.h"
 #include "search/clock.h"
+#include "search/limits.h"
 #include "search/search.h"
 #include "search/searchline.h"
 #include "search/timecontrol.h"
@@ -37,7 +38,7 @@ static int final_depth;
 void start_analysis()
 {
     engine_side = NEITHER_SIDE;
-    force_mode = 1;
+    force_mode = true;
     analyze_mode = true;
     pending = true;
 }
@@ -52,8 +53,6 @@ void end_analysis()
 void analyse_again() { pending = true; }
 
 bool analysis_due() { return analyze_mode && pending && !input_closed(); }
-
-bool analysis_running() { return running; }
 
 static void collect_legal_moves()
 {
@@ -82,14 +81,10 @@ void analyse()
                                                   count_pawn_material(WHITE), count_pawn_material(BLACK)))
         return;
 
-    // The user's depth limit stays for the games after the analysis.
-    const int kept_depth = depth_limit;
-    depth_limit = FULL_DEPTH;
-    set_deadline(MAX_BUDGET_MS);
+    // No deadline, no depth limit but the search's own, no book.
     running = true;
-    search_position();
+    search(search_limits());
     running = false;
-    depth_limit = kept_depth;
     ply = 0;
     searched = true;
     final_ms = now_ms() - start_time;
@@ -142,7 +137,7 @@ void print_analysis_hint()
         return;
     // A running search keeps its best move so far at the head of its line.
     const move best = running ? pv[0][0] : best_move;
-    if (best.from == 0 && best.to == 0)
+    if (is_no_move(best))
         return;
     std::printf("Hint: %s\n", format_line_move(best));
 }

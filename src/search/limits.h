@@ -1,0 +1,33 @@
+// What one search may do: the command that starts thinking builds the
+// limits from the session's settings and its own words and hands them to
+// search(); nothing of them outlives that search.
+#pragma once
+
+#include "board/board.h"
+
+// Depth inside the search runs in tenths of a ply, so that an extension
+// can be a fraction of one.
+constexpr int ONE_PLY = 10;
+
+// A depth limit that never binds: the search stops at MAX_PLY - 1 anyway.
+constexpr int FULL_DEPTH = 64;
+// The longest budget, which keeps the deadline inside the clock's range:
+// the budget of searches that only a command ends (analysis, "go infinite").
+constexpr long long MAX_BUDGET_MS = 2000000000;
+
+constexpr int ROOT_MOVES_MAX = 256;  // more than any position has
+
+struct search_limits {
+    int depth = FULL_DEPTH;              // plies
+    long long budget_ms = MAX_BUDGET_MS; // from the start of the search to its deadline
+    long long nodes = 0;                 // the search stops at this count; 0: no limit
+    int mate = 0;                        // it stops at a mate in at most this many moves; 0: no limit
+    bool book = false;                   // a book move may answer instead of a search
+    // The root moves the search may play (UCI "searchmoves"), matched on
+    // from, to and promote; a count of 0 leaves every move in.
+    int root_move_count = 0;
+    move root_moves[ROOT_MOVES_MAX];
+};
+
+// The limits of the running search; nullptr between searches.
+extern const search_limits *active_limits;

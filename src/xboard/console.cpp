@@ -1,0 +1,52 @@
+#include "xboard/console.h"
+
+#include <cstdio>
+
+#include "frontend/commands.h"
+#include "frontend/input.h"
+#include "frontend/notation.h"
+#include "frontend/session.h"
+#include "xboard/control.h"
+
+void console_help(char *)
+{
+    std::printf("xboard...........Switch to XBoard mode\n"
+                "uci..............Switch to UCI mode\n"
+                "new..............Start a new game\n"
+                "book <on|off>....Use opening book or not\n"
+                "post.............Show computer's thinking\n"
+                "nopost...........Don't show computer's thinking\n"
+                "sd <x>...........Set search depth to x\n"
+                "st <x>...........Set search time to x seconds\n"
+                "force............Set the engine to play neither color\n"
+                "setboard <fen>...Set the board to the given FEN position\n"
+                "go...............Quelmar starts thinking and play a move\n"
+                "usermove <move>..Move a piece. Notation is : e2e4, promote is c7c8q or c7c8n...\n"
+                "?................Stop thinking and play a move\n"
+                "hint.............Suggest a move\n"
+                "undo.............Undo the last move\n"
+                "remove...........Undo the last 2 moves\n"
+                "p................Print current board\n"
+                "bench............Tests nodes per second\n"
+                "perft............Tests the move generator\n"
+                "help.............Show this help\n"
+                "quit.............Exit the program\n"
+                "seth <x>.........Set hash table size to x Mb\n"
+                "clearh...........Clear the hash table\n");
+}
+
+void console_xboard(char *line) { enter_protocol(PROTOCOL_WINBOARD, line); }
+
+void console_uci(char *line) { enter_protocol(PROTOCOL_UCI, line); }
+
+void console_default(char *line)
+{
+    char word[INPUT_WORD_SIZE];
+    if (std::sscanf(line, "%4095s", word) == 1 && is_move_text(word)) {
+        char usermove_line[sizeof("usermove ") - 1 + INPUT_LINE_SIZE];
+        std::snprintf(usermove_line, sizeof(usermove_line), "usermove %s", line);
+        execute_command("usermove", usermove_line);
+        return;
+    }
+    xboard_default(line);
+}
