@@ -560,7 +560,8 @@ TEST_F(board_make_unmake, captures_adjust_the_victims_counters)
     };
     for (const capture_case &c : cases) {
         SCOPED_TRACE(c.fen);
-        set_fen(c.fen);
+        // Past the FEN reader: in one case the side not to move is in check.
+        set_unchecked_position(c.fen);
         const Snapshot s = take();
         ASSERT_TRUE(make_move(find_move(c.from, c.to)));
         EXPECT_EQ(piece_material[0] - s.piece[0], c.d_piece[0]);
