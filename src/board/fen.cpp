@@ -197,7 +197,12 @@ static const char *check_pieces(fen_position &p)
     return nullptr;
 }
 
-static int read_castling(const char *field)
+// A right is kept only with its king on the start square: a king set up
+// elsewhere could step back onto it later and castle, as nothing but a
+// king move from there takes the rights away. A right without its rook is
+// harmless: castling wants the rook, and a rook reaching the corner takes
+// the right away.
+static int read_castling(const char *field, const int squares[64])
 {
     int rights = 0;
     for (const char *p = field; *p; p++) {
@@ -209,6 +214,10 @@ static int read_castling(const char *field)
         default: break;
         }
     }
+    if (squares[SQ_E1] != KING)
+        rights &= ~3;
+    if (squares[SQ_E8] != -KING)
+        rights &= ~12;
     return rights;
 }
 
@@ -254,7 +263,7 @@ static const char *read_fen(const char *fen, fen_position &p)
     if (const char *why = check_pieces(p))
         return why;
 
-    p.rights = read_castling(fields[2]);
+    p.rights = read_castling(fields[2], p.squares);
     p.ep = read_enpassant(fields[3], p);
     // Bounded so that the move counter can never overflow.
     const long clock = std::strtol(fields[4], nullptr, 10);

@@ -17,6 +17,7 @@ int digit_value(char c);
 // pieces a side; the side not to move in check.
 // Taken as they come: missing castling, en-passant and clock fields, and
 // whatever follows the fourth field (EPD operations read as a clock of 0).
-// Unknown characters in the castling field are skipped; an en-passant
-// square is kept only where a double step can have left it.
+// Unknown characters in the castling field are skipped, and a right whose
+// king is not on its start square is dropped; an en-passant square is
+// kept only where a double step can have left it.
 const char *set_position_from_fen(const char *fen);

@@ -64,6 +64,8 @@ ACCEPTED_FENS = [
     ("3qk3/8/8/8/8/8/8/QQQQK3 b - - 0 1", "3qk3/8/8/8/8/8/8/QQQQK3 b - - 0 1"),
     ("P3k2p/8/8/8/8/8/8/p3K2P w - - 0 1", "P3k2p/8/8/8/8/8/8/p3K2P w - - 0 1"),
     ("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1"),
+    # the rights of a king off its start square are dropped
+    ("r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R4K1R w kq - 0 1"),
 ]
 # console and WinBoard thinking line: depth, score, time, nodes, line
 THINKING = re.compile(r"^(\d+) (-?\d+) (\d+) (\d+)((?: %s)+)$" % MOVE)

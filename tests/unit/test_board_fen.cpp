@@ -165,6 +165,18 @@ TEST_F(board_fen, castling_field)
     }
 }
 
+// Kept, the rights of a king off its square would let it castle once it
+// had stepped back there.
+TEST_F(board_fen, rights_of_a_king_off_its_start_square_are_dropped)
+{
+    set_fen("4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1");
+    EXPECT_EQ(castling_rights, 0);
+    EXPECT_TRUE(white_has_castled);
+    ASSERT_TRUE(play_moves("d1e1 e8d8"));
+    EXPECT_FALSE(play_moves("e1g1"));
+    EXPECT_FALSE(play_moves("e1c1"));
+}
+
 TEST_F(board_fen, en_passant_field_is_kept_only_where_a_double_step_left_it)
 {
     const struct {
@@ -323,6 +335,9 @@ TEST_F(board_fen, playable_texts_are_taken)
         {"P3k2p/8/8/8/8/8/8/p3K2P w - - 0 1", WHITE, 0, -1, 0},
         {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", WHITE, 0, -1, 0},
         {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", WHITE, 15, -1, 0},
+        {"1k6/8/8/8/8/8/8/R2K3R w KQkq - 0 1", WHITE, 0, -1, 0},
+        {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", WHITE, 12, -1, 0},
+        {"r2k3r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", BLACK, 3, -1, 0},
     };
     for (const auto &c : cases) {
         start_a_game();

@@ -348,9 +348,10 @@ TEST_F(board_move_gen, castling_conditions)
         EXPECT_EQ(has(all_moves(), c.castle), c.generated) << c.why << ": " << c.fen;
     }
 
-    // Rights for a king off its square, or a second king, written onto the
-    // board: only the king on e1 (e8) castles, and no move leaves the board
-    // (a king on g1 or h1 two files on would).
+    // Rights for a king off its square, or a second king (the FEN reader
+    // lets neither through; they are written onto the board here): only the
+    // king on e1 (e8) castles, and no move leaves the board (a king on g1 or
+    // h1 two files on would).
     const struct {
         const char *fen;
         const char *castles;
