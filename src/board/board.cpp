@@ -69,8 +69,8 @@ static int count_kings(int code, int *where)
     return n;
 }
 
-// A king can only be taken in a position set up with the side to move
-// giving check.
+// A king can only be taken in a position whose side not to move is in
+// check, which no set-up gives but a test can write onto the board.
 static bool king_taken_in_history()
 {
     for (int i = 0; i < hply; i++) {
@@ -80,9 +80,10 @@ static bool king_taken_in_history()
     return false;
 }
 
-// Set-ups are not validated, so the check holds the position only to what
-// the rules keep true for any input: king squares while each side has
-// exactly one king and none has been taken.
+// Tests write positions that no set-up gives (no king, two kings, a king
+// that can be taken), so the check holds the position only to what the
+// rules keep true for any board: king squares while each side has exactly
+// one king and none has been taken.
 static bool board_ok()
 {
     int white_king = 0, black_king = 0;

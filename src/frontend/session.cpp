@@ -38,9 +38,9 @@ search_limits play_limits()
     return limits;
 }
 
-void new_game()
+// What a new game resets beside the position.
+static void start_game()
 {
-    set_start_position();
     if (book_enabled)
         use_book = true;
     ponder_move = no_move;
@@ -49,13 +49,22 @@ void new_game()
     engine_side = BLACK;
 }
 
-void new_game_from_fen(const char *fen)
+void new_game()
 {
-    new_game();
+    set_start_position();
+    start_game();
+}
+
+const char *new_game_from_fen(const char *fen)
+{
+    // The game goes on unchanged when the text is refused.
+    if (const char *why = set_position_from_fen(fen))
+        return why;
+    start_game();
     tt_clear();
-    set_position_from_fen(fen);
     use_book = false;
     engine_side = -side_to_move;
+    return nullptr;
 }
 
 void reset_session(int mode)

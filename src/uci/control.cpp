@@ -114,7 +114,11 @@ void uci_apply_position(char *line)
             end = start;
         char fen[INPUT_LINE_SIZE];
         std::snprintf(fen, sizeof(fen), "%.*s", end - start, line + start);
-        new_game_from_fen(fen);
+        // A refused position drops the whole command, moves and all.
+        if (const char *why = new_game_from_fen(fen)) {
+            std::printf("info string Illegal position: %s\n", why);
+            return;
+        }
     } else {
         new_game();
     }

@@ -155,7 +155,8 @@ void xboard_new(char *)
     new_game_pending = true;
 }
 
-// The FEN starts behind the command word.
+// The FEN starts behind the command word. A refused one leaves the game
+// as it was; xboard shows the user the line it asks for.
 void xboard_setboard(char *line)
 {
     const char *p = line;
@@ -163,7 +164,13 @@ void xboard_setboard(char *line)
         p++;
     while (*p && *p != ' ')
         p++;
-    new_game_from_fen(p);
+    const char *why = new_game_from_fen(p);
+    if (why == nullptr)
+        return;
+    if (protocol_mode == PROTOCOL_WINBOARD)
+        std::printf("tellusererror Illegal position\n");
+    else
+        std::printf("Illegal position: %s\n", why);
 }
 
 // During analysis it lists the book moves, as xboard asks; otherwise it
