@@ -24,7 +24,7 @@ esac
 scripts/install-deps.sh
 jobs=$(nproc)
 
-for flavour in release debug sanitize; do
+for flavour in release debug sanitize tsan; do
   echo "== build $flavour"
   QUELMAR_TESTS=ON scripts/build.sh "$flavour"
 done
@@ -42,6 +42,9 @@ for flavour in debug sanitize; do
   echo "== tests, $flavour build"
   ctest --test-dir "build/$flavour" --output-on-failure -j "$jobs" -L "unit|protocol"
 done
+
+echo "== searches in several threads, ThreadSanitizer build"
+ctest --test-dir build/tsan --output-on-failure -R "protocol.test_threads"
 
 echo "== unit tests under valgrind memcheck, debug build"
 valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \

@@ -9,15 +9,15 @@
 constexpr int INFINITE_SCORE = 32767;
 constexpr int MATE_SCORE_BOUND = 32000;  // beyond +-32000 a score is a mate score
 
-extern long long nodes;
-extern bool stop_search;
-extern move pv[MAX_PLY][MAX_PLY];
-extern int pv_length[MAX_PLY];
-extern move killer1[MAX_PLY];
-extern move killer2[MAX_PLY];
-extern int history[64][64];
-extern bool follow_pv;
-extern move hash_move[MAX_PLY];
+extern thread_local long long nodes;
+extern thread_local bool stop_search;
+extern thread_local move pv[MAX_PLY][MAX_PLY];
+extern thread_local int pv_length[MAX_PLY];
+extern thread_local move killer1[MAX_PLY];
+extern thread_local move killer2[MAX_PLY];
+extern thread_local int history[64][64];
+extern thread_local bool follow_pv;
+extern thread_local move hash_move[MAX_PLY];
 
 // The hints that order the moves of the node at the current ply.
 inline ordering_hints hints_at_ply()
