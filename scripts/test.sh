@@ -3,7 +3,8 @@
 # (deep perft, the games under xboard and polyglot at fast clocks, the
 # README's xboard commands and the Debian package included), the unit and
 # protocol tests under the sanitizers and in the debug build (assertions
-# on), the unit tests under valgrind, and a short fuzzing pass.
+# on), the searches in several threads under ThreadSanitizer, the unit
+# tests under valgrind, and a short fuzzing pass.
 # Usage: scripts/test.sh [--quick | --no-games | --full]
 #   --quick     leaves out the slow label (deep perft and the games)
 #   --no-games  leaves out only the games (label e2e)
