@@ -171,7 +171,8 @@ class Options(UciCase):
         for line, reply in cases:
             with self.subTest(line=line):
                 self.s.send(line)
-                self.assertEqual(self.sync(), reply)
+                # a table of 1024 MB takes a while to clear on a loaded machine
+                self.assertEqual(self.sync(timeout=60), reply)
 
     def test_own_book(self):
         self.assertTrue(self.book_answers())
