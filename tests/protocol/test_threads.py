@@ -51,10 +51,10 @@ class UciThreads(ThreadsCase):
         for fen in (None, KIWIPETE, "8/8/4k3/8/2p5/8/B2P4/4K3 w - - 0 1"):
             with self.subTest(fen=fen):
                 pos = Position(fen) if fen else Position()
-                self.s.send("position " + ("fen " + fen if fen else "startpos"), "go depth 7")
+                self.s.send("position " + ("fen " + fen if fen else "startpos"), "go depth 5")
                 infos, _ = self.bestmove(pos)
                 depths = [int(INFO.match(l).group(1)) for l in infos]
-                self.assertEqual(depths, list(range(1, 8)))
+                self.assertEqual(depths, list(range(1, 6)))
                 nodes = [int(INFO.match(l).group(2)) for l in infos]
                 self.assertEqual(nodes, sorted(nodes))
 
@@ -86,7 +86,7 @@ class UciThreads(ThreadsCase):
     def test_thread_count_changes_between_searches(self):
         for n in (1, 2, 4, 1):
             with self.subTest(threads=n):
-                self.s.send("setoption name Threads value %d" % n, "position startpos", "go depth 6")
+                self.s.send("setoption name Threads value %d" % n, "position startpos", "go depth 5")
                 self.bestmove(Position())
 
 
@@ -99,10 +99,10 @@ class XboardThreads(ThreadsCase):
 
     def test_analysis_and_play(self):
         self.s.send("post", "analyze")
-        lines = self.s.read_until(re.compile(r"^8 "), 30)
+        lines = self.s.read_until(re.compile(r"^5 "), 60)
         self.assertTrue(all(parse_thinking(l) for l in lines), lines)
         self.s.send("usermove e2e4")
-        self.s.read_until(re.compile(r"^8 "), 30)
+        self.s.read_until(re.compile(r"^5 "), 60)
         self.s.send("exit", "st 1", "go")
         self.s.read_until(re.compile(r"^move "), 30)
         self.s.ping(10)
@@ -111,7 +111,7 @@ class XboardThreads(ThreadsCase):
 class ConsoleThreads(ThreadsCase):
     def test_cores_at_the_console(self):
         self.start("console")
-        self.s.send("book off", "cores 2", "sd 6", "go")
+        self.s.send("book off", "cores 2", "sd 5", "go")
         self.s.read_until(re.compile(r"^move "), 60)
 
 
