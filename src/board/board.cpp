@@ -6,25 +6,25 @@
 #include "board/hash.h"
 #include "board/material.h"
 
-thread_local int board[64];           // piece code of each square
-thread_local int side_to_move;                // side to move: 1 White, -1 Black
-thread_local int castling_rights;       // bits WHITE_KINGSIDE .. BLACK_QUEENSIDE of board.h
-thread_local int ep_square;           // square passed over by the last double step, else -1
-thread_local int fifty;                 // half-moves since the last capture or pawn move
-thread_local int king_square[2];         // king squares by side_index
-thread_local bool white_has_castled;      // White has castled (or, after a setup, has no right left)
-thread_local bool black_has_castled;       // Black has castled (or, after a setup, has no right left)
-thread_local bool game_over;           // a result has been announced; "go" does not think
-thread_local uint64_t position_key;           // Zobrist key of the position (full_key()), kept by make_move and unmake_move
-thread_local int ply;                   // depth of the current search path, 0 at the root
-thread_local int hply;                  // used entries of undo_stack
+__thread int board[64];           // piece code of each square
+__thread int side_to_move;                // side to move: 1 White, -1 Black
+__thread int castling_rights;       // bits WHITE_KINGSIDE .. BLACK_QUEENSIDE of board.h
+__thread int ep_square;           // square passed over by the last double step, else -1
+__thread int fifty;                 // half-moves since the last capture or pawn move
+__thread int king_square[2];         // king squares by side_index
+__thread bool white_has_castled;      // White has castled (or, after a setup, has no right left)
+__thread bool black_has_castled;       // Black has castled (or, after a setup, has no right left)
+__thread bool game_over;           // a result has been announced; "go" does not think
+__thread uint64_t position_key;           // Zobrist key of the position (full_key()), kept by make_move and unmake_move
+__thread int ply;                   // depth of the current search path, 0 at the root
+__thread int hply;                  // used entries of undo_stack
 
 // The moves generated at ply p are move_stack[first_move[p] .. first_move[p + 1] - 1].
-thread_local move move_stack[MOVE_STACK_SIZE];
-thread_local int first_move[MAX_PLY];
+__thread move move_stack[MOVE_STACK_SIZE];
+__thread int first_move[MAX_PLY];
 
 // Entry hply - 1 describes the last move made: the game, then the search path.
-thread_local undo_record undo_stack[UNDO_STACK_SIZE];
+__thread undo_record undo_stack[UNDO_STACK_SIZE];
 
 // The start position, 8 per rank from rank 8 down.
 const int start_position[64] = {

@@ -69,22 +69,22 @@ struct undo_record {
     signed char pawn_rows[2][2];
 };
 
-extern thread_local int board[64];
-extern thread_local int side_to_move;
-extern thread_local int castling_rights;
-extern thread_local int ep_square;
-extern thread_local int fifty;
-extern thread_local int king_square[2];
-extern thread_local bool white_has_castled;
-extern thread_local bool black_has_castled;
-extern thread_local bool game_over;
-extern thread_local uint64_t position_key;
-extern thread_local int ply;
-extern thread_local int hply;
+extern __thread int board[64];
+extern __thread int side_to_move;
+extern __thread int castling_rights;
+extern __thread int ep_square;
+extern __thread int fifty;
+extern __thread int king_square[2];
+extern __thread bool white_has_castled;
+extern __thread bool black_has_castled;
+extern __thread bool game_over;
+extern __thread uint64_t position_key;
+extern __thread int ply;
+extern __thread int hply;
 
-extern thread_local move move_stack[MOVE_STACK_SIZE];
-extern thread_local int first_move[MAX_PLY];
-extern thread_local undo_record undo_stack[UNDO_STACK_SIZE];
+extern __thread move move_stack[MOVE_STACK_SIZE];
+extern __thread int first_move[MAX_PLY];
+extern __thread undo_record undo_stack[UNDO_STACK_SIZE];
 
 extern const int start_position[64];
 

@@ -31,4 +31,4 @@ struct search_limits {
 };
 
 // The limits of the running search; nullptr between searches.
-extern thread_local const search_limits *active_limits;
+extern __thread const search_limits *active_limits;

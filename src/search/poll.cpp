@@ -5,7 +5,7 @@
 #include "search/threads.h"
 #include "search/timecontrol.h"
 
-thread_local long long next_poll;
+__thread long long next_poll;
 void (*on_poll)();
 
 bool poll_input_and_clock()

@@ -16,7 +16,7 @@ move best_move;
 move ponder_move;
 int search_active;
 void (*on_iteration)(int depth, int score);
-thread_local const search_limits *active_limits;
+__thread const search_limits *active_limits;
 
 // A mate in at most limits.mate moves for the side to move.
 static bool mate_limit_reached(const search_limits &limits, int score)

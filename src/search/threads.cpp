@@ -7,7 +7,7 @@
 #include "search/poll.h"
 #include "search/searchline.h"
 
-thread_local bool is_helper_thread;
+__thread bool is_helper_thread;
 
 // Shared by the main thread and the helpers: the stop, each helper's node
 // count, and the root they copy (written before they start).
@@ -19,7 +19,7 @@ static position_copy root;
 static std::thread helpers[THREADS_MAX];
 static int helper_count;
 
-static thread_local int helper_number;
+static __thread int helper_number;
 
 static void run_helper(int number, const search_limits *limits, void (*work)(const search_limits &, int))
 {

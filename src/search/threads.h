@@ -1,6 +1,6 @@
 // The helper threads of a search ("lazy SMP"): each searches the root of
 // the main thread's search alongside it, with its own position, move
-// ordering and pawn table (the thread_local globals), and shares only the
+// ordering and pawn table (the __thread globals), and shares only the
 // transposition table, so that the main thread finds what they have
 // searched. The main thread alone reads input, prints and answers; it
 // stops the helpers when its own search ends.
@@ -11,7 +11,7 @@
 constexpr int THREADS_MAX = 64;
 
 // Set in each helper thread: the search's poll asks helper_poll.
-extern thread_local bool is_helper_thread;
+extern __thread bool is_helper_thread;
 
 // Starts count - 1 helpers on the position on the board, each running
 // work(limits, its number from 1).
