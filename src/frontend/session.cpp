@@ -20,6 +20,7 @@ bool is_pondering;
 bool ponder_ended;
 bool ponder_hit;
 play_settings play;
+int search_threads;
 
 long long play_budget_ms()
 {
@@ -35,6 +36,7 @@ search_limits play_limits()
     limits.depth = play.depth;
     limits.budget_ms = play_budget_ms();
     limits.book = use_book;
+    limits.threads = search_threads;
     return limits;
 }
 
@@ -84,5 +86,6 @@ void reset_session(int mode)
     pondering_enabled = false;
     ponder_ended = true;
     play = {FULL_DEPTH, 3, true, {}};
+    search_threads = 1;
     new_game();
 }

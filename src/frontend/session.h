@@ -38,6 +38,8 @@ struct play_settings {
     time_control clock;
 };
 extern play_settings play;
+// Threads of the searches that play or analyse (the Threads option).
+extern int search_threads;
 
 // The limits of a search that plays a move by the play settings.
 search_limits play_limits();

@@ -12,6 +12,7 @@
 #include "frontend/startup.h"
 #include "frontend/words.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "xboard/analysis.h"
 
@@ -40,7 +41,7 @@ void xboard_protover(char *)
 {
     std::printf("feature done=0\n");
     std::printf("feature myname=\"Quelmar %s\" variants=\"normal\" setboard=1 ping=1 time=1 usermove=1 "
-                "draw=0 reuse=1 analyze=1 colors=0\n",
+                "draw=0 reuse=1 analyze=1 colors=0 smp=1\n",
                 version_text);
     std::printf("feature done=1\n");
 }
@@ -127,6 +128,17 @@ void xboard_st(char *line)
     scan_number(line, "st", &play.seconds_per_move);
     play.depth = FULL_DEPTH;
     play.plan_from_clock = false;
+}
+
+// "cores N": the threads of the searches, within 1 .. THREADS_MAX.
+void xboard_cores(char *line)
+{
+    long long n;
+    if (!number_after_word(line, "cores", &n)) {
+        std::printf("Error (number missing): %s\n", line);
+        return;
+    }
+    search_threads = static_cast<int>(n < 1 ? 1 : n > THREADS_MAX ? THREADS_MAX : n);
 }
 
 void xboard_post(char *) { show_thinking = true; }

@@ -46,6 +46,7 @@ HELP_LINES = [
     "help.............Show this help",
     "quit.............Exit the program",
     "seth <x>.........Set hash table size to x Mb",
+    "cores <x>........Search with x threads",
     "clearh...........Clear the hash table",
 ]
 

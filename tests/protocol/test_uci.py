@@ -22,7 +22,7 @@ ID_RE = re.compile(
                 "option name Ponder type check default false\n"
                 "option name Hash type spin default 16 min 1 max 1024\n"
                 "option name Clear Hash type button\n"
-                "option name Threads type spin default 1 min 1 max 1\n"
+                "option name Threads type spin default 1 min 1 max 64\n"
                 "uciok\n") + r"\Z")
 INFO_RE = re.compile(r"^info depth (\d+) score (cp|mate) (-?\d+) time (\d+) nodes (\d+)"
                      r"(?: nps (\d+))? pv((?: %s)+)$" % MOVE)
@@ -161,7 +161,11 @@ class Options(UciCase):
             ("setoption name Ponder value false", []),
             ("setoption name OwnBook value true", []),
             ("setoption name Threads value 1", []),
-            ("setoption name Threads", []),
+            ("setoption name Threads value 64", []),
+            ("setoption name Threads value 65", ["info string Threads 65 is out of range, set to 64"]),
+            ("setoption name Threads value 0", ["info string Threads 0 is out of range, set to 1"]),
+            ("setoption name Threads", ["info string Threads needs a count, from 1 to 64"]),
+            ("setoption name Threads value 1", []),
             ("setoption name Style value Risky", []),
         ]
         for line, reply in cases:

@@ -20,7 +20,7 @@ EXE = None
 
 FEATURES = ['feature done=0',
             'feature myname="Quelmar v1.64" variants="normal" setboard=1 ping=1 time=1 usermove=1 '
-            'draw=0 reuse=1 analyze=1 colors=0',
+            'draw=0 reuse=1 analyze=1 colors=0 smp=1',
             'feature done=1']
 BOOK_REPLIES_TO_E4 = {"e7e5", "c7c5", "e7e6", "c7c6", "d7d5", "d7d6"}
 MOVE_LINE = re.compile(r"^move ")

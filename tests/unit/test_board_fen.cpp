@@ -463,9 +463,11 @@ TEST_F(board_fen, setup_turns_the_book_off_and_empties_the_table)
     stop_search = false;
     tt_store(50, 123, TT_BOUND_EXACT, {12, 28, 0, 0});
     auto stored = [] {
+        // An empty entry holds key 0 and no move.
         int n = 0;
+        tt_fields f;
         for (int i = 0; i < tt_size; i++)
-            n += tt_entries[i].hash != 0 || tt_entries[i].from != -1;
+            n += !tt_read(i, 0, &f) || f.from != -1;
         return n;
     };
     ASSERT_EQ(stored(), 1);
