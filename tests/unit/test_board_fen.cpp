@@ -32,11 +32,13 @@ std::string setboard(const std::string &line)
 
 std::vector<int> board_squares() { return std::vector<int>(board, board + 64); }
 
+// Entries that are not empty (an empty one holds key 0 and no move).
 int stored_entries()
 {
     int n = 0;
+    tt_fields f;
     for (int i = 0; i < tt_size; i++)
-        n += tt_entries[i].hash != 0 || tt_entries[i].from != -1;
+        n += !tt_read(i, 0, &f) || f.from != -1;
     return n;
 }
 
