@@ -69,6 +69,10 @@ struct undo_record {
     signed char pawn_rows[2][2];
 };
 
+// Each search thread has a position of its own: the position's globals,
+// like the search's, are __thread. Not thread_local: an extern
+// thread_local is reached through an initialisation wrapper at every
+// access; this plain data has no initialiser.
 extern __thread int board[64];
 extern __thread int side_to_move;
 extern __thread int castling_rights;
