@@ -1,42 +1,45 @@
 #include "board/board.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "board/geometry.h"
 #include "board/hash.h"
 #include "board/material.h"
 
-int board[64];           // piece code of each square
-int side_to_move;                // side to move: 1 White, -1 Black
-int castling_rights;       // bits WHITE_KINGSIDE .. BLACK_QUEENSIDE of board.h
-int ep_square;           // square passed over by the last double step, else -1
-int fifty;                 // half-moves since the last capture or pawn move
-int king_square[2];         // king squares by side_index
-bool white_has_castled;      // White has castled (or, after a setup, has no right left)
-bool black_has_castled;       // Black has castled (or, after a setup, has no right left)
-bool game_over;           // a result has been announced; "go" does not think
+__thread int board[64];           // piece code of each square
+__thread int side_to_move;                // side to move: 1 White, -1 Black
+__thread int castling_rights;       // bits WHITE_KINGSIDE .. BLACK_QUEENSIDE of board.h
+__thread int ep_square;           // square passed over by the last double step, else -1
+__thread int fifty;                 // half-moves since the last capture or pawn move
+__thread int king_square[2];         // king squares by side_index
+__thread bool white_has_castled;      // White has castled (or, after a setup, has no right left)
+__thread bool black_has_castled;       // Black has castled (or, after a setup, has no right left)
+__thread bool game_over;           // a result has been announced; "go" does not think
 // Chess960 rules, set by the protocols for the game: castling rights are
 // held by the rooks a set-up names, and castling is the king's move onto
 // its own rook. Off, castling is a king move of two files from e1 or e8.
-bool chess960;
+// This and the castling squares below are per thread as the board is: a
+// helper thread takes them with the position it searches (load_position).
+__thread bool chess960;
 // The rook square of each castling right, by right index (h1, a1, h8, a8
 // in standard chess), -1 when the game has none for that right.
-int castling_rook_square[CASTLING_RIGHT_COUNT];
+__thread int castling_rook_square[CASTLING_RIGHT_COUNT];
 // The square each side's king castles from, by side_index (e1, e8 in standard chess).
-int castling_king_start[2];
+__thread int castling_king_start[2];
 // ANDed into castling_rights when a king or rook moves from or to the square:
 // castling_right_masks in standard chess, else built for the game's castling squares.
-int castling_masks[64];
-uint64_t position_key;           // Zobrist key of the position (full_key()), kept by make_move and unmake_move
-int ply;                   // depth of the current search path, 0 at the root
-int hply;                  // used entries of undo_stack
+__thread int castling_masks[64];
+__thread uint64_t position_key;           // Zobrist key of the position (full_key()), kept by make_move and unmake_move
+__thread int ply;                   // depth of the current search path, 0 at the root
+__thread int hply;                  // used entries of undo_stack
 
 // The moves generated at ply p are move_stack[first_move[p] .. first_move[p + 1] - 1].
-move move_stack[MOVE_STACK_SIZE];
-int first_move[MAX_PLY];
+__thread move move_stack[MOVE_STACK_SIZE];
+__thread int first_move[MAX_PLY];
 
 // Entry hply - 1 describes the last move made: the game, then the search path.
-undo_record undo_stack[UNDO_STACK_SIZE];
+__thread undo_record undo_stack[UNDO_STACK_SIZE];
 
 // The start position, 8 per rank from rank 8 down.
 const int start_position[64] = {
@@ -96,6 +99,52 @@ void set_start_position()
     position_key = full_key();
 }
 
+void copy_position(position_copy &c)
+{
+    std::memcpy(c.board, board, sizeof(board));
+    c.side_to_move = side_to_move;
+    c.castling_rights = castling_rights;
+    c.ep_square = ep_square;
+    c.fifty = fifty;
+    c.white_has_castled = white_has_castled;
+    c.black_has_castled = black_has_castled;
+    c.chess960 = chess960;
+    std::memcpy(c.castling_rook_square, castling_rook_square, sizeof(castling_rook_square));
+    std::memcpy(c.castling_king_start, castling_king_start, sizeof(castling_king_start));
+    std::memcpy(c.castling_masks, castling_masks, sizeof(castling_masks));
+    std::memcpy(c.castling_keys, castling_keys, sizeof(castling_keys));
+    c.hply = hply;
+    std::memcpy(c.undo_stack, undo_stack, sizeof(undo_record) * static_cast<size_t>(hply));
+}
+
+void load_position(const position_copy &c)
+{
+    std::memcpy(board, c.board, sizeof(board));
+    side_to_move = c.side_to_move;
+    castling_rights = c.castling_rights;
+    ep_square = c.ep_square;
+    fifty = c.fifty;
+    white_has_castled = c.white_has_castled;
+    black_has_castled = c.black_has_castled;
+    chess960 = c.chess960;
+    std::memcpy(castling_rook_square, c.castling_rook_square, sizeof(castling_rook_square));
+    std::memcpy(castling_king_start, c.castling_king_start, sizeof(castling_king_start));
+    std::memcpy(castling_masks, c.castling_masks, sizeof(castling_masks));
+    std::memcpy(castling_keys, c.castling_keys, sizeof(castling_keys));
+    game_over = false;
+    hply = c.hply;
+    std::memcpy(undo_stack, c.undo_stack, sizeof(undo_record) * static_cast<size_t>(hply));
+    ply = 0;
+    first_move[0] = 0;
+    for (int sq = 0; sq < 64; sq++) {
+        if (board[sq] == KING || board[sq] == -KING)
+            king_square[side_index(board[sq])] = sq;
+    }
+    update_material();
+    position_key = full_key();
+    assert(position_ok());
+}
+
 // Counts the kings of a side and reports where the last one stands.
 static int count_kings(int code, int *where)
 {
@@ -109,8 +158,8 @@ static int count_kings(int code, int *where)
     return n;
 }
 
-// A king can only be taken in a position set up with the side to move
-// giving check.
+// A king can only be taken in a position whose side not to move is in
+// check, which no set-up gives but a test can write onto the board.
 static bool king_taken_in_history()
 {
     for (int i = 0; i < hply; i++) {
@@ -120,9 +169,10 @@ static bool king_taken_in_history()
     return false;
 }
 
-// Set-ups are not validated, so the check holds the position only to what
-// the rules keep true for any input: king squares while each side has
-// exactly one king and none has been taken.
+// Tests write positions that no set-up gives (no king, two kings, a king
+// that can be taken), so the check holds the position only to what the
+// rules keep true for any board: king squares while each side has exactly
+// one king and none has been taken.
 static bool board_ok()
 {
     int white_king = 0, black_king = 0;

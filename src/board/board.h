@@ -73,26 +73,30 @@ struct undo_record {
     signed char pawn_rows[2][2];
 };
 
-extern int board[64];
-extern int side_to_move;
-extern int castling_rights;
-extern int ep_square;
-extern int fifty;
-extern int king_square[2];
-extern bool white_has_castled;
-extern bool black_has_castled;
-extern bool game_over;
-extern bool chess960;
-extern int castling_rook_square[CASTLING_RIGHT_COUNT];
-extern int castling_king_start[2];
-extern int castling_masks[64];
-extern uint64_t position_key;
-extern int ply;
-extern int hply;
+// Each search thread has a position of its own: the position's globals,
+// like the search's, are __thread. Not thread_local: an extern
+// thread_local is reached through an initialisation wrapper at every
+// access; this plain data has no initialiser.
+extern __thread int board[64];
+extern __thread int side_to_move;
+extern __thread int castling_rights;
+extern __thread int ep_square;
+extern __thread int fifty;
+extern __thread int king_square[2];
+extern __thread bool white_has_castled;
+extern __thread bool black_has_castled;
+extern __thread bool game_over;
+extern __thread bool chess960;
+extern __thread int castling_rook_square[CASTLING_RIGHT_COUNT];
+extern __thread int castling_king_start[2];
+extern __thread int castling_masks[64];
+extern __thread uint64_t position_key;
+extern __thread int ply;
+extern __thread int hply;
 
-extern move move_stack[MOVE_STACK_SIZE];
-extern int first_move[MAX_PLY];
-extern undo_record undo_stack[UNDO_STACK_SIZE];
+extern __thread move move_stack[MOVE_STACK_SIZE];
+extern __thread int first_move[MAX_PLY];
+extern __thread undo_record undo_stack[UNDO_STACK_SIZE];
 
 extern const int start_position[64];
 
@@ -102,6 +106,30 @@ void set_start_position();
 // rook square of each right (-1 for a right the game never has). The masks
 // and the castling keys follow them.
 void set_castling_squares(const int king_start[2], const int rook_squares[CASTLING_RIGHT_COUNT]);
+
+// The position as a value, for a search thread that searches the same
+// root: the board, the game state and the game's history (for
+// repetitions); the bookkeeping and the key are recounted from them.
+struct position_copy {
+    int board[64];
+    int side_to_move;
+    int castling_rights;
+    int ep_square;
+    int fifty;
+    bool white_has_castled;
+    bool black_has_castled;
+    // The game's castling rules and squares, with what follows them.
+    bool chess960;
+    int castling_rook_square[CASTLING_RIGHT_COUNT];
+    int castling_king_start[2];
+    int castling_masks[64];
+    uint64_t castling_keys[16];
+    int hply;
+    undo_record undo_stack[UNDO_STACK_SIZE];
+};
+void copy_position(position_copy &c);
+// Sets up the copied position at ply 0 in the calling thread.
+void load_position(const position_copy &c);
 
 // Debug-build consistency check: king squares agree with the board, the
 // material counters, pawn_rank and the piece square sets equal a recount,

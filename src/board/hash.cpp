@@ -283,7 +283,7 @@ static zobrist_tables make_zobrist_tables()
 
 const zobrist_tables zobrist = make_zobrist_tables();
 
-uint64_t castling_keys[16];  // by castling_rights, for the game's rook squares
+__thread uint64_t castling_keys[16];  // by castling_rights, for the game's rook squares (per thread, as the squares)
 
 void set_castling_keys()
 {

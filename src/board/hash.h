@@ -29,7 +29,7 @@ extern const zobrist_tables zobrist;
 // The key of each of the sixteen sets of castling rights, for the rook
 // squares of the game (castling_rook_square); set_castling_keys builds it
 // whenever they are set.
-extern uint64_t castling_keys[16];
+extern __thread uint64_t castling_keys[16];
 void set_castling_keys();
 
 // The key of board, side_to_move, castling_rights and ep_square. The board is

@@ -20,6 +20,7 @@ bool is_pondering;
 bool ponder_ended;
 bool ponder_hit;
 play_settings play;
+int search_threads;
 
 long long play_budget_ms()
 {
@@ -35,12 +36,13 @@ search_limits play_limits()
     limits.depth = play.depth;
     limits.budget_ms = play_budget_ms();
     limits.book = use_book;
+    limits.threads = search_threads;
     return limits;
 }
 
-void new_game()
+// What a new game resets beside the position.
+static void start_game()
 {
-    set_start_position();
     if (book_enabled)
         use_book = true;
     ponder_move = no_move;
@@ -49,13 +51,22 @@ void new_game()
     engine_side = BLACK;
 }
 
-void new_game_from_fen(const char *fen)
+void new_game()
 {
-    new_game();
+    set_start_position();
+    start_game();
+}
+
+const char *new_game_from_fen(const char *fen)
+{
+    // The game goes on unchanged when the text is refused.
+    if (const char *why = set_position_from_fen(fen))
+        return why;
+    start_game();
     tt_clear();
-    set_position_from_fen(fen);
     use_book = false;
     engine_side = -side_to_move;
+    return nullptr;
 }
 
 void new_chess960_game(int number)
@@ -83,5 +94,6 @@ void reset_session(int mode)
     ponder_ended = true;
     play = {FULL_DEPTH, 3, true, {}};
     chess960 = false;
+    search_threads = 1;
     new_game();
 }

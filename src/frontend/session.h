@@ -38,6 +38,8 @@ struct play_settings {
     time_control clock;
 };
 extern play_settings play;
+// Threads of the searches that play or analyse (the Threads option).
+extern int search_threads;
 
 // The limits of a search that plays a move by the play settings.
 search_limits play_limits();
@@ -51,8 +53,9 @@ long long play_budget_ms();
 void new_game();
 // A new game from a set-up position: as new_game, then the position of the
 // FEN text, the table emptied, the book off, the engine playing the side
-// not to move.
-void new_game_from_fen(const char *fen);
+// not to move; returns nullptr. A text that set_position_from_fen refuses
+// changes nothing, and its reason is returned.
+const char *new_game_from_fen(const char *fen);
 
 // A new game of Chess960 from start position number (0 .. 959): as
 // new_game, under the Chess960 rules.

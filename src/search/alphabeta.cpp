@@ -14,7 +14,7 @@
 #include "search/searchline.h"
 #include "search/ttable.h"
 
-int root_depth;                 // current iteration in plies; caps extensions
+__thread int root_depth;                 // current iteration in plies; caps extensions
 
 // Leaves only the limits' root moves in the root's list.
 static void keep_root_moves(const search_limits &limits)

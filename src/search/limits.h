@@ -23,6 +23,7 @@ struct search_limits {
     long long nodes = 0;                 // the search stops at this count; 0: no limit
     int mate = 0;                        // it stops at a mate in at most this many moves; 0: no limit
     bool book = false;                   // a book move may answer instead of a search
+    int threads = 1;                     // the main thread and its helpers
     // The root moves the search may play (UCI "searchmoves"), matched on
     // from, to and promote; a count of 0 leaves every move in.
     int root_move_count = 0;
@@ -30,4 +31,4 @@ struct search_limits {
 };
 
 // The limits of the running search; nullptr between searches.
-extern const search_limits *active_limits;
+extern __thread const search_limits *active_limits;

@@ -13,6 +13,7 @@
 #include "frontend/session.h"
 #include "frontend/startup.h"
 #include "frontend/words.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "uci/go.h"
@@ -32,7 +33,7 @@ void uci_identify(char *)
     std::printf("option name Ponder type check default false\n");
     std::printf("option name Hash type spin default %d min 1 max %d\n", TT_DEFAULT_MB, TT_MAX_MB);
     std::printf("option name Clear Hash type button\n");
-    std::printf("option name Threads type spin default 1 min 1 max 1\n");
+    std::printf("option name Threads type spin default 1 min 1 max %d\n", THREADS_MAX);
     std::printf("option name UCI_Chess960 type check default false\n");
     std::printf("uciok\n");
 }
@@ -44,9 +45,20 @@ void uci_newgame(char *) {}
 void uci_setoption(char *line)
 {
     char value[OPTION_VALUE_SIZE];
-    // The engine searches in one thread, the only value there is.
-    if (find_at(line, "Threads") > 0)
+    if (find_at(line, "Threads") > 0) {
+        word_behind(line, "Threads value", 14, value, sizeof(value));
+        long long n;
+        if (!read_integer(value, &n)) {
+            std::printf("info string Threads needs a count, from 1 to %d\n", THREADS_MAX);
+            return;
+        }
+        // Out of range, the nearest count there is.
+        const long long kept = n < 1 ? 1 : n > THREADS_MAX ? THREADS_MAX : n;
+        if (kept != n)
+            std::printf("info string Threads %s is out of range, set to %lld\n", value, kept);
+        search_threads = static_cast<int>(kept);
         return;
+    }
     // Chess960 rules for the positions that follow; castling is then
     // written as the king taking its own rook.
     if (find_at(line, "UCI_Chess960") > 0) {
@@ -122,7 +134,11 @@ void uci_apply_position(char *line)
             end = start;
         char fen[INPUT_LINE_SIZE];
         std::snprintf(fen, sizeof(fen), "%.*s", end - start, line + start);
-        new_game_from_fen(fen);
+        // A refused position drops the whole command, moves and all.
+        if (const char *why = new_game_from_fen(fen)) {
+            std::printf("info string Illegal position: %s\n", why);
+            return;
+        }
     } else {
         new_game();
     }

@@ -82,13 +82,15 @@ void analyse()
         return;
 
     // No deadline, no depth limit but the search's own, no book.
+    search_limits limits;
+    limits.threads = search_threads;
     running = true;
-    search(search_limits());
+    search(limits);
     running = false;
     ply = 0;
     searched = true;
     final_ms = now_ms() - start_time;
-    final_nodes = nodes;
+    final_nodes = searched_nodes();
     final_depth = root_depth;
 }
 
@@ -125,7 +127,7 @@ void print_analysis_status()
         }
         name = format_line_move(current);
     }
-    std::printf("stat01: %u %lld %d %d %d", (now_ms() - start_time) / 10, nodes, root_depth, left, legal_count);
+    std::printf("stat01: %u %lld %d %d %d", (now_ms() - start_time) / 10, searched_nodes(), root_depth, left, legal_count);
     if (name != nullptr)
         std::printf(" %s", name);
     std::printf("\n");

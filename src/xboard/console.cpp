@@ -37,6 +37,7 @@ void console_help(char *)
                 "help.............Show this help\n"
                 "quit.............Exit the program\n"
                 "seth <x>.........Set hash table size to x Mb\n"
+                "cores <x>........Search with x threads\n"
                 "clearh...........Clear the hash table\n");
 }
 

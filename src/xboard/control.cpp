@@ -12,6 +12,7 @@
 #include "frontend/startup.h"
 #include "frontend/words.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "xboard/analysis.h"
 
@@ -40,7 +41,7 @@ void xboard_protover(char *)
 {
     std::printf("feature done=0\n");
     std::printf("feature myname=\"Quelmar %s\" variants=\"normal,fischerandom\" setboard=1 ping=1 time=1 usermove=1 "
-                "draw=0 reuse=1 analyze=1 colors=0\n",
+                "draw=0 reuse=1 analyze=1 colors=0 smp=1\n",
                 version_text);
     std::printf("feature done=1\n");
 }
@@ -129,6 +130,17 @@ void xboard_st(char *line)
     play.plan_from_clock = false;
 }
 
+// "cores N": the threads of the searches, within 1 .. THREADS_MAX.
+void xboard_cores(char *line)
+{
+    long long n;
+    if (!number_after_word(line, "cores", &n)) {
+        std::printf("Error (number missing): %s\n", line);
+        return;
+    }
+    search_threads = static_cast<int>(n < 1 ? 1 : n > THREADS_MAX ? THREADS_MAX : n);
+}
+
 void xboard_post(char *) { show_thinking = true; }
 
 void xboard_nopost(char *) { show_thinking = false; }
@@ -173,7 +185,8 @@ void xboard_variant(char *line)
     new_game();
 }
 
-// The FEN starts behind the command word.
+// The FEN starts behind the command word. A refused one leaves the game
+// as it was; xboard shows the user the line it asks for.
 void xboard_setboard(char *line)
 {
     const char *p = line;
@@ -181,7 +194,13 @@ void xboard_setboard(char *line)
         p++;
     while (*p && *p != ' ')
         p++;
-    new_game_from_fen(p);
+    const char *why = new_game_from_fen(p);
+    if (why == nullptr)
+        return;
+    if (protocol_mode == PROTOCOL_WINBOARD)
+        std::printf("tellusererror Illegal position\n");
+    else
+        std::printf("Illegal position: %s\n", why);
 }
 
 // During analysis it lists the book moves, as xboard asks; otherwise it

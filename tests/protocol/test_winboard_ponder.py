@@ -21,7 +21,7 @@ EXE = None
 
 FEATURES = ['feature done=0',
             'feature myname="Quelmar v1.64" variants="normal,fischerandom" setboard=1 ping=1 time=1 usermove=1 '
-            'draw=0 reuse=1 analyze=1 colors=0',
+            'draw=0 reuse=1 analyze=1 colors=0 smp=1',
             'feature done=1']
 MOVE_LINE = re.compile(r"^move ")
 DEPTH_1 = re.compile(r"^1 -?\d+ ")

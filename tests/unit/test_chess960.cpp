@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/board.h"
@@ -243,6 +245,76 @@ TEST(chess960, make_and_unmake_keep_the_position)
     }
     // Castling came up in most of the games.
     EXPECT_GE(castlings, 4);
+}
+
+std::vector<std::string> sorted_legal_moves()
+{
+    std::vector<std::string> texts;
+    for (const move &m : legal_moves())
+        texts.push_back(move_text(m));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// A search thread that loads the position of the main thread plays by the
+// same castling rules: the same moves, castling onto the rooks included,
+// and the same keys.
+TEST(chess960, a_search_thread_copies_the_castling_rules)
+{
+    chess960 = true;
+    set_fen("1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1");
+    const std::vector<std::string> moves = sorted_legal_moves();
+    ASSERT_NE(std::find(moves.begin(), moves.end(), "e1b1"), moves.end());
+    ASSERT_NE(std::find(moves.begin(), moves.end(), "e1g1"), moves.end());
+    const uint64_t key = position_key;
+    auto copy = std::make_unique<position_copy>();
+    copy_position(*copy);
+
+    std::vector<std::string> helper_moves;
+    uint64_t helper_key = 0, castled_key = 0, castled_full_key = 1;
+    bool helper_chess960 = false;
+    int rights_after = -1;
+    std::thread helper([&] {
+        load_position(*copy);
+        helper_chess960 = chess960;
+        helper_key = position_key;
+        helper_moves = sorted_legal_moves();
+        for (const move &m : legal_moves()) {
+            if (move_text(m) == "e1b1" && make_move(m)) {
+                castled_key = position_key;
+                castled_full_key = full_key();
+                rights_after = castling_rights;
+                unmake_move();
+            }
+        }
+    });
+    helper.join();
+    EXPECT_TRUE(helper_chess960);
+    EXPECT_EQ(helper_key, key);
+    EXPECT_EQ(helper_moves, moves);
+    EXPECT_EQ(castled_key, castled_full_key);
+    EXPECT_EQ(rights_after, BLACK_CASTLING);
+}
+
+// A refused text leaves the Chess960 game as it was, castling squares and all.
+TEST(chess960, a_refused_fen_keeps_the_castling_squares)
+{
+    chess960 = true;
+    set_fen("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1");
+    const uint64_t key = position_key;
+    const int rights = castling_rights;
+    const std::vector<int> rooks(castling_rook_square, castling_rook_square + CASTLING_RIGHT_COUNT);
+    const std::vector<int> kings(castling_king_start, castling_king_start + 2);
+    const std::vector<int> masks(castling_masks, castling_masks + 64);
+    const std::vector<std::string> moves = sorted_legal_moves();
+    EXPECT_NE(set_position_from_fen("r3k2r/8/8/8/8/8/8/RR4R1 w HAha - 0 1"), nullptr);
+    EXPECT_NE(set_position_from_fen("rk5r/8/8/8/8/8/8/RK5R"), nullptr);
+    EXPECT_EQ(position_key, key);
+    EXPECT_EQ(castling_rights, rights);
+    EXPECT_EQ(std::vector<int>(castling_rook_square, castling_rook_square + CASTLING_RIGHT_COUNT), rooks);
+    EXPECT_EQ(std::vector<int>(castling_king_start, castling_king_start + 2), kings);
+    EXPECT_EQ(std::vector<int>(castling_masks, castling_masks + 64), masks);
+    EXPECT_EQ(sorted_legal_moves(), moves);
 }
 
 // UCI writes and reads castling as the king taking its rook; xboard and
