@@ -1,11 +1,14 @@
 #include "xboard/console.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/notation.h"
 #include "frontend/session.h"
+#include "frontend/words.h"
+#include "search/level.h"
 #include "xboard/control.h"
 
 void console_help(char *)
@@ -32,7 +35,40 @@ void console_help(char *)
                 "help.............Show this help\n"
                 "quit.............Exit the program\n"
                 "seth <x>.........Set hash table size to x Mb\n"
-                "clearh...........Clear the hash table\n");
+                "clearh...........Clear the hash table\n"
+                "elo <n|off>......Play at the level of Elo n (%d to %d), or at full strength\n"
+                "msclock <on|off>.Plan each move's time from the clock to the millisecond\n"
+                "option <n>=<v>...Set an option: MultiPV, Limit Strength, Elo, Millisecond Clock,\n"
+                "                 Move Overhead\n",
+                ELO_MIN, ELO_MAX);
+}
+
+void console_elo(char *line)
+{
+    long long elo;
+    const char *p = after_word(line, "elo");
+    if (p != nullptr && std::strcmp(p, " off") == 0) {
+        play.limit_strength = false;
+        std::printf("Playing at full strength\n");
+    } else if (number_after_word(line, "elo", &elo) && elo >= ELO_MIN && elo <= ELO_MAX) {
+        play.limit_strength = true;
+        play.elo = static_cast<int>(elo);
+        std::printf("Playing at Elo %d\n", play.elo);
+    } else {
+        std::printf("usage : elo <%d to %d|off>\n", ELO_MIN, ELO_MAX);
+    }
+}
+
+void console_msclock(char *line)
+{
+    const char *p = after_word(line, "msclock");
+    const bool on = p != nullptr && std::strcmp(p, " on") == 0;
+    if (!on && (p == nullptr || std::strcmp(p, " off") != 0)) {
+        std::printf("usage : msclock <on|off>\n");
+        return;
+    }
+    play.millisecond_clock = on;
+    std::printf(on ? "Millisecond clock is on\n" : "Millisecond clock is off\n");
 }
 
 void console_xboard(char *line) { enter_protocol(PROTOCOL_WINBOARD, line); }

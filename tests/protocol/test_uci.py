@@ -23,6 +23,11 @@ ID_RE = re.compile(
                 "option name Hash type spin default 16 min 1 max 1024\n"
                 "option name Clear Hash type button\n"
                 "option name Threads type spin default 1 min 1 max 1\n"
+                "option name MultiPV type spin default 1 min 1 max 64\n"
+                "option name UCI_LimitStrength type check default false\n"
+                "option name UCI_Elo type spin default 1500 min 800 max 2400\n"
+                "option name Millisecond Clock type check default false\n"
+                "option name Move Overhead type spin default 50 min 0 max 5000\n"
                 "uciok\n") + r"\Z")
 INFO_RE = re.compile(r"^info depth (\d+) score (cp|mate) (-?\d+) time (\d+) nodes (\d+)"
                      r"(?: nps (\d+))? pv((?: %s)+)$" % MOVE)
