@@ -166,7 +166,9 @@ void xboard_st(char *line)
 }
 
 // "memory N": the megabytes xboard allows the engine, nearly all of them
-// the table's (it takes less than its nominal size).
+// the table's (it takes less than its nominal size). xboard sends it before
+// every game: the table is kept when its size stays, and the memory of a
+// freed one is not always given back.
 void xboard_memory(char *line)
 {
     long long mb;
@@ -174,7 +176,9 @@ void xboard_memory(char *line)
         std::printf("Error (bad size): %s\n", line);
         return;
     }
-    tt_resize(std::clamp<long long>(mb, TT_MIN_MB, TT_MAX_MB));
+    mb = std::clamp<long long>(mb, TT_MIN_MB, TT_MAX_MB);
+    if (mb != tt_megabytes)
+        tt_resize(mb);
 }
 
 constexpr int OPTION_NAME_SIZE = 64;

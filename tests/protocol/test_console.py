@@ -226,6 +226,26 @@ class TableAndBookCommands(ConsoleCase):
             with self.subTest(line=line):
                 self.assertEqual(self.run_cmd(line), "")
 
+    def test_level_and_clock_commands(self):
+        cases = [
+            ("elo 800", "Playing at Elo 800\n"),
+            ("elo 2400", "Playing at Elo 2400\n"),
+            ("elo off", "Playing at full strength\n"),
+            ("elo 799", "usage : elo <800 to 2400|off>\n"),
+            ("elo 2401", "usage : elo <800 to 2400|off>\n"),
+            ("elo", "usage : elo <800 to 2400|off>\n"),
+            ("msclock on", "Millisecond clock is on\n"),
+            ("msclock off", "Millisecond clock is off\n"),
+            ("msclock", "usage : msclock <on|off>\n"),
+            ("msclock maybe", "usage : msclock <on|off>\n"),
+            ("option MultiPV=2", ""),
+            ("option Elo=1000", ""),
+            ("option Speed=2", "Error (unknown option): option Speed=2\n"),
+        ]
+        for line, reply in cases:
+            with self.subTest(line=line):
+                self.assertEqual(self.run_cmd(line), reply)
+
     def test_clearh(self):
         self.assertEqual(self.run_cmd("clearh"), "Hash table cleared\n")
 

@@ -240,6 +240,48 @@ class Analysing(AnalysisCase):
         self.assert_board(Position("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"))
 
 
+class Exclusions(AnalysisCase):
+    def test_exclude_and_include_restart_the_analysis_on_the_moves_left(self):
+        pos = Position()
+        self.s.send("analyze")
+        self.restart(None, pos)
+        # every move out, then two back in: only they are analysed
+        self.s.send("exclude all")
+        lines = self.restart("include e2e4", pos)
+        self.assertEqual({parse_thinking(l)[4][0] for l in lines}, {"e2e4"}, lines)
+        lines = self.restart("include d2d4", pos, seconds=0.6)
+        self.assertLessEqual({parse_thinking(l)[4][0] for l in lines}, {"e2e4", "d2d4"}, lines)
+        # one of them out again: the other is left
+        lines = self.restart("exclude d2d4", pos)
+        self.assertEqual({parse_thinking(l)[4][0] for l in lines}, {"e2e4"}, lines)
+        # with every move out nothing is searched
+        self.s.send("exclude e2e4")
+        self.sync()
+        self.s.assert_silent(0.5)
+        # a new position starts with every move in
+        after = Position().play("e2e4")
+        self.restart("usermove e2e4", after)
+        self.restart("include all", after)
+        self.s.send("exit")
+        self.sync()
+        self.assert_board(after)
+
+    def test_multipv_gives_several_lines_per_depth(self):
+        self.s.send("option MultiPV=3", "analyze")
+        pos = Position()
+        lines = self.s.read_until(DEPTH_1)
+        lines = lines[-1:] + self.s.collect(0.5)
+        parsed = [parse_thinking(l) for l in lines]
+        self.assertNotIn(None, parsed, lines)
+        full = len(parsed) // 3 * 3
+        self.assertGreaterEqual(full, 9, lines)
+        self.assertEqual([t[0] for t in parsed[:full]], [d // 3 + 1 for d in range(full)])
+        for d in range(full // 3):
+            self.assertEqual(len({t[4][0] for t in parsed[3 * d:3 * d + 3]}), 3, lines)
+        self.s.send("exit")
+        self.sync()
+
+
 class Ending(AnalysisCase):
     def test_exit_keeps_force_mode_and_go_plays(self):
         self.s.send("book off", "analyze")
