@@ -7,7 +7,7 @@ constexpr int LEVEL_LINES = 4;
 // looks one ply ahead and then at captures.
 constexpr int ELO_PER_PLY = 160;
 // The margin falls by a centipawn every few Elo points, to none a little
-// above the top level: a 2000 player may give away most of a pawn, never
+// above the top level: a 2000 player may give away a pawn, never
 // a piece.
 constexpr int ELO_PER_CENTIPAWN = 5;
 constexpr int MARGIN_ZERO_ELO = ELO_MAX + 100;
