@@ -95,6 +95,10 @@ def main():
     for f, i in sorted(up):
         print(f"  {f} -> {i}")
     print(f"files in src/frontend: {len(front)}, include edges inside it: {sum(len(v) for v in front.values())}")
+    file_groups = cycles(edges)
+    print(f"groups of files that include each other: {len(file_groups)}")
+    for g in file_groups:
+        print("  " + " <-> ".join(g))
     # A header and its source are one module: a module that includes one
     # which includes it back, however far round, forms a group.
     modules = {}

@@ -135,7 +135,7 @@ static void gen_pawn(generation &g, int sq, bool quiet, uint64_t victims)
                 add_move(g, sq, two, move_score(g, sq, two));
         }
     }
-    if ((attack_sets.pawn[S == WHITE ? 0 : 1][sq] & victims) == 0)
+    if ((attack_sets.pawn[side_index(S)][sq] & victims) == 0)
         return;
     for (int c : caps) {
         t = mailbox[m + c];

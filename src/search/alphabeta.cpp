@@ -86,8 +86,8 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
 
     if (ply != 0 && repetitions() != 0)
         return 0;
-    if (insufficient_material(material.pieces[0], material.pieces[1], material.pawns[0],
-                      material.pawns[1]))
+    const int w = side_index(WHITE), b = side_index(BLACK);
+    if (insufficient_material(material.pieces[w], material.pieces[b], material.pawns[w], material.pawns[b]))
         return 0;
 
     if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
@@ -106,7 +106,7 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     }
 
     const bool check = in_check(side_to_move);
-    const int m = material.pieces[side_to_move == WHITE ? 0 : 1];
+    const int m = material.pieces[side_index(side_to_move)];
 
     if (ply >= 3 && null_ok && !check && m > 0 && (m > 500 || depth <= 69)) {
         const int R = (depth > 60 && m > 800) ? NULL_REDUCTION_MAX : NULL_REDUCTION_MIN;

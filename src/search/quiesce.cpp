@@ -23,8 +23,8 @@ int quiesce(int alpha, int beta)
     if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
         return evaluate();
 
-    const int white = material.pieces[0] + material.pawns[0];
-    const int black = material.pieces[1] + material.pawns[1];
+    const int white = material.pieces[side_index(WHITE)] + material.pawns[side_index(WHITE)];
+    const int black = material.pieces[side_index(BLACK)] + material.pawns[side_index(BLACK)];
     const int mat = side_to_move == WHITE ? white - black : black - white;
 
     if (mat + LAZY_MARGIN > alpha) {
