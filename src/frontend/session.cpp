@@ -22,9 +22,11 @@ bool ponder_ended;
 bool ponder_hit;
 play_settings play;
 
+bool plans_to_the_millisecond() { return play.millisecond_clock || play.limit_strength; }
+
 long long play_budget_ms()
 {
-    if (play.plan_from_clock && play.millisecond_clock)
+    if (play.plan_from_clock && plans_to_the_millisecond())
         return play.planned_ms;
     const long long ms = static_cast<long long>(play.seconds_per_move) * 1000;
     if (!play.plan_from_clock && play.seconds_per_move < ONE_HOUR_S)

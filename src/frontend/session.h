@@ -58,6 +58,11 @@ void add_play_options(search_limits &limits, bool plays);
 // The thinking budget of a move by the play settings, in milliseconds. A
 // fixed time per move keeps the margin of fixed_move_budget.
 long long play_budget_ms();
+// Whether the clock's budgets come from the millisecond rules: the option
+// is on, or a level plays. The whole-second rules give a second a move at
+// short clocks, which only their depth limits keep within the clock; a
+// level's several lines take longer to reach them.
+bool plans_to_the_millisecond();
 
 // A new game from the start position: the position, the book switched back
 // on when the user allows it, no pondering, the engine playing Black. The

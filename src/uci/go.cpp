@@ -99,14 +99,14 @@ static search_limits limits_of_go(const char *line)
         seconds = plan.seconds;
         depth = plan.depth;
         // The millisecond clock has no depth caps.
-        if (play.millisecond_clock)
+        if (plans_to_the_millisecond())
             depth = FULL_DEPTH;
     }
     limits.depth = depth;
     const long long ms = static_cast<long long>(seconds) * 1000;
     if (movetime_ms >= 0)
         limits.budget_ms = fixed_move_budget(movetime_ms);
-    else if (plan_from_clock && play.millisecond_clock)
+    else if (plan_from_clock && plans_to_the_millisecond())
         limits.budget_ms =
             plan_move_ms(clock.time_ms[own], clock.inc_ms[own], clock.moves_to_go, play.move_overhead_ms);
     else if (!plan_from_clock && seconds < ONE_HOUR_S)

@@ -105,7 +105,7 @@ void xboard_otim(char *line)
     play.clock.opp_time_left /= 100;
     if (!play.plan_from_clock)
         return;
-    if (play.millisecond_clock) {
+    if (plans_to_the_millisecond()) {
         play.planned_ms =
             plan_move_ms(play.time_left_ms, play.increment_ms, play.clock.moves_to_go, play.move_overhead_ms);
         play.depth = FULL_DEPTH;

@@ -344,6 +344,15 @@ TEST(time_control, the_millisecond_clock_reads_xboard_clocks_to_the_millisecond)
     run_command("otim 400");
     EXPECT_EQ(play_budget_ms(), 1000);
     EXPECT_EQ(play_limits().depth, 6);
+    // A level plans by the millisecond rules, its own depth limit aside.
+    run_command("option Limit Strength=1");
+    run_command("option Elo=2400");
+    run_command("option Move Overhead=50");
+    run_command("level 0 0:10 0.1");
+    run_command("time 400");
+    run_command("otim 400");
+    EXPECT_EQ(play_budget_ms(), 4000 / 30 + 75 - 50);
+    EXPECT_EQ(play_limits().depth, 11);
     protocol_mode = saved_mode;
 }
 
