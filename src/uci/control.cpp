@@ -48,26 +48,33 @@ void uci_isready(char *) { std::printf("readyok\n"); }
 
 void uci_newgame(char *) {}
 
-// The value of a check option: true for "true".
-static bool check_value(const char *line, const char *name)
+// Copies the word behind "<name> value" into value; false when the line
+// has no value for the option.
+static bool option_value(const char *line, const char *name, char *value, int size)
 {
     char anchor[OPTION_VALUE_SIZE];
     std::snprintf(anchor, sizeof(anchor), "%s value", name);
+    value[0] = '\0';
+    if (find_at(line, anchor) == 0)
+        return false;
+    word_behind(line, anchor, static_cast<int>(std::strlen(anchor)) + 1, value, size);
+    return true;
+}
+
+// The value of a check option: true for "true".
+static bool check_value(const char *line, const char *name)
+{
     char value[OPTION_VALUE_SIZE];
-    word_behind(line, anchor, static_cast<int>(std::strlen(anchor)) + 1, value, sizeof(value));
-    return std::strcmp(value, "true") == 0;
+    return option_value(line, name, value, sizeof(value)) && std::strcmp(value, "true") == 0;
 }
 
 // The value of a spin option from min to max, the nearest one when out of
 // range, each fault said in an info line; false when no number is given.
 static bool spin_value(const char *line, const char *name, long long min, long long max, long long *kept)
 {
-    char anchor[OPTION_VALUE_SIZE];
-    std::snprintf(anchor, sizeof(anchor), "%s value", name);
     char value[OPTION_VALUE_SIZE];
-    word_behind(line, anchor, static_cast<int>(std::strlen(anchor)) + 1, value, sizeof(value));
     long long v;
-    if (find_at(line, anchor) == 0 || !read_integer(value, &v)) {
+    if (!option_value(line, name, value, sizeof(value)) || !read_integer(value, &v)) {
         std::printf("info string %s needs a number from %lld to %lld\n", name, min, max);
         return false;
     }
