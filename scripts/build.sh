@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour: release (default), debug or sanitize.
-# Usage: scripts/build.sh [release|debug|sanitize]
+# Configures and builds one flavour: release (default), debug, sanitize
+# (AddressSanitizer and UndefinedBehaviorSanitizer) or tsan (ThreadSanitizer).
+# Usage: scripts/build.sh [release|debug|sanitize|tsan]
 # The tests are built when GoogleTest is there; QUELMAR_TESTS=ON in the
 # environment makes them required, QUELMAR_TESTS=OFF leaves them out.
 set -euo pipefail
@@ -10,6 +11,7 @@ case "$flavour" in
   release)  args=(-DCMAKE_BUILD_TYPE=Release) ;;
   debug)    args=(-DCMAKE_BUILD_TYPE=Debug) ;;
   sanitize) args=(-DCMAKE_BUILD_TYPE=Debug -DQUELMAR_SANITIZE=ON) ;;
+  tsan)     args=(-DCMAKE_BUILD_TYPE=Debug -DQUELMAR_TSAN=ON) ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
 # Of the configuration's report, only what it leaves out is shown.

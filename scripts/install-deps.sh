@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev python3 valgrind
-          xboard polyglot fairymax xvfb xauth libxtst6 man-db dpkg-dev lintian)
+          xboard polyglot fairymax pychess xvfb xauth libxtst6 man-db dpkg-dev lintian)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,8 @@
 # (deep perft, the games under xboard and polyglot at fast clocks, the
 # README's xboard commands and the Debian package included), the unit and
 # protocol tests under the sanitizers and in the debug build (assertions
-# on), the unit tests under valgrind, and a short fuzzing pass.
+# on), the searches in several threads under ThreadSanitizer, the unit
+# tests under valgrind, and a short fuzzing pass.
 # Usage: scripts/test.sh [--quick | --no-games | --full]
 #   --quick     leaves out the slow label (deep perft and the games)
 #   --no-games  leaves out only the games (label e2e)
@@ -24,7 +25,7 @@ esac
 scripts/install-deps.sh
 jobs=$(nproc)
 
-for flavour in release debug sanitize; do
+for flavour in release debug sanitize tsan; do
   echo "== build $flavour"
   QUELMAR_TESTS=ON scripts/build.sh "$flavour"
 done
@@ -42,6 +43,9 @@ for flavour in debug sanitize; do
   echo "== tests, $flavour build"
   ctest --test-dir "build/$flavour" --output-on-failure -j "$jobs" -L "unit|protocol"
 done
+
+echo "== searches in several threads, ThreadSanitizer build"
+ctest --test-dir build/tsan --output-on-failure -R "protocol.test_threads"
 
 echo "== unit tests under valgrind memcheck, debug build"
 valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \

@@ -5,7 +5,9 @@ protocol, scripts):
     programs  finding programs, process groups, a private Xvfb, scratch
               folders, the log line
     xboard    a clock (Setting), one xboard match (run_xboard_match) and
-              what it left (MatchRun); polyglot's ini for the engine
+              what it left (MatchRun), whether xboard saved its settings
+              in the real home (SettingsFileWatch); polyglot's ini for
+              the engine
     pgn       the saved games (Game, parse_pgn), their SAN tokens, a game
               ended normally or not, Quelmar's score
     logs      xboard's debug log (DebugLog) and polyglot's (PolyglotLog)

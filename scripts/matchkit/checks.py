@@ -24,6 +24,8 @@ def check_match(run, games_expected, engine_word="Quelmar"):
                         % (title, run.seconds))
     elif run.returncode not in (0, None):
         failures.append("%s: xboard exit status %s" % (title, run.returncode))
+    if run.settings_written:
+        failures.append("%s: %s" % (title, run.settings_written))
     if len(games) != games_expected:
         failures.append("%s: %d game(s) saved, %d expected"
                         % (title, len(games), games_expected))

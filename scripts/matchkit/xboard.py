@@ -1,9 +1,12 @@
 """Games under xboard: a clock with pondering off or on (Setting), one
 xboard match without a window (run_xboard_match) and what it left behind
-(MatchRun), and the ini file that starts the engine behind polyglot.
+(MatchRun), whether xboard saved its settings in the real home
+(SettingsFileWatch), and the ini file that starts the engine behind
+polyglot.
 """
 
 import os
+import pwd
 import re
 import subprocess
 import time
@@ -49,11 +52,49 @@ class Setting:
         return 2 * per_side + 120
 
 
+class SettingsFileWatch:
+    """xboard reads and saves its settings in ~/.xboardrc, taking ~ from the
+    password file whatever HOME says: a run that lets it save them on exit
+    writes outside the test's scratch directory.  -saveSettingsOnExit false
+    keeps it from saving; this notes whether a run saved them all the same.
+    Another xboard (the user's, another test run) may save the file in the
+    meantime: only a file that names the run's directory counts (the
+    settings hold the -saveGameFile that every run gives)."""
+
+    def __init__(self, workdir):
+        self.workdir = workdir
+        self.path = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, ".xboardrc")
+        self.before = self._state()
+
+    def _state(self):
+        try:
+            st = os.stat(self.path)
+        except OSError:
+            return None
+        return (st.st_ino, st.st_size, st.st_mtime_ns)
+
+    def problem(self):
+        """A failure message if the run saved its settings, else None."""
+        if self._state() == self.before:
+            return None
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except OSError:
+            return None
+        if self.workdir not in text:
+            return None
+        return "xboard saved its settings in %s, outside the scratch " \
+               "directory" % self.path
+
+
 class MatchRun:
-    """What one xboard match left behind."""
+    """What one xboard match left behind; settings_written is
+    SettingsFileWatch.problem() of the run (None: nothing saved)."""
 
     def __init__(self, setting, workdir, pgn, debug, stdout, returncode,
-                 timed_out, seconds):
+                 timed_out, seconds, settings_written=None):
+        self.settings_written = settings_written
         self.setting = setting
         self.workdir = workdir
         self.pgn = pgn
@@ -98,13 +139,15 @@ def run_xboard_match(xboard, display, workdir, setting, games,
     args += list(extra_args)
     env = dict(os.environ)
     env["DISPLAY"] = display
-    # A private home: no ~/.xboardrc is read and nothing is saved there.
+    # A home of its own for xboard and the engines (xboard itself finds
+    # ~/.xboardrc through the password file: see SettingsFileWatch).
     env["HOME"] = workdir
     env.pop("XAUTHORITY", None)
     with open(os.path.join(workdir, "xboard.cmd"), "w") as f:
         f.write(" ".join(_quote(a) for a in args) + "\n")
     start = time.monotonic()
     timed_out = False
+    settings = SettingsFileWatch(workdir)
     with open(out, "wb") as outf:
         proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=outf,
                                 stderr=subprocess.STDOUT, cwd=workdir, env=env,
@@ -120,7 +163,7 @@ def run_xboard_match(xboard, display, workdir, setting, games,
     with open(out, "rb") as f:
         stdout = f.read().decode(errors="replace")
     return MatchRun(setting, workdir, pgn, debug, stdout, proc.returncode,
-                    timed_out, seconds)
+                    timed_out, seconds, settings.problem())
 
 
 def _quote(arg):

@@ -1,29 +1,30 @@
 #include "board/board.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "board/hash.h"
 #include "board/material.h"
 
-int board[64];           // piece code of each square
-int side_to_move;                // side to move: 1 White, -1 Black
-int castling_rights;       // bits WHITE_KINGSIDE .. BLACK_QUEENSIDE of board.h
-int ep_square;           // square passed over by the last double step, else -1
-int fifty;                 // half-moves since the last capture or pawn move
-int king_square[2];         // king squares by side_index
-bool white_has_castled;      // White has castled (or, after a setup, has no right left)
-bool black_has_castled;       // Black has castled (or, after a setup, has no right left)
-bool game_over;           // a result has been announced; "go" does not think
-uint64_t position_key;           // Zobrist key of the position (full_key()), kept by make_move and unmake_move
-int ply;                   // depth of the current search path, 0 at the root
-int hply;                  // used entries of undo_stack
+__thread int board[64];           // piece code of each square
+__thread int side_to_move;                // side to move: 1 White, -1 Black
+__thread int castling_rights;       // bits WHITE_KINGSIDE .. BLACK_QUEENSIDE of board.h
+__thread int ep_square;           // square passed over by the last double step, else -1
+__thread int fifty;                 // half-moves since the last capture or pawn move
+__thread int king_square[2];         // king squares by side_index
+__thread bool white_has_castled;      // White has castled (or, after a setup, has no right left)
+__thread bool black_has_castled;       // Black has castled (or, after a setup, has no right left)
+__thread bool game_over;           // a result has been announced; "go" does not think
+__thread uint64_t position_key;           // Zobrist key of the position (full_key()), kept by make_move and unmake_move
+__thread int ply;                   // depth of the current search path, 0 at the root
+__thread int hply;                  // used entries of undo_stack
 
 // The moves generated at ply p are move_stack[first_move[p] .. first_move[p + 1] - 1].
-move move_stack[MOVE_STACK_SIZE];
-int first_move[MAX_PLY];
+__thread move move_stack[MOVE_STACK_SIZE];
+__thread int first_move[MAX_PLY];
 
 // Entry hply - 1 describes the last move made: the game, then the search path.
-undo_record undo_stack[UNDO_STACK_SIZE];
+__thread undo_record undo_stack[UNDO_STACK_SIZE];
 
 // The start position, 8 per rank from rank 8 down.
 const int start_position[64] = {
@@ -56,6 +57,42 @@ void set_start_position()
     position_key = full_key();
 }
 
+void copy_position(position_copy &c)
+{
+    std::memcpy(c.board, board, sizeof(board));
+    c.side_to_move = side_to_move;
+    c.castling_rights = castling_rights;
+    c.ep_square = ep_square;
+    c.fifty = fifty;
+    c.white_has_castled = white_has_castled;
+    c.black_has_castled = black_has_castled;
+    c.hply = hply;
+    std::memcpy(c.undo_stack, undo_stack, sizeof(undo_record) * static_cast<size_t>(hply));
+}
+
+void load_position(const position_copy &c)
+{
+    std::memcpy(board, c.board, sizeof(board));
+    side_to_move = c.side_to_move;
+    castling_rights = c.castling_rights;
+    ep_square = c.ep_square;
+    fifty = c.fifty;
+    white_has_castled = c.white_has_castled;
+    black_has_castled = c.black_has_castled;
+    game_over = false;
+    hply = c.hply;
+    std::memcpy(undo_stack, c.undo_stack, sizeof(undo_record) * static_cast<size_t>(hply));
+    ply = 0;
+    first_move[0] = 0;
+    for (int sq = 0; sq < 64; sq++) {
+        if (board[sq] == KING || board[sq] == -KING)
+            king_square[side_index(board[sq])] = sq;
+    }
+    update_material();
+    position_key = full_key();
+    assert(position_ok());
+}
+
 // Counts the kings of a side and reports where the last one stands.
 static int count_kings(int code, int *where)
 {
@@ -69,8 +106,8 @@ static int count_kings(int code, int *where)
     return n;
 }
 
-// A king can only be taken in a position set up with the side to move
-// giving check.
+// A king can only be taken in a position whose side not to move is in
+// check, which no set-up gives but a test can write onto the board.
 static bool king_taken_in_history()
 {
     for (int i = 0; i < hply; i++) {
@@ -80,9 +117,10 @@ static bool king_taken_in_history()
     return false;
 }
 
-// Set-ups are not validated, so the check holds the position only to what
-// the rules keep true for any input: king squares while each side has
-// exactly one king and none has been taken.
+// Tests write positions that no set-up gives (no king, two kings, a king
+// that can be taken), so the check holds the position only to what the
+// rules keep true for any board: king squares while each side has exactly
+// one king and none has been taken.
 static bool board_ok()
 {
     int white_king = 0, black_king = 0;

@@ -69,26 +69,44 @@ struct undo_record {
     signed char pawn_rows[2][2];
 };
 
-extern int board[64];
-extern int side_to_move;
-extern int castling_rights;
-extern int ep_square;
-extern int fifty;
-extern int king_square[2];
-extern bool white_has_castled;
-extern bool black_has_castled;
-extern bool game_over;
-extern uint64_t position_key;
-extern int ply;
-extern int hply;
+extern __thread int board[64];
+extern __thread int side_to_move;
+extern __thread int castling_rights;
+extern __thread int ep_square;
+extern __thread int fifty;
+extern __thread int king_square[2];
+extern __thread bool white_has_castled;
+extern __thread bool black_has_castled;
+extern __thread bool game_over;
+extern __thread uint64_t position_key;
+extern __thread int ply;
+extern __thread int hply;
 
-extern move move_stack[MOVE_STACK_SIZE];
-extern int first_move[MAX_PLY];
-extern undo_record undo_stack[UNDO_STACK_SIZE];
+extern __thread move move_stack[MOVE_STACK_SIZE];
+extern __thread int first_move[MAX_PLY];
+extern __thread undo_record undo_stack[UNDO_STACK_SIZE];
 
 extern const int start_position[64];
 
 void set_start_position();
+
+// The position as a value, for a search thread that searches the same
+// root: the board, the game state and the game's history (for
+// repetitions); the bookkeeping and the key are recounted from them.
+struct position_copy {
+    int board[64];
+    int side_to_move;
+    int castling_rights;
+    int ep_square;
+    int fifty;
+    bool white_has_castled;
+    bool black_has_castled;
+    int hply;
+    undo_record undo_stack[UNDO_STACK_SIZE];
+};
+void copy_position(position_copy &c);
+// Sets up the copied position at ply 0 in the calling thread.
+void load_position(const position_copy &c);
 
 // Debug-build consistency check: king squares agree with the board, the
 // material counters, pawn_rank and the piece square sets equal a recount,

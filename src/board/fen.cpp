@@ -1,15 +1,47 @@
 #include "board/fen.h"
 
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/board.h"
+#include "board/geometry.h"
 #include "board/hash.h"
 #include "board/material.h"
+#include "board/squareset.h"
 
 constexpr int FEN_FIELDS = 6;
 constexpr int FEN_FIELD_LEN = 79;    // longer fields are cut
 constexpr long FIFTY_BOUND = 1000000;
+// Pieces and pawns of a side. No game gives a side more, and without a
+// bound the material of a side of queens would reach the scores the search
+// keeps for mates.
+constexpr int MAX_PIECES_A_SIDE = 16;
+
+// A position read from a FEN text, set up only once it has passed every test.
+struct fen_position {
+    int squares[64];
+    int side;
+    int rights;
+    int ep;
+    int fifty;
+    int king[2];  // by side_index, as king_square
+};
+
+// The reason for the last refusal.
+static char refusal[96];
+
+__attribute__((format(printf, 1, 2))) static const char *refuse(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(refusal, sizeof(refusal), format, args);
+    va_end(args);
+    return refusal;
+}
 
 int piece_of_letter(char c)
 {
@@ -32,7 +64,11 @@ int piece_of_letter(char c)
 
 int digit_value(char c) { return c - '0'; }
 
-// Splits at runs of spaces into at most FEN_FIELDS fields of at most
+// Tabs and carriage returns separate fields as spaces do: lines from files
+// and other systems bring them.
+static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Splits at runs of blanks into at most FEN_FIELDS fields of at most
 // FEN_FIELD_LEN characters; missing fields are empty, extra ones ignored.
 static void split_fields(const char *line, char fields[FEN_FIELDS][FEN_FIELD_LEN + 1])
 {
@@ -41,12 +77,12 @@ static void split_fields(const char *line, char fields[FEN_FIELDS][FEN_FIELD_LEN
     int n = 0;
     const char *p = line;
     while (*p && n < FEN_FIELDS) {
-        while (*p == ' ')
+        while (is_blank(*p))
             p++;
         if (!*p)
             break;
         int len = 0;
-        while (*p && *p != ' ') {
+        while (*p && !is_blank(*p)) {
             if (len < FEN_FIELD_LEN)
                 fields[n][len++] = *p;
             p++;
@@ -56,76 +92,203 @@ static void split_fields(const char *line, char fields[FEN_FIELDS][FEN_FIELD_LEN
     }
 }
 
-static void place_pieces(const char *placement)
+// The ranks from the eighth down, '/' between them, up to the first
+// blank. Writes at most 64 squares: a rank is refused as soon as it runs
+// past its eighth square, the text as soon as it has a ninth rank.
+static const char *read_placement(const char *text, int squares[64])
 {
-    int sq = 0;
-    for (const char *p = placement; *p && sq < 64; p++) {
-        char c = *p;
-        if (c == '/')
-            continue;
-        if (c >= '1' && c <= '8') {
-            for (int k = digit_value(c); k > 0 && sq < 64; k--)
-                board[sq++] = 0;
+    if (*text == '\0')
+        return refuse("no position given");
+    int rank = 0, file = 0;  // rank 0 is the eighth rank
+    for (const char *p = text; *p && !is_blank(*p); p++) {
+        const char c = *p;
+        if (c == '/') {
+            if (file != 8)
+                return refuse("rank %d has %d squares, not 8", 8 - rank, file);
+            if (rank == 7)
+                return refuse("more than 8 ranks");
+            rank++;
+            file = 0;
             continue;
         }
-        int code = piece_of_letter(c);
-        board[sq] = code;
-        if (code == KING)
-            king_square[side_index(WHITE)] = sq;
-        else if (code == -KING)
-            king_square[side_index(BLACK)] = sq;
-        sq++;
+        const int code = piece_of_letter(c);
+        const int width = c >= '1' && c <= '8' ? digit_value(c) : code != 0 ? 1 : 0;
+        if (width == 0) {
+            if (c > ' ' && c < 127)
+                return refuse("'%c' is neither a piece letter nor a digit 1-8", c);
+            return refuse("character %d is neither a piece letter nor a digit 1-8",
+                          static_cast<unsigned char>(c));
+        }
+        if (file + width > 8)
+            return refuse("rank %d has more than 8 squares", 8 - rank);
+        for (int k = 0; k < width; k++)
+            squares[rank * 8 + file + k] = code;
+        file += width;
     }
+    if (rank != 7)
+        return refuse("%d ranks, not 8", rank + 1);
+    if (file != 8)
+        return refuse("rank 1 has %d squares, not 8", file);
+    return nullptr;
+}
+
+// Whether a piece of side `by` attacks sq on the board read from the text
+// (the tests of attacks.h read the engine's board, which keeps the old
+// position until the text has passed).
+static bool attacked_on(const int squares[64], int sq, int by)
+{
+    const uint64_t steps[3] = {attack_sets.pawn[side_index(-by)][sq], attack_sets.knight[sq],
+                               attack_sets.king[sq]};
+    const int codes[3] = {PAWN * by, KNIGHT * by, KING * by};
+    for (int i = 0; i < 3; i++) {
+        for (uint64_t set = steps[i]; set != 0;) {
+            if (squares[pop_square(set)] == codes[i])
+                return true;
+        }
+    }
+    for (int d = 0; d < 8; d++) {
+        const int slider = (d < RAY_UP_RIGHT ? ROOK : BISHOP) * by;
+        for (const signed char *t = rays.sq[sq][d]; *t >= 0; t++) {
+            const int code = squares[*t];
+            if (code == slider || code == QUEEN * by)
+                return true;
+            if (code != 0)
+                break;
+        }
+    }
+    return false;
+}
+
+static const char *side_name(int side) { return side == WHITE ? "White" : "Black"; }
+
+// What the search can play from: one king a side, no more pieces than a
+// side can have, and the king of the side that has just moved not left in
+// check. Pawns on the back ranks are played: a white pawn on the eighth
+// rank or a black one on the first has no move, one on its own first rank
+// steps forward.
+static const char *check_pieces(fen_position &p)
+{
+    int kings[2] = {0, 0}, pieces[2] = {0, 0};
+    for (int sq = 0; sq < 64; sq++) {
+        const int code = p.squares[sq];
+        if (code == 0)
+            continue;
+        const int side = code > 0 ? WHITE : BLACK;
+        pieces[side_index(side)]++;
+        if (code == KING * side) {
+            kings[side_index(side)]++;
+            p.king[side_index(side)] = sq;
+        }
+    }
+    const int sides[2] = {WHITE, BLACK};
+    for (int side : sides) {
+        if (kings[side_index(side)] == 0)
+            return refuse("%s has no king", side_name(side));
+        if (kings[side_index(side)] > 1)
+            return refuse("%s has %d kings", side_name(side), kings[side_index(side)]);
+        if (pieces[side_index(side)] > MAX_PIECES_A_SIDE)
+            return refuse("%s has %d pieces and pawns, more than %d", side_name(side), pieces[side_index(side)],
+                          MAX_PIECES_A_SIDE);
+    }
+    // The side to move could take the king.
+    const int other = -p.side;
+    if (attacked_on(p.squares, p.king[side_index(other)], p.side))
+        return refuse("%s is in check with %s to move", side_name(other), side_name(p.side));
+    return nullptr;
+}
+
+// A right is kept only with its king on the start square: a king set up
+// elsewhere could step back onto it later and castle, as nothing but a
+// king move from there takes the rights away. A right without its rook is
+// harmless: castling wants the rook, and a rook reaching the corner takes
+// the right away.
+static int read_castling(const char *field, const int squares[64])
+{
+    int rights = 0;
+    for (const char *p = field; *p; p++) {
+        switch (*p) {
+        case 'K': rights |= WHITE_KINGSIDE; break;
+        case 'Q': rights |= WHITE_QUEENSIDE; break;
+        case 'k': rights |= BLACK_KINGSIDE; break;
+        case 'q': rights |= BLACK_QUEENSIDE; break;
+        default: break;
+        }
+    }
+    if (squares[SQ_E1] != KING)
+        rights &= ~WHITE_CASTLING;
+    if (squares[SQ_E8] != -KING)
+        rights &= ~BLACK_CASTLING;
+    return rights;
 }
 
 // The en-passant square is kept only where a double step can have left
 // it: on the rank that fits the side to move, empty, with the enemy pawn
 // that just made the step standing beyond it. Anything else would let
 // make_move take a piece that is not a pawn.
-static int read_enpassant(const char *field)
+static int read_enpassant(const char *field, const fen_position &p)
 {
     if (field[0] < 'a' || field[0] > 'h')
         return -1;
     const int file = field[0] - 'a';
     const int sq = field[1] == '3' ? file + 40 : file + 16;
     const int row = sq >> 3;
-    if (board[sq] != 0)
+    if (p.squares[sq] != 0)
         return -1;
-    if (side_to_move == WHITE && row == 2 && board[sq + 8] == -PAWN)
+    if (p.side == WHITE && row == 2 && p.squares[sq + 8] == -PAWN)
         return sq;
-    if (side_to_move == BLACK && row == 5 && board[sq - 8] == PAWN)
+    if (p.side == BLACK && row == 5 && p.squares[sq - 8] == PAWN)
         return sq;
     return -1;
 }
 
-void set_position_from_fen(const char *fen)
+static const char *read_fen(const char *fen, fen_position &p)
 {
-    set_start_position();
-    castling_rights = 0;
-    white_has_castled = true;
-    black_has_castled = true;
-
     char fields[FEN_FIELDS][FEN_FIELD_LEN + 1];
     split_fields(fen, fields);
 
-    place_pieces(fields[0]);
-    side_to_move = fields[1][0] == 'w' ? WHITE : BLACK;
+    // The placement is read from the text itself, not from its field,
+    // which is cut to FEN_FIELD_LEN characters.
+    const char *placement = fen;
+    while (is_blank(*placement))
+        placement++;
+    if (const char *why = read_placement(placement, p.squares))
+        return why;
 
-    for (const char *p = fields[2]; *p; p++) {
-        switch (*p) {
-        case 'K': castling_rights |= WHITE_KINGSIDE; white_has_castled = false; break;
-        case 'Q': castling_rights |= WHITE_QUEENSIDE; white_has_castled = false; break;
-        case 'k': castling_rights |= BLACK_KINGSIDE; black_has_castled = false; break;
-        case 'q': castling_rights |= BLACK_QUEENSIDE; black_has_castled = false; break;
-        default: break;
-        }
-    }
+    if (fields[1][0] == '\0')
+        return refuse("no side to move (w or b)");
+    if (std::strcmp(fields[1], "w") != 0 && std::strcmp(fields[1], "b") != 0)
+        return refuse("the side to move is neither w nor b");
+    p.side = fields[1][0] == 'w' ? WHITE : BLACK;
 
-    ep_square = read_enpassant(fields[3]);
+    if (const char *why = check_pieces(p))
+        return why;
+
+    p.rights = read_castling(fields[2], p.squares);
+    p.ep = read_enpassant(fields[3], p);
     // Bounded so that the move counter can never overflow.
-    long clock = std::strtol(fields[4], nullptr, 10);
-    fifty = static_cast<int>(clock < -FIFTY_BOUND ? -FIFTY_BOUND : clock > FIFTY_BOUND ? FIFTY_BOUND : clock);
+    const long clock = std::strtol(fields[4], nullptr, 10);
+    p.fifty = static_cast<int>(clock < -FIFTY_BOUND ? -FIFTY_BOUND : clock > FIFTY_BOUND ? FIFTY_BOUND : clock);
+    return nullptr;
+}
 
+const char *set_position_from_fen(const char *fen)
+{
+    fen_position p{};
+    if (const char *why = read_fen(fen, p))
+        return why;
+
+    set_start_position();
+    std::memcpy(board, p.squares, sizeof(board));
+    side_to_move = p.side;
+    castling_rights = p.rights;
+    // A side without a right left counts as castled: it has nothing to keep.
+    white_has_castled = (p.rights & WHITE_CASTLING) == 0;
+    black_has_castled = (p.rights & BLACK_CASTLING) == 0;
+    ep_square = p.ep;
+    fifty = p.fifty;
+    king_square[side_index(WHITE)] = p.king[side_index(WHITE)];
+    king_square[side_index(BLACK)] = p.king[side_index(BLACK)];
     update_material();
     position_key = full_key();
+    return nullptr;
 }

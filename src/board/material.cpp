@@ -6,16 +6,16 @@
 #include "board/squareset.h"
 
 // Kept by make_move and unmake_move, recounted by every set-up.
-material_counters material;
+__thread material_counters material;
 
 // pawn_rank[colour][file + 1]: row of the rearmost pawn of that colour on the
 // file (White: greatest row, 0 if none; Black: smallest row, 7 if none).
 // Columns 0 and 9 are sentinel files without pawns.
-int pawn_rank[2][10];
+__thread int pawn_rank[2][10];
 
 // Bit s of piece_squares[code + 6] is set when square s holds code; kept by
 // the board writes of material.h, recounted with the other counters.
-uint64_t piece_squares[13];
+__thread uint64_t piece_squares[13];
 
 static inline bool owns(int side, int code) { return side * code > 0; }
 

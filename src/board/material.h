@@ -22,10 +22,10 @@ struct material_counters {
     int minors[2];  // bishops plus knights
     int majors[2];  // 2 per queen plus 1 per rook
 };
-extern material_counters material;
-extern int pawn_rank[2][10];
+extern __thread material_counters material;
+extern __thread int pawn_rank[2][10];
 // The squares of every piece code, indexed by code + 6 (index 6: the empty squares).
-extern uint64_t piece_squares[13];
+extern __thread uint64_t piece_squares[13];
 
 inline uint64_t &squares_of_code(int code) { return piece_squares[code + 6]; }
 

@@ -181,8 +181,9 @@ static void gen_slider(generation &g, int sq, int first, int last, bool quiet)
     }
 }
 
-// Castling starts from the king's own square: a set-up position can give
-// castling rights to a king standing elsewhere, or to a second king.
+// Castling starts from the king's own square. A set-up keeps rights only
+// for a king there, but a board written by a test can give them to a king
+// standing elsewhere, or to a second king.
 static void gen_castling(generation &g, int king)
 {
     if (king != (side_to_move == WHITE ? SQ_E1 : SQ_E8))

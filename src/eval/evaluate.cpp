@@ -82,7 +82,7 @@ constexpr int IMBALANCE_LONE_QUEEN = 70;   // minors and majors equal, one side 
 constexpr int IMBALANCE_PIECE = 140;       // a clear surplus of minors or majors
 constexpr int IMBALANCE_MAJOR_FOR_MINOR = 35;
 
-int bishop_count[2];
+__thread int bishop_count[2];
 
 // Whether a piece of code stands on the seventh (on_seventh_rank) or the
 // second rank (on_second_rank), counted from White's side.
@@ -261,7 +261,7 @@ struct alignas(32) pawn_entry {
 };
 static_assert(sizeof(pawn_entry) == 32, "a pawn entry takes half a cache line");
 constexpr int PAWN_TABLE_BITS = 14;
-static pawn_entry pawn_table[1 << PAWN_TABLE_BITS];
+static __thread pawn_entry pawn_table[1 << PAWN_TABLE_BITS];
 
 [[maybe_unused]] static bool same_cover(const king_cover &a, const king_cover &b)
 {

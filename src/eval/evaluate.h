@@ -2,6 +2,6 @@
 #pragma once
 
 // Bishops per side (by side_index), recounted by every evaluate call.
-extern int bishop_count[2];
+extern __thread int bishop_count[2];
 
 int evaluate();

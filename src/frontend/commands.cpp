@@ -34,6 +34,10 @@ void execute_command(const char *word, char *line)
             defer_line(line);
             return;
         }
+        if (row->rules & WAITS_QUIETLY) {
+            defer_line(line);
+            return;
+        }
         if (row->rules & STOPS_AND_WAITS) {
             stop_now();
             if (room.before_waiting_command != nullptr)

@@ -17,6 +17,10 @@ enum command_rules : unsigned {
     // It stops the search, the room's before_waiting_command runs, and it
     // waits for the search's answer.
     STOPS_AND_WAITS = 8,
+    // It changes what the search threads share (the table, the thread
+    // count): it waits until the search has returned, and changes nothing
+    // else.
+    WAITS_QUIETLY = 16,
 };
 
 // One row of a command table; the last row has no name and is the fallback.

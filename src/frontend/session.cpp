@@ -21,6 +21,7 @@ bool is_pondering;
 bool ponder_ended;
 bool ponder_hit;
 play_settings play;
+int search_threads;
 
 bool plans_to_the_millisecond() { return play.millisecond_clock || play.limit_strength; }
 
@@ -40,6 +41,7 @@ search_limits play_limits()
     limits.depth = play.depth;
     limits.budget_ms = play_budget_ms();
     limits.book = use_book;
+    limits.threads = search_threads;
     add_play_options(limits, true);
     return limits;
 }
@@ -51,9 +53,9 @@ void add_play_options(search_limits &limits, bool plays)
         limit_strength(limits, play.elo);
 }
 
-void new_game()
+// What a new game resets beside the position.
+static void start_game()
 {
-    set_start_position();
     if (book_enabled)
         use_book = true;
     ponder_move = no_move;
@@ -62,13 +64,22 @@ void new_game()
     engine_side = BLACK;
 }
 
-void new_game_from_fen(const char *fen)
+void new_game()
 {
-    new_game();
+    set_start_position();
+    start_game();
+}
+
+const char *new_game_from_fen(const char *fen)
+{
+    // The game goes on unchanged when the text is refused.
+    if (const char *why = set_position_from_fen(fen))
+        return why;
+    start_game();
     tt_clear();
-    set_position_from_fen(fen);
     use_book = false;
     engine_side = -side_to_move;
+    return nullptr;
 }
 
 void reset_session(int mode)
@@ -88,5 +99,6 @@ void reset_session(int mode)
     pondering_enabled = false;
     ponder_ended = true;
     play = {FULL_DEPTH, 3, true, {}, false, 0, 0, 0, MOVE_OVERHEAD_DEFAULT_MS, 1, false, ELO_DEFAULT};
+    search_threads = 1;
     new_game();
 }

@@ -49,6 +49,8 @@ struct play_settings {
     int elo;
 };
 extern play_settings play;
+// Threads of the searches that play or analyse (the Threads option).
+extern int search_threads;
 
 // The limits of a search that plays a move by the play settings.
 search_limits play_limits();
@@ -70,8 +72,9 @@ bool plans_to_the_millisecond();
 void new_game();
 // A new game from a set-up position: as new_game, then the position of the
 // FEN text, the table emptied, the book off, the engine playing the side
-// not to move.
-void new_game_from_fen(const char *fen);
+// not to move; returns nullptr. A text that set_position_from_fen refuses
+// changes nothing, and its reason is returned.
+const char *new_game_from_fen(const char *fen);
 
 // Every setting as the program starts (thinking shown, the book on,
 // pondering off, three seconds a move, the clock planned from the time

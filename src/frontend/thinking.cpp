@@ -5,6 +5,7 @@
 #include "frontend/notation.h"
 #include "frontend/session.h"
 #include "search/clock.h"
+#include "search/search.h"
 #include "search/searchline.h"
 #include "search/timecontrol.h"
 
@@ -13,6 +14,7 @@ void print_thinking(int depth, int score, int line)
     if (show_thinking == 0 || stop_search)
         return;
     const uint32_t elapsed = now_ms() - start_time;
+    const long long counted = searched_nodes();
     if (protocol_mode == PROTOCOL_UCI) {
         std::printf("info depth %d", depth / 10);
         if (line != 0)
@@ -23,13 +25,13 @@ void print_thinking(int depth, int score, int line)
             std::printf(" score mate -%d", (score + INFINITE_SCORE) / 2);
         else
             std::printf(" score cp %d", score);
-        std::printf(" time %u nodes %lld", elapsed, nodes);
+        std::printf(" time %u nodes %lld", elapsed, counted);
         if (elapsed > 0)
-            std::printf(" nps %lld", nodes * 1000 / elapsed);
+            std::printf(" nps %lld", counted * 1000 / elapsed);
         std::printf(" pv");
     } else {
         const uint32_t shown = protocol_mode == PROTOCOL_WINBOARD ? elapsed / 10 : elapsed;
-        std::printf("%d %d %u %lld", depth / 10, score, shown, nodes);
+        std::printf("%d %d %u %lld", depth / 10, score, shown, counted);
     }
     for (int j = 0; j < pv_length[0]; j++)
         std::printf(" %s", format_line_move(pv[0][j]));

@@ -14,9 +14,9 @@
 #include "search/searchline.h"
 #include "search/ttable.h"
 
-int root_depth;                 // current iteration in plies; caps extensions
-int reported_root_count;
-move reported_root_moves[MULTIPV_MAX];
+__thread int root_depth;                 // current iteration in plies; caps extensions
+__thread int reported_root_count;
+__thread move reported_root_moves[MULTIPV_MAX];
 
 static bool listed(const move &m, const move *list, int count)
 {

@@ -30,6 +30,7 @@ struct search_limits {
     // Centipawns: the move played is drawn among the lines scored within
     // this of the best, the better ones more likely; 0: always the best.
     int pick_margin = 0;
+    int threads = 1;                     // the main thread and its helpers
     // The root moves the search may play (UCI "searchmoves"), matched on
     // from, to and promote; a count of 0 leaves every move in.
     int root_move_count = 0;
@@ -37,4 +38,4 @@ struct search_limits {
 };
 
 // The limits of the running search; nullptr between searches.
-extern const search_limits *active_limits;
+extern __thread const search_limits *active_limits;

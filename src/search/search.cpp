@@ -10,6 +10,7 @@
 #include "search/alphabeta.h"
 #include "search/poll.h"
 #include "search/searchline.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 
@@ -19,7 +20,7 @@ move best_move;
 move ponder_move;
 int search_active;
 void (*on_iteration)(int depth, int score, int line);
-const search_limits *active_limits;
+__thread const search_limits *active_limits;
 
 // A mate in at most limits.mate moves for the side to move.
 static bool mate_limit_reached(const search_limits &limits, int score)
@@ -28,7 +29,8 @@ static bool mate_limit_reached(const search_limits &limits, int score)
 }
 
 // The lines of a search that reports several, best first: the last
-// iteration's, and the current one's up to the line being searched.
+// iteration's, and the current one's up to the line being searched. The
+// main thread alone searches and keeps them.
 struct root_line {
     int score;
     int length;
@@ -40,7 +42,13 @@ static int line_count;  // lines with a score
 // Draws the moves played below the best one at a weaker level.
 static std::mt19937 level_random(std::random_device{}());
 
-// What every search starts from: no nodes, no line, no ordering history.
+struct search_answer {
+    move best;
+    move reply;
+};
+
+// What every thread's search starts from: no nodes, no line, no ordering
+// history.
 static void start_deepening()
 {
     ply = 0;
@@ -59,7 +67,7 @@ static void start_deepening()
 static int search_root(int d, int previous, bool windowed)
 {
     if (!windowed)
-        return alphabeta(ONE_PLY, -INFINITE_SCORE, INFINITE_SCORE, true);
+        return alphabeta(d, -INFINITE_SCORE, INFINITE_SCORE, true);
     int a = previous - ASPIRATION, b = previous + ASPIRATION;
     int v = alphabeta(d, a, b, true);
     if ((v <= a || v >= b) && !stop_search) {
@@ -77,29 +85,35 @@ static int search_root(int d, int previous, bool windowed)
     return v;
 }
 
-// Iterative deepening of one line.
-static void deepen(const search_limits &limits)
+// Iterative deepening of one line from first_depth; the main thread
+// reports each iteration.
+static search_answer deepen(const search_limits &limits, int first_depth, bool report)
 {
+    start_deepening();
     const int last = limits.depth * ONE_PLY;
     int previous = 0;
-    for (int d = ONE_PLY; d <= last; d += ONE_PLY) {
+    for (int d = first_depth; d <= last; d += ONE_PLY) {
         follow_pv = true;
         root_depth = d / ONE_PLY;
         const move line0 = pv[0][0], line1 = pv[0][1];
-        const int v = search_root(d, previous, d != ONE_PLY);
-        if (on_iteration != nullptr)
+        const int v = search_root(d, previous, d != first_depth);
+        if (report && on_iteration != nullptr)
             on_iteration(d, v, 0);
         previous = v;
-        if (stop_search) {
-            best_move = line0;
-            ponder_move = line1;
-            return;
-        }
+        if (stop_search)
+            return {line0, line1};
         if (mate_limit_reached(limits, v))
             break;
     }
-    best_move = pv[0][0];
-    ponder_move = pv[0][1];
+    return {pv[0][0], pv[0][1]};
+}
+
+// A helper thread's search: every other helper one ply ahead of the main
+// thread, so that the threads do not all walk the same tree in step.
+static void helper_search(const search_limits &limits, int number)
+{
+    active_limits = &limits;
+    deepen(limits, ONE_PLY * (1 + number % 2), false);
 }
 
 // The legal root moves the limits let the search play.
@@ -123,8 +137,9 @@ static int searchable_root_moves(const search_limits &limits)
 // Iterative deepening of several lines: each iteration searches the root
 // once per line, leaving out the moves of the lines before it, and the
 // line's own search starts from its line of the last iteration.
-static void deepen_lines(const search_limits &limits)
+static search_answer deepen_lines(const search_limits &limits)
 {
+    start_deepening();
     const int searchable = searchable_root_moves(limits);
     const int wanted = limits.multipv < searchable ? limits.multipv : searchable;
     const int last = limits.depth * ONE_PLY;
@@ -162,8 +177,9 @@ static void deepen_lines(const search_limits &limits)
         if (line_count > 0 && mate_limit_reached(limits, lines[0].score))
             break;
     }
-    best_move = line_count > 0 ? lines[0].moves[0] : no_move;
-    ponder_move = line_count > 0 && lines[0].length > 1 ? lines[0].moves[1] : no_move;
+    if (line_count == 0)
+        return {no_move, no_move};
+    return {lines[0].moves[0], lines[0].length > 1 ? lines[0].moves[1] : no_move};
 }
 
 // A weaker level plays a line other than the best now and then: one within
@@ -198,17 +214,18 @@ void search(const search_limits &limits)
     const search_limits *outer = active_limits;
     active_limits = &limits;
     search_active++;
-    start_deepening();
-    if (limits.multipv > 1) {
-        deepen_lines(limits);
-        if (limits.pick_margin > 0)
-            pick_within_margin(limits.pick_margin);
-    } else {
-        deepen(limits);
-    }
+    start_helpers(limits.threads, limits, helper_search);
+    const search_answer answer = limits.multipv > 1 ? deepen_lines(limits) : deepen(limits, ONE_PLY, true);
+    stop_helpers();
+    best_move = answer.best;
+    ponder_move = answer.reply;
+    if (limits.multipv > 1 && limits.pick_margin > 0)
+        pick_within_margin(limits.pick_margin);
     search_active--;
     active_limits = outer;
 }
+
+long long searched_nodes() { return nodes + helper_nodes(); }
 
 bool search_has_own_end()
 {

@@ -21,6 +21,8 @@ extern void (*on_iteration)(int depth, int score, int line);
 // count or a mate short enough, or a stop. The answer is in best_move and
 // ponder_move.
 void search(const search_limits &limits);
+// The nodes of the running or last search, over all its threads.
+long long searched_nodes();
 // Whether the running search can end without a command: a depth or node
 // limit, or a deadline of less than an hour.
 bool search_has_own_end();

@@ -9,15 +9,15 @@
 constexpr int INFINITE_SCORE = 32767;
 constexpr int MATE_SCORE_BOUND = 32000;  // beyond +-32000 a score is a mate score
 
-extern long long nodes;
-extern bool stop_search;
-extern move pv[MAX_PLY][MAX_PLY];
-extern int pv_length[MAX_PLY];
-extern move killer1[MAX_PLY];
-extern move killer2[MAX_PLY];
-extern int history[64][64];
-extern bool follow_pv;
-extern move hash_move[MAX_PLY];
+extern __thread long long nodes;
+extern __thread bool stop_search;
+extern __thread move pv[MAX_PLY][MAX_PLY];
+extern __thread int pv_length[MAX_PLY];
+extern __thread move killer1[MAX_PLY];
+extern __thread move killer2[MAX_PLY];
+extern __thread int history[64][64];
+extern __thread bool follow_pv;
+extern __thread move hash_move[MAX_PLY];
 
 // The hints that order the moves of the node at the current ply.
 inline ordering_hints hints_at_ply()

@@ -43,13 +43,53 @@ void tt_allocate()
     }
 }
 
+static inline uint64_t pack(const tt_fields &f)
+{
+    return static_cast<uint32_t>(f.depth) | (static_cast<uint64_t>(f.value) & 0x1FFFF) << 32 |
+           static_cast<uint64_t>(f.bound & 3) << 49 | (static_cast<uint64_t>(f.from) & 0x7F) << 51 |
+           static_cast<uint64_t>(f.to & 0x3F) << 58;
+}
+
+static inline tt_fields unpack(uint64_t d)
+{
+    tt_fields f;
+    f.depth = static_cast<int32_t>(static_cast<uint32_t>(d));
+    f.value = static_cast<int32_t>(static_cast<uint32_t>(d >> 32) << 15) >> 15;
+    f.bound = static_cast<int>(d >> 49 & 3);
+    f.from = static_cast<int32_t>(static_cast<uint32_t>(d >> 51) << 25) >> 25;
+    f.to = static_cast<int>(d >> 58 & 0x3F);
+    return f;
+}
+
+static inline void write_entry(tt_entry &e, uint64_t key, uint64_t data)
+{
+    e.data.store(data, std::memory_order_relaxed);
+    e.check.store(key ^ data, std::memory_order_relaxed);
+}
+
+// The entry's data when it holds the position of key.
+static inline bool read_entry(const tt_entry &e, uint64_t key, uint64_t *data)
+{
+    *data = e.data.load(std::memory_order_relaxed);
+    return (e.check.load(std::memory_order_relaxed) ^ *data) == key;
+}
+
+bool tt_read(int i, uint64_t key, tt_fields *fields)
+{
+    uint64_t d;
+    if (!read_entry(tt_entries[i], key, &d))
+        return false;
+    *fields = unpack(d);
+    return true;
+}
+
+// An empty entry holds the position of key 0, with no move and a depth no
+// probe reaches.
 void tt_clear()
 {
-    for (int i = 0; i < tt_size; i++) {
-        tt_entries[i].hash = 0;
-        tt_entries[i].depth = -500;
-        tt_entries[i].from = -1;
-    }
+    const uint64_t empty = pack({-500, 0, 0, -1, 0});
+    for (int i = 0; i < tt_size; i++)
+        write_entry(tt_entries[i], 0, empty);
 }
 
 void tt_free()
@@ -84,21 +124,23 @@ void tt_store(int depth, int value, int bound, move mv)
     else if (value < -MATE_SCORE_BOUND)
         value -= ply;
     assert(value >= -(INFINITE_SCORE + MAX_PLY) && value <= INFINITE_SCORE + MAX_PLY);
-    if (e.hash != position_key || mv.from != -1) {
-        e.from = mv.from;
-        e.to = static_cast<uint32_t>(mv.to);
+    tt_fields f = {depth, value, bound, mv.from, mv.to};
+    // Without a move of its own, a store keeps the move the entry holds for the same position.
+    uint64_t old;
+    if (mv.from == -1 && read_entry(e, position_key, &old)) {
+        const tt_fields kept = unpack(old);
+        f.from = kept.from;
+        f.to = kept.to;
     }
-    e.hash = position_key;
-    e.depth = depth;
-    e.value = value;
-    e.bound = static_cast<uint32_t>(bound);
+    write_entry(e, position_key, pack(f));
 }
 
 tt_probe_result tt_probe(int depth, int alpha, int beta, int *value)
 {
-    tt_entry &e = slot();
-    if (e.hash != position_key)
+    uint64_t d;
+    if (!read_entry(slot(), position_key, &d))
         return tt_probe_result::none;
+    const tt_fields e = unpack(d);
     tt_probe_result result = tt_probe_result::none;
     if (ply != 0 && e.depth >= depth) {
         int v = e.value;
@@ -128,6 +170,6 @@ tt_probe_result tt_probe(int depth, int alpha, int beta, int *value)
             break;
         }
     }
-    hash_move[ply] = {e.from, static_cast<int>(e.to), 0, 0};
+    hash_move[ply] = {e.from, e.to, 0, 0};
     return result;
 }

@@ -2,6 +2,7 @@
 // position_key modulo the entry count, replaced on every store.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/board.h"
@@ -21,19 +22,33 @@ constexpr int TT_MAX_MB = 1024;
 // cache line and the table takes less than half the memory its count once
 // did. Every field holds its whole range: values stay within
 // +-(INFINITE_SCORE + MAX_PLY), the depth is that of any search.
+//
+// The table is shared by the search threads, which read and write entries
+// without locks: an entry is two words, its data and the position's key
+// xor the data, each read and written whole. An entry torn by two writers
+// (the data of one, the check of the other) fails the key test, so a probe
+// never takes one position's move or score for another's.
 struct alignas(16) tt_entry {
-    uint64_t hash;       // full key of the stored position
-    int32_t depth;       // remaining depth in tenths of a ply
-    int32_t value : 17;  // mate scores relative to the stored position
-    uint32_t bound : 2;
-    int32_t from : 7;    // best move: from and to squares; from == -1 means none
-    uint32_t to : 6;
+    std::atomic<uint64_t> check;  // key of the stored position xor data
+    std::atomic<uint64_t> data;   // depth, value, bound, from and to (tt_fields)
 };
 static_assert(sizeof(tt_entry) == 16, "tt_entry must be 16 bytes");
+
+// An entry's data, unpacked.
+struct tt_fields {
+    int depth;  // remaining depth in tenths of a ply
+    int value;  // 17 bits: mate scores relative to the stored position
+    int bound;  // 2 bits
+    int from;   // best move, 7 bits: from and to squares; from == -1 means none
+    int to;     // 6 bits
+};
 
 extern tt_entry *tt_entries;
 extern int tt_size;
 extern int tt_megabytes;
+
+// The entry at index i, when it holds the position of key; false otherwise.
+bool tt_read(int i, uint64_t key, tt_fields *fields);
 
 void tt_allocate();
 void tt_clear();

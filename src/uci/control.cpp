@@ -15,6 +15,7 @@
 #include "frontend/startup.h"
 #include "frontend/words.h"
 #include "search/level.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "uci/go.h"
@@ -34,7 +35,7 @@ void uci_identify(char *)
     std::printf("option name Ponder type check default false\n");
     std::printf("option name Hash type spin default %d min 1 max %d\n", TT_DEFAULT_MB, TT_MAX_MB);
     std::printf("option name Clear Hash type button\n");
-    std::printf("option name Threads type spin default 1 min 1 max 1\n");
+    std::printf("option name Threads type spin default 1 min 1 max %d\n", THREADS_MAX);
     std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MULTIPV_MAX);
     std::printf("option name UCI_LimitStrength type check default false\n");
     std::printf("option name UCI_Elo type spin default %d min %d max %d\n", ELO_DEFAULT, ELO_MIN, ELO_MAX);
@@ -87,10 +88,10 @@ static bool spin_value(const char *line, const char *name, long long min, long l
 void uci_setoption(char *line)
 {
     char value[OPTION_VALUE_SIZE];
-    long long n;
+    long long number;
     if (find_at(line, "MultiPV") > 0) {
-        if (spin_value(line, "MultiPV", 1, MULTIPV_MAX, &n))
-            play.multipv = static_cast<int>(n);
+        if (spin_value(line, "MultiPV", 1, MULTIPV_MAX, &number))
+            play.multipv = static_cast<int>(number);
         return;
     }
     if (find_at(line, "UCI_LimitStrength") > 0) {
@@ -98,8 +99,8 @@ void uci_setoption(char *line)
         return;
     }
     if (find_at(line, "UCI_Elo") > 0) {
-        if (spin_value(line, "UCI_Elo", ELO_MIN, ELO_MAX, &n))
-            play.elo = static_cast<int>(n);
+        if (spin_value(line, "UCI_Elo", ELO_MIN, ELO_MAX, &number))
+            play.elo = static_cast<int>(number);
         return;
     }
     if (find_at(line, "Millisecond Clock") > 0) {
@@ -107,13 +108,24 @@ void uci_setoption(char *line)
         return;
     }
     if (find_at(line, "Move Overhead") > 0) {
-        if (spin_value(line, "Move Overhead", 0, MOVE_OVERHEAD_MAX_MS, &n))
-            play.move_overhead_ms = static_cast<int>(n);
+        if (spin_value(line, "Move Overhead", 0, MOVE_OVERHEAD_MAX_MS, &number))
+            play.move_overhead_ms = static_cast<int>(number);
         return;
     }
-    // The engine searches in one thread, the only value there is.
-    if (find_at(line, "Threads") > 0)
+    if (find_at(line, "Threads") > 0) {
+        word_behind(line, "Threads value", 14, value, sizeof(value));
+        long long n;
+        if (!read_integer(value, &n)) {
+            std::printf("info string Threads needs a count, from 1 to %d\n", THREADS_MAX);
+            return;
+        }
+        // Out of range, the nearest count there is.
+        const long long kept = n < 1 ? 1 : n > THREADS_MAX ? THREADS_MAX : n;
+        if (kept != n)
+            std::printf("info string Threads %s is out of range, set to %lld\n", value, kept);
+        search_threads = static_cast<int>(kept);
         return;
+    }
     if (find_at(line, "OwnBook") > 0) {
         word_behind(line, "OwnBook value", 14, value, sizeof(value));
         const bool on = std::strcmp(value, "true") == 0;
@@ -182,7 +194,11 @@ void uci_apply_position(char *line)
             end = start;
         char fen[INPUT_LINE_SIZE];
         std::snprintf(fen, sizeof(fen), "%.*s", end - start, line + start);
-        new_game_from_fen(fen);
+        // A refused position drops the whole command, moves and all.
+        if (const char *why = new_game_from_fen(fen)) {
+            std::printf("info string Illegal position: %s\n", why);
+            return;
+        }
     } else {
         new_game();
     }

@@ -63,6 +63,7 @@ struct go_clock {
 static search_limits limits_of_go(const char *line)
 {
     search_limits limits;
+    limits.threads = search_threads;
     int depth = play.depth;
     int seconds = play.seconds_per_move;
     int movetime_ms = -1;

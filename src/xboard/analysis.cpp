@@ -107,9 +107,10 @@ void analyse()
                                                   count_pawn_material(WHITE), count_pawn_material(BLACK)))
         return;
 
-    // No deadline, no depth limit but the search's own, no book; the lines
-    // of the session, and only the moves not excluded.
+    // No deadline, no depth limit but the search's own, no book; the
+    // threads and lines of the session, and only the moves not excluded.
     search_limits limits;
+    limits.threads = search_threads;
     add_play_options(limits, false);
     exclusions_for_board();
     if (excluded_count != 0) {
@@ -126,7 +127,7 @@ void analyse()
     ply = 0;
     searched = true;
     final_ms = now_ms() - start_time;
-    final_nodes = nodes;
+    final_nodes = searched_nodes();
     final_depth = root_depth;
 }
 
@@ -163,7 +164,7 @@ void print_analysis_status()
         }
         name = format_line_move(current);
     }
-    std::printf("stat01: %u %lld %d %d %d", (now_ms() - start_time) / 10, nodes, root_depth, left, legal_count);
+    std::printf("stat01: %u %lld %d %d %d", (now_ms() - start_time) / 10, searched_nodes(), root_depth, left, legal_count);
     if (name != nullptr)
         std::printf(" %s", name);
     std::printf("\n");

@@ -35,6 +35,7 @@ void console_help(char *)
                 "help.............Show this help\n"
                 "quit.............Exit the program\n"
                 "seth <x>.........Set hash table size to x Mb\n"
+                "cores <x>........Search with x threads\n"
                 "clearh...........Clear the hash table\n"
                 "elo <n|off>......Play at the level of Elo n (%d to %d), or at full strength\n"
                 "msclock <on|off>.Plan each move's time from the clock to the millisecond\n"

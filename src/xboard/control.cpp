@@ -15,6 +15,7 @@
 #include "frontend/words.h"
 #include "search/level.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "xboard/analysis.h"
@@ -44,7 +45,7 @@ void xboard_protover(char *)
 {
     std::printf("feature done=0\n");
     std::printf("feature myname=\"Quelmar %s\" variants=\"normal\" setboard=1 ping=1 time=1 usermove=1 "
-                "draw=0 reuse=1 analyze=1 colors=0 memory=1 exclude=1\n",
+                "draw=0 reuse=1 analyze=1 colors=0 smp=1 memory=1 exclude=1\n",
                 version_text);
     std::printf("feature option=\"MultiPV -spin 1 1 %d\"\n", MULTIPV_MAX);
     std::printf("feature option=\"Limit Strength -check 0\"\n");
@@ -212,6 +213,17 @@ void xboard_option(char *line)
         std::printf("Error (unknown option): %s\n", line);
 }
 
+// "cores N": the threads of the searches, within 1 .. THREADS_MAX.
+void xboard_cores(char *line)
+{
+    long long n;
+    if (!number_after_word(line, "cores", &n)) {
+        std::printf("Error (number missing): %s\n", line);
+        return;
+    }
+    search_threads = static_cast<int>(n < 1 ? 1 : n > THREADS_MAX ? THREADS_MAX : n);
+}
+
 void xboard_post(char *) { show_thinking = true; }
 
 void xboard_nopost(char *) { show_thinking = false; }
@@ -238,7 +250,8 @@ void xboard_new(char *)
     new_game_pending = true;
 }
 
-// The FEN starts behind the command word.
+// The FEN starts behind the command word. A refused one leaves the game
+// as it was; xboard shows the user the line it asks for.
 void xboard_setboard(char *line)
 {
     const char *p = line;
@@ -246,7 +259,13 @@ void xboard_setboard(char *line)
         p++;
     while (*p && *p != ' ')
         p++;
-    new_game_from_fen(p);
+    const char *why = new_game_from_fen(p);
+    if (why == nullptr)
+        return;
+    if (protocol_mode == PROTOCOL_WINBOARD)
+        std::printf("tellusererror Illegal position\n");
+    else
+        std::printf("Illegal position: %s\n", why);
 }
 
 // During analysis it lists the book moves, as xboard asks; otherwise it

@@ -167,6 +167,7 @@ void xboard_hint(char *line)
     search_limits limits;
     limits.budget_ms = HINT_BUDGET_MS;
     limits.book = use_book;
+    limits.threads = search_threads;
     if (hply == 0 && use_book)
         book_move(&best_move);
     else

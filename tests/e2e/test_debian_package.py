@@ -103,6 +103,11 @@ def main(argv):
     install_signal_handlers()
     failures = []
     with ScratchDir("quelmar-package-") as scratch:
+        # What the test starts keeps its temporary files in the scratch
+        # directory: lintian leaves some behind (mldbm-elf-*).
+        tmp = os.path.join(scratch, "tmp")
+        os.mkdir(tmp)
+        os.environ["TMPDIR"] = tmp
         run([tools["cpack"], "-G", "DEB", "-B", os.path.join(scratch, "deb")],
             cwd=build_dir)
         debs = glob.glob(os.path.join(scratch, "deb", "*.deb"))

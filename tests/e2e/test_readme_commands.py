@@ -8,7 +8,8 @@ so "$PWD" means what it means at the repository root.  Nowhere is there a
 quelmar.ini.  A command that opens a window gets the options of a short
 headless match (-noGUI, one game against fairymax at 10 s + 0.1 s,
 -xexit) and a match
-command is run as written; xboard also gets a debug log and a game file.
+command is run as written; xboard also gets a debug log and a game file,
+and saves no settings on exit (it would write them in the real home).
 The user's PATH on Debian holds /usr/games, where fairymax and polyglot
 live.
 
@@ -36,7 +37,8 @@ from matchkit.checks import check_match, summarize_match, verdict  # noqa: E402
 from matchkit.programs import (TOOL_DIRS, ScratchDir, XServer,  # noqa: E402
                                install_signal_handlers, log, require_tools,
                                stop_group, term_with_parent)
-from matchkit.xboard import MatchRun, Setting  # noqa: E402
+from matchkit.xboard import (MatchRun, Setting,  # noqa: E402
+                             SettingsFileWatch)
 
 README = os.path.join(HERE, "..", "..", "README.md")
 
@@ -71,8 +73,10 @@ def run_command(command, n, scratch, quelmar, display, xboard):
     debug = os.path.join(root, "xboard.debug")
     words = shlex.split(command)
     extra = [] if "-noGUI" in words else list(HEADLESS)
+    # xboard would save its settings on exit in the real ~/.xboardrc (see
+    # matchkit.xboard.SettingsFileWatch).
     extra += ["-saveGameFile", pgn, "-debug", "-nameOfDebugFile", debug,
-              "-engineDebugOutput", "1"]
+              "-engineDebugOutput", "1", "-saveSettingsOnExit", "false"]
     words += extra
     games = int(option_value(words, "-matchGames", "0"))
     line = "exec %s %s" % (command, " ".join(shlex.quote(a) for a in extra))
@@ -81,13 +85,14 @@ def run_command(command, n, scratch, quelmar, display, xboard):
     log("   run as: %s" % line)
     env = dict(os.environ)
     env["DISPLAY"] = display
-    env["HOME"] = root  # no ~/.xboardrc of the machine's user
+    env["HOME"] = root  # the engines' home; xboard's is the password file's
     env.pop("XAUTHORITY", None)
     env["PATH"] = os.pathsep.join([env.get("PATH", "")] + list(TOOL_DIRS))
     # xboard's own executable by the name the README uses.
     env["PATH"] = os.path.dirname(xboard) + os.pathsep + env["PATH"]
     started = time.monotonic()
     timed_out = False
+    settings = SettingsFileWatch(root)
     out = os.path.join(root, "xboard.out")
     with open(out, "wb") as outf:
         proc = subprocess.Popen(["bash", "-c", line], cwd=root, env=env,
@@ -105,7 +110,7 @@ def run_command(command, n, scratch, quelmar, display, xboard):
         stdout = f.read().decode(errors="replace")
     setting = Setting("readme%d" % n, "README command %d" % (n + 1), 0)
     run = MatchRun(setting, root, pgn, debug, stdout, proc.returncode,
-                   timed_out, time.monotonic() - started)
+                   timed_out, time.monotonic() - started, settings.problem())
     played, dbg, failures = check_match(run, games)
     summarize_match(run, played, dbg)
     if games == 0:

@@ -31,6 +31,42 @@ DEFAULT_TIMEOUT = 10.0
 EVAL_END = re.compile(r"Eval : (-?\d+\.\d\d)\n\n")
 # a move in coordinate notation
 MOVE = r"[a-h][1-8][a-h][1-8][qrbn]?"
+# Set-ups the engine refuses, with the reason it gives: the console prints
+# "Illegal position: <reason>", UCI "info string Illegal position:
+# <reason>", xboard "tellusererror Illegal position"; the game goes on.
+REFUSED_FENS = [
+    ("", "no position given"),
+    ("xyz", "'x' is neither a piece letter nor a digit 1-8"),
+    ("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", "7 ranks, not 8"),
+    ("4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", "more than 8 ranks"),
+    ("rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+     "'9' is neither a piece letter nor a digit 1-8"),
+    ("rnbqkbnr/pppppppp/8/8/4X3/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+     "'X' is neither a piece letter nor a digit 1-8"),
+    ("4k3/8/8/8/7/8/8/4K3 w - - 0 1", "rank 4 has 7 squares, not 8"),
+    ("4k3/8/8/8/4P4/8/8/4K3 w - - 0 1", "rank 4 has more than 8 squares"),
+    ("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "no side to move (w or b)"),
+    ("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+     "the side to move is neither w nor b"),
+    ("4k3/8/8/8/8/8/8/K3K3 w - - 0 1", "White has 2 kings"),
+    ("8/8/8/8/8/8/8/4K3 w - - 0 1", "Black has no king"),
+    ("8/8/8/8/8/8/8/8 w - - 0 1", "White has no king"),
+    ("QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k3K3 b - - 0 1", "White has 17 pieces and pawns, more than 16"),
+    ("4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", "Black is in check with White to move"),
+    ("4k3/8/8/8/8/8/4r3/4K3 b - - 0 1", "White is in check with Black to move"),
+]
+# Set-ups taken as interfaces and EPD files write them, each with the
+# position the engine reads from it.
+ACCEPTED_FENS = [
+    ("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - bm e1g1; id \"castles\";", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"),
+    ("r3k2r/8/8/8/8/8/8/R3K2R b Kq -", "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 0 1"),
+    ("rnbqkbnr/8/8/8/8/8/8/RNBQKBNR w", "rnbqkbnr/8/8/8/8/8/8/RNBQKBNR w - - 0 1"),
+    ("3qk3/8/8/8/8/8/8/QQQQK3 b - - 0 1", "3qk3/8/8/8/8/8/8/QQQQK3 b - - 0 1"),
+    ("P3k2p/8/8/8/8/8/8/p3K2P w - - 0 1", "P3k2p/8/8/8/8/8/8/p3K2P w - - 0 1"),
+    ("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1"),
+    # the rights of a king off its start square are dropped
+    ("r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R4K1R w kq - 0 1"),
+]
 # console and WinBoard thinking line: depth, score, time, nodes, line
 THINKING = re.compile(r"^(\d+) (-?\d+) (\d+) (\d+)((?: %s)+)$" % MOVE)
 

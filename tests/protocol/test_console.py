@@ -13,8 +13,9 @@ import tempfile
 import time
 import unittest
 
-from engine_session import (EngineSession, FIRST_MOVES, PROMPT, EVAL_END, MOVE, SETH_USAGE, diagram,
-                            diagram_as, executable_from_argv, parse_thinking)
+from engine_session import (ACCEPTED_FENS, EngineSession, FIRST_MOVES, PROMPT, EVAL_END, MOVE,
+                            REFUSED_FENS, SETH_USAGE, diagram, diagram_as, executable_from_argv,
+                            parse_thinking)
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -45,6 +46,7 @@ HELP_LINES = [
     "help.............Show this help",
     "quit.............Exit the program",
     "seth <x>.........Set hash table size to x Mb",
+    "cores <x>........Search with x threads",
     "clearh...........Clear the hash table",
     "elo <n|off>......Play at the level of Elo n (800 to 2400), or at full strength",
     "msclock <on|off>.Plan each move's time from the clock to the millisecond",
@@ -215,6 +217,28 @@ class BoardDisplay(ConsoleCase):
     def test_new_prints_the_start_position(self):
         self.run_cmd("setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1")
         self.assertEqual(self.run_cmd("new"), start_diagram())
+
+
+class SetUps(ConsoleCase):
+    def test_a_refused_set_up_says_why_and_keeps_the_game(self):
+        self.run_cmd("force")
+        self.run_cmd("e2e4")
+        self.run_cmd("c7c5")
+        pos = Position().play("e2e4 c7c5")
+        for fen, why in REFUSED_FENS:
+            with self.subTest(fen=fen):
+                self.assertEqual(self.run_cmd("setboard " + fen), "Illegal position: %s\n" % why)
+                self.assert_board(self.run_cmd("p"), pos)
+        # force mode and the moves played are kept as well
+        self.assertEqual(self.run_cmd("g1f3"), "")
+        self.assert_board(self.run_cmd("p"), pos.copy().push("g1f3"))
+        self.assert_board(self.run_cmd("remove"), Position().play("e2e4"))
+
+    def test_set_ups_as_interfaces_and_files_write_them(self):
+        for sent, read in ACCEPTED_FENS:
+            with self.subTest(fen=sent):
+                self.assertEqual(self.run_cmd("setboard " + sent), "")
+                self.assert_board(self.run_cmd("p"), Position(read))
 
 
 class TableAndBookCommands(ConsoleCase):

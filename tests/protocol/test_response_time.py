@@ -23,7 +23,7 @@ BOUND = 8.0     # seconds; the answers come in a small fraction of that
 
 # Every capture answers a capture: depth 1 alone is some hundred million nodes.
 POSITIONS = [
-    "k7/PPPPPPPP/8/8/8/8/pppppppp/K7 b - - 0 1",
+    "8/PPPPPPPP/k7/8/8/7K/pppppppp/8 b - - 0 1",
     "qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1",
     "q1q1k1q1/1q1q1q1q/q1q1q1q1/8/8/Q1Q1Q1Q1/1Q1Q1Q1Q/Q1Q1K1Q1 w - - 0 1",
 ]

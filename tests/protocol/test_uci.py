@@ -7,8 +7,8 @@ import sys
 import time
 import unittest
 
-from engine_session import (BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE, SETH_USAGE,
-                            executable_from_argv)
+from engine_session import (ACCEPTED_FENS, BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE,
+                            REFUSED_FENS, SETH_USAGE, executable_from_argv)
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -22,7 +22,7 @@ ID_RE = re.compile(
                 "option name Ponder type check default false\n"
                 "option name Hash type spin default 16 min 1 max 1024\n"
                 "option name Clear Hash type button\n"
-                "option name Threads type spin default 1 min 1 max 1\n"
+                "option name Threads type spin default 1 min 1 max 64\n"
                 "option name MultiPV type spin default 1 min 1 max 64\n"
                 "option name UCI_LimitStrength type check default false\n"
                 "option name UCI_Elo type spin default 1500 min 800 max 2400\n"
@@ -166,7 +166,11 @@ class Options(UciCase):
             ("setoption name Ponder value false", []),
             ("setoption name OwnBook value true", []),
             ("setoption name Threads value 1", []),
-            ("setoption name Threads", []),
+            ("setoption name Threads value 64", []),
+            ("setoption name Threads value 65", ["info string Threads 65 is out of range, set to 64"]),
+            ("setoption name Threads value 0", ["info string Threads 0 is out of range, set to 1"]),
+            ("setoption name Threads", ["info string Threads needs a count, from 1 to 64"]),
+            ("setoption name Threads value 1", []),
             ("setoption name Style value Risky", []),
             ("setoption name MultiPV value 64", []),
             ("setoption name MultiPV value 1", []),
@@ -191,7 +195,8 @@ class Options(UciCase):
         for line, reply in cases:
             with self.subTest(line=line):
                 self.s.send(line)
-                self.assertEqual(self.sync(), reply)
+                # a table of 1024 MB takes a while to clear on a loaded machine
+                self.assertEqual(self.sync(timeout=60), reply)
 
     def test_own_book(self):
         self.assertTrue(self.book_answers())
@@ -308,7 +313,6 @@ class Positions(UciCase):
 
     def test_absurd_moves_are_skipped(self):
         king_on_d1 = "4k3/4r3/8/8/8/8/8/3K4 w - - 0 1"
-        king_attacked = "4k3/8/8/8/8/8/4r3/4K3 b - - 0 1"
         cases = [
             ("position startpos moves e2e4 e1e8 e7e5", Position().play("e2e4 e7e5")),
             ("position startpos moves e2e4 d2d4 e7e5", Position().play("e2e4 e7e5")),
@@ -320,8 +324,6 @@ class Positions(UciCase):
             # an en-passant square without a pawn beyond it is ignored
             ("position fen 4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1 moves e5d6 e1d1",
              Position("4k3/8/8/4P3/8/8/8/4K3 w - - 0 1").play("e1d1")),
-            # taking a king is no move
-            ("position fen %s moves e2e1" % king_attacked, Position(king_attacked)),
             # a move into check is skipped; the list goes on without it
             ("position fen %s moves d1e1 d1c1 e7e1" % king_on_d1,
              Position(king_on_d1).play("d1c1 e7e1")),
@@ -330,6 +332,30 @@ class Positions(UciCase):
             with self.subTest(line=line):
                 self.s.send(line)
                 self.assert_board(pos)
+
+    def test_a_refused_position_is_ignored_whole(self):
+        self.s.send("setoption name OwnBook value false", "position startpos moves e2e4 c7c5")
+        pos = Position().play("e2e4 c7c5")
+        self.assert_board(pos)
+        for fen, why in REFUSED_FENS:
+            with self.subTest(fen=fen):
+                # the moves are not played either, though g1f3 is legal here
+                self.s.send("position fen %s moves g1f3" % fen)
+                self.assertEqual(self.sync(), ["info string Illegal position: " + why])
+                self.assert_board(pos)
+        # a king cannot be taken: the position where it could is refused
+        self.s.send("position fen 4k3/8/8/8/8/8/4r3/4K3 b - - 0 1 moves e2e1")
+        self.assertEqual(self.sync(), ["info string Illegal position: White is in check with Black to move"])
+        self.assert_board(pos)
+        self.s.send("go depth 2")
+        self.search(pos)
+
+    def test_position_fen_takes_what_interfaces_and_files_write(self):
+        for sent, read in ACCEPTED_FENS:
+            with self.subTest(fen=sent):
+                self.s.send("position fen " + sent)
+                self.assertEqual(self.sync(), [])
+                self.assert_board(Position(read))
 
     def test_bestmove_is_played_on_the_engine_board(self):
         self.s.send("setoption name OwnBook value false", "position startpos", "go depth 2")

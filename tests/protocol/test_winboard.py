@@ -9,8 +9,8 @@ import sys
 import time
 import unittest
 
-from engine_session import (BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE, SETH_USAGE, THINKING,
-                            executable_from_argv, parse_thinking)
+from engine_session import (ACCEPTED_FENS, BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE,
+                            REFUSED_FENS, SETH_USAGE, THINKING, executable_from_argv, parse_thinking)
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -20,7 +20,7 @@ EXE = None
 
 FEATURES = ['feature done=0',
             'feature myname="Quelmar v1.64" variants="normal" setboard=1 ping=1 time=1 usermove=1 '
-            'draw=0 reuse=1 analyze=1 colors=0 memory=1 exclude=1',
+            'draw=0 reuse=1 analyze=1 colors=0 smp=1 memory=1 exclude=1',
             'feature option="MultiPV -spin 1 1 64"',
             'feature option="Limit Strength -check 0"',
             'feature option="Elo -spin 1500 800 2400"',
@@ -205,6 +205,28 @@ class Playing(WinboardCase):
         self.s.send("new", "usermove d2d4")
         move, thinking, _ = self.engine_move(Position().play("d2d4"))
         self.assertEqual(thinking, [])
+
+    def test_a_refused_setboard_is_reported_and_keeps_the_game(self):
+        self.s.send("new", "force", "usermove e2e4")
+        self.assertEqual(self.sync(), [])
+        pos = Position().play("e2e4")
+        for fen, _ in REFUSED_FENS:
+            with self.subTest(fen=fen):
+                self.s.send("setboard " + fen)
+                self.assertEqual(self.sync(), ["tellusererror Illegal position"])
+                self.assert_board(pos)
+        # still the game of "new": the book answers, without thinking
+        self.s.send("go")
+        move, thinking, _ = self.engine_move(pos)
+        self.assertEqual(thinking, [])
+        self.assertIn(move, BOOK_REPLIES_TO_E4)
+
+    def test_setboard_takes_what_interfaces_and_files_write(self):
+        for sent, read in ACCEPTED_FENS:
+            with self.subTest(fen=sent):
+                self.s.send("setboard " + sent)
+                self.assertEqual(self.sync(), [])
+                self.assert_board(Position(read))
 
     def test_force_mode_and_go(self):
         self.s.send("new", "sd 2", "book off", "force", "usermove e2e4", "usermove e7e5")

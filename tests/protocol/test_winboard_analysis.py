@@ -23,7 +23,7 @@ EXE = None
 
 FEATURES = ['feature done=0',
             'feature myname="Quelmar v1.64" variants="normal" setboard=1 ping=1 time=1 usermove=1 '
-            'draw=0 reuse=1 analyze=1 colors=0 memory=1 exclude=1',
+            'draw=0 reuse=1 analyze=1 colors=0 smp=1 memory=1 exclude=1',
             'feature option="MultiPV -spin 1 1 64"',
             'feature option="Limit Strength -check 0"',
             'feature option="Elo -spin 1500 800 2400"',

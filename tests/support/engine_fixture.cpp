@@ -2,20 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <vector>
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "board/hash.h"
 #include "board/makemove.h"
+#include "board/material.h"
 #include "board/movegen.h"
 #include "book/book.h"
 #include "eval/king.h"
 #include "frontend/commands.h"
 #include "frontend/notation.h"
 #include "frontend/session.h"
-#include "xboard/control.h"
 #include "search/search.h"
 #include "search/searchline.h"
 #include "search/timecontrol.h"
@@ -23,10 +25,49 @@
 
 void set_fen(const std::string &fen)
 {
-    std::string line = "setboard " + fen;
-    std::vector<char> buf(line.begin(), line.end());
-    buf.push_back('\0');
-    xboard_setboard(buf.data());
+    // What setboard does behind its command word, with the refusal kept:
+    // a case set up on the position before it would pass unseen.
+    if (const char *why = new_game_from_fen(fen.c_str()))
+        ADD_FAILURE() << "refused: " << fen << ": " << why;
+}
+
+void set_unchecked_position(const std::string &fen)
+{
+    set_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    std::istringstream in(fen);
+    std::string placement, side, castling, ep, clock = "0";
+    in >> placement >> side >> castling >> ep >> clock;
+    int sq = 0;
+    for (char c : placement) {
+        if (c == '/')
+            continue;
+        const int empty = c >= '1' && c <= '8' ? c - '0' : 0;
+        for (int k = 0; k < empty && sq < 64; k++)
+            board[sq++] = 0;
+        if (empty != 0 || sq >= 64)
+            continue;
+        board[sq] = piece_of_letter(c);
+        if (board[sq] == KING)
+            king_square[side_index(WHITE)] = sq;
+        else if (board[sq] == -KING)
+            king_square[side_index(BLACK)] = sq;
+        sq++;
+    }
+    side_to_move = side == "b" ? BLACK : WHITE;
+    castling_rights = 0;
+    for (char c : castling) {
+        const char *letters = "KQkq";
+        if (const char *at = std::strchr(letters, c))
+            castling_rights |= 1 << (at - letters);
+    }
+    white_has_castled = (castling_rights & WHITE_CASTLING) == 0;
+    black_has_castled = (castling_rights & BLACK_CASTLING) == 0;
+    if (ep.size() >= 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8')
+        ep_square = (ep[0] - 'a') + 8 * ('8' - ep[1]);
+    fifty = std::atoi(clock.c_str());
+    engine_side = -side_to_move;
+    update_material();
+    position_key = full_key();
 }
 
 bool play_moves(const std::string &moves)

@@ -5,8 +5,16 @@
 
 #include "board/board.h"
 
-// Sets up a position from a FEN (through the setboard command).
+// Sets up a position from a FEN as the setboard command does; a refused
+// FEN fails the test.
 void set_fen(const std::string &fen);
+// Writes the position of a FEN onto the board past the checks of the FEN
+// reader, for the tests of how the board layer copes with a position that
+// no set-up gives (no king, two kings, the side not to move in check). The
+// placement fills the board from a8 as far as it goes, the last king of a
+// side is the one recorded; the side, the castling letters, the en-passant
+// square and the clock are taken as written.
+void set_unchecked_position(const std::string &fen);
 // Plays moves given in coordinate notation ("e2e4 e7e5"); false if one is not legal.
 bool play_moves(const std::string &moves);
 // Runs a command line through the dispatcher of the current mode and

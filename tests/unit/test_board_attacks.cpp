@@ -15,10 +15,10 @@ namespace {
 
 int square(const char *text) { return (text[0] - 'a') + (8 - (text[1] - '0')) * 8; }
 
-// An empty board with kings parked where the cases below do not look.
+// An empty board, written past the FEN reader, which wants the kings.
 void clear_board()
 {
-    set_fen("8/8/8/8/8/8/8/8 w - - 0 1");
+    set_unchecked_position("8/8/8/8/8/8/8/8 w - - 0 1");
 }
 
 // Through the board writes, as the engine writes the board, so that the
@@ -221,7 +221,7 @@ TEST_F(board_attacks, in_check_reads_the_recorded_king_square)
     EXPECT_FALSE(in_check(WHITE));
 
     // Every side value but 1 asks about the black king.
-    set_fen("4k3/8/8/8/8/8/8/4R1K1 w - - 0 1");
+    set_unchecked_position("4k3/8/8/8/8/8/8/4R1K1 w - - 0 1");
     EXPECT_TRUE(in_check(BLACK));
     EXPECT_TRUE(in_check(0));
     EXPECT_FALSE(in_check(WHITE));

@@ -19,20 +19,66 @@
 
 namespace {
 
-// Runs a raw line, as the command loop would hand it over.
-void setboard(const std::string &line)
+// Runs a raw line, as the command loop would hand it over, and returns
+// what it printed.
+std::string setboard(const std::string &line)
 {
     std::vector<char> buf(line.begin(), line.end());
     buf.push_back('\0');
+    testing::internal::CaptureStdout();
     xboard_setboard(buf.data());
+    return testing::internal::GetCapturedStdout();
 }
 
 std::vector<int> board_squares() { return std::vector<int>(board, board + 64); }
 
-std::vector<int> board_of(const char *fen)
+// Entries that are not empty (an empty one holds key 0 and no move).
+int stored_entries()
 {
-    set_fen(fen);
-    return board_squares();
+    int n = 0;
+    tt_fields f;
+    for (int i = 0; i < tt_size; i++)
+        n += !tt_read(i, 0, &f) || f.from != -1;
+    return n;
+}
+
+// Everything of the game that a refused set-up must leave as it was.
+struct game_state {
+    std::vector<int> squares;
+    int side, rights, ep, fifty, white_king, black_king, hply, engine, stored;
+    bool white_castled, black_castled, book;
+    uint64_t key;
+    int material[4];
+
+    bool operator==(const game_state &o) const
+    {
+        return squares == o.squares && side == o.side && rights == o.rights && ep == o.ep &&
+               fifty == o.fifty && white_king == o.white_king && black_king == o.black_king &&
+               hply == o.hply && engine == o.engine && stored == o.stored &&
+               white_castled == o.white_castled && black_castled == o.black_castled &&
+               book == o.book && key == o.key && std::memcmp(material, o.material, sizeof(material)) == 0;
+    }
+};
+
+game_state game_now()
+{
+    return {board_squares(), side_to_move, castling_rights, ep_square, fifty, king_square[side_index(WHITE)],
+            king_square[side_index(BLACK)], hply, engine_side, stored_entries(), white_has_castled,
+            black_has_castled, use_book, position_key,
+            {material.pieces[0], material.pieces[1], material.pawns[0], material.pawns[1]}};
+}
+
+// A game under way, unlike any set-up: moves played from the start, the
+// book on, a table entry stored.
+void start_a_game()
+{
+    book_enabled = true;
+    new_game();
+    ASSERT_TRUE(play_moves("e2e4 c7c5 g1f3"));
+    tt_clear();
+    stop_search = false;
+    tt_store(50, 123, TT_BOUND_EXACT, {12, 28, 0, 0});
+    ASSERT_EQ(stored_entries(), 1);
 }
 
 // The set-up position is consistent, whatever the line looked like.
@@ -121,6 +167,18 @@ TEST_F(board_fen, castling_field)
     }
 }
 
+// Kept, the rights of a king off its square would let it castle once it
+// had stepped back there.
+TEST_F(board_fen, rights_of_a_king_off_its_start_square_are_dropped)
+{
+    set_fen("4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1");
+    EXPECT_EQ(castling_rights, 0);
+    EXPECT_TRUE(white_has_castled);
+    ASSERT_TRUE(play_moves("d1e1 e8d8"));
+    EXPECT_FALSE(play_moves("e1g1"));
+    EXPECT_FALSE(play_moves("e1c1"));
+}
+
 TEST_F(board_fen, en_passant_field_is_kept_only_where_a_double_step_left_it)
 {
     const struct {
@@ -169,15 +227,6 @@ TEST_F(board_fen, bogus_en_passant_cannot_remove_a_piece)
 
 TEST_F(board_fen, placement_characters)
 {
-    // X and the digits 0 and 9 each stand for one empty square.
-    EXPECT_EQ(board_of("4k3/8/8/8/XP6/8/8/4K3 w - - 0 1"), board_of("4k3/8/8/8/1P6/8/8/4K3 w - - 0 1"));
-    EXPECT_EQ(board_of("4k3/8/8/8/0P6/8/8/4K3 w - - 0 1"), board_of("4k3/8/8/8/1P6/8/8/4K3 w - - 0 1"));
-    EXPECT_EQ(board_of("4k3/8/8/8/9P6/8/8/4K3 w - - 0 1"), board_of("4k3/8/8/8/1P6/8/8/4K3 w - - 0 1"));
-    EXPECT_EQ(board_of("4k3/8/8/8/P?x?b3/8/8/4K3 w - - 0 1"), board_of("4k3/8/8/8/P3b3/8/8/4K3 w - - 0 1"));
-    // Slashes are not counted and row lengths are not checked.
-    EXPECT_EQ(board_of("4k38884P3884K3 w - - 0 1"), board_of("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1"));
-    EXPECT_EQ(board_of("4k3//8/8/8//4P3/8/8/4K3 w - - 0 1"), board_of("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1"));
-
     set_fen("4k3/8/8/8/8/8/8/QRBNPKqr w - - 0 1");
     const int rank1[8] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN, KING, -QUEEN, -ROOK};
     for (int f = 0; f < 8; f++)
@@ -189,29 +238,124 @@ TEST_F(board_fen, placement_characters)
     EXPECT_EQ(board[2], -PAWN);
     EXPECT_EQ(board[3], -KING);
     EXPECT_EQ(king_square[side_index(BLACK)], 3);
+    // Digits next to each other add up.
+    set_fen("4k3/8/8/8/323/8/8/4K3 w - - 0 1");
+    for (int sq = 32; sq < 40; sq++)
+        EXPECT_EQ(board[sq], 0) << sq;
+    EXPECT_EQ(board[60], KING);
 }
 
-TEST_F(board_fen, short_placement_keeps_the_rest_of_the_start_position)
+// What no game can reach, or the search cannot play, is refused with the
+// reason, and the game goes on as it was: position, history, book, engine
+// side and table. The console prints the reason, xboard is told to show
+// the user that the position is illegal.
+TEST_F(board_fen, unplayable_texts_are_refused_and_change_nothing)
 {
-    set_fen("4k3/8 w - - 0 1");
-    std::vector<int> expected(start_position, start_position + 64);
-    for (int sq = 0; sq < 16; sq++)
-        expected[sq] = sq == 4 ? -KING : 0;
-    EXPECT_EQ(board_squares(), expected);
-    EXPECT_EQ(material.pieces[0], 3120);
-    EXPECT_EQ(material.pieces[1], 0);
-    EXPECT_EQ(material.pawns[0], 800);
-    EXPECT_EQ(material.pawns[1], 0);
-    EXPECT_EQ(pawn_rank[1][3], 7);
-    EXPECT_EQ(pawn_rank[0][3], 6);
-    EXPECT_EQ(king_square[side_index(WHITE)], 60);
-    EXPECT_EQ(king_square[side_index(BLACK)], 4);
-    expect_consistent("short placement");
+    const struct {
+        const char *fen;
+        const char *why;
+    } cases[] = {
+        {"", "no position given"},
+        {"   ", "no position given"},
+        {"xyz", "'x' is neither a piece letter nor a digit 1-8"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", "7 ranks, not 8"},
+        {"4k3/8 w - - 0 1", "2 ranks, not 8"},
+        {"4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", "more than 8 ranks"},
+        {"4k3/8/8/8/8/8/8/4K3/PPPPPPPP/pppppppp w - - 0 1", "more than 8 ranks"},
+        {"4k3/8/8/9/8/8/8/4K3 w - - 0 1", "'9' is neither a piece letter nor a digit 1-8"},
+        {"4k3/8/8/8/0P6/8/8/4K3 w - - 0 1", "'0' is neither a piece letter nor a digit 1-8"},
+        {"4k3/8/8/8/XP6/8/8/4K3 w - - 0 1", "'X' is neither a piece letter nor a digit 1-8"},
+        {"4k3/8/8/8/P?x?b3/8/8/4K3 w - - 0 1", "'?' is neither a piece letter nor a digit 1-8"},
+        {"4k3/8/8/8/4\x01P2/8/8/4K3 w - - 0 1", "character 1 is neither a piece letter nor a digit 1-8"},
+        {"4k3/8/8/8/7/8/8/4K3 w - - 0 1", "rank 4 has 7 squares, not 8"},
+        {"4k3/8/8/8/4P4/8/8/4K3 w - - 0 1", "rank 4 has more than 8 squares"},
+        {"4k3//8/8/8//4P3/8/8/4K3 w - - 0 1", "rank 7 has 0 squares, not 8"},
+        {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", "rank 1 has 7 squares, not 8"},
+        {"4k38884P3884K3 w - - 0 1", "rank 8 has more than 8 squares"},
+        {"4k3/8/8/8/8/8/8/4K3", "no side to move (w or b)"},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "the side to move is neither w nor b"},
+        {"4k3/8/8/8/8/8/8/4K3 white - - 0 1", "the side to move is neither w nor b"},
+        {"4k3/8/8/8/8/8/8/4K3 W - - 0 1", "the side to move is neither w nor b"},
+        {"8/8/8/8/8/8/8/8 w - - 0 1", "White has no king"},
+        {"8/8/8/8/8/8/8/4K3 w - - 0 1", "Black has no king"},
+        {"4k3/8/8/8/8/8/8/K3K3 w - - 0 1", "White has 2 kings"},
+        {"k6k/8/8/8/8/8/8/K6K w - - 0 1", "White has 2 kings"},
+        {"QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k3K3 b - - 0 1", "White has 17 pieces and pawns, more than 16"},
+        {"4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", "Black is in check with White to move"},
+        {"4k3/8/8/8/8/8/8/4K2r b - - 0 1", "White is in check with Black to move"},
+        {"8/8/8/3kK3/8/8/8/8 b - - 0 1", "White is in check with Black to move"},
+    };
+    for (int mode : {PROTOCOL_CONSOLE, PROTOCOL_WINBOARD}) {
+        protocol_mode = mode;
+        for (const auto &c : cases) {
+            start_a_game();
+            const game_state before = game_now();
+            const std::string reply = setboard(std::string("setboard ") + c.fen);
+            EXPECT_EQ(reply, mode == PROTOCOL_CONSOLE ? std::string("Illegal position: ") + c.why + "\n"
+                                                      : std::string("tellusererror Illegal position\n"))
+                << c.fen;
+            EXPECT_TRUE(game_now() == before) << c.fen;
+            EXPECT_TRUE(use_book) << c.fen;
+            EXPECT_STREQ(set_position_from_fen(c.fen), c.why) << c.fen;
+            EXPECT_TRUE(game_now() == before) << c.fen;
+            // The game plays on from where it was.
+            EXPECT_TRUE(play_moves("b8c6")) << c.fen;
+        }
+    }
 
-    // A missing king keeps its start square in the record.
-    set_fen("8/8/8/8/8/8/8/8 w - - 0 1");
-    EXPECT_EQ(king_square[side_index(WHITE)], 60);
-    EXPECT_EQ(king_square[side_index(BLACK)], 4);
+    // The reference: a playable text does start a new game.
+    protocol_mode = PROTOCOL_CONSOLE;
+    start_a_game();
+    EXPECT_EQ(setboard("setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1"), "");
+    EXPECT_EQ(hply, 0);
+    EXPECT_EQ(stored_entries(), 0);
+    EXPECT_FALSE(use_book);
+    EXPECT_EQ(engine_side, WHITE);
+}
+
+// What interfaces and EPD files send is taken, and so are set-ups that
+// the engine plays: pawns missing, extra queens, pawns on the back ranks,
+// the side to move in check, castling letters the pieces do not bear out.
+TEST_F(board_fen, playable_texts_are_taken)
+{
+    const struct {
+        const char *fen;
+        int side, rights, ep, fifty;
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", WHITE, 15, -1, 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", BLACK, 15, -1, 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Kq", WHITE, 9, -1, 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w", WHITE, 0, -1, 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - bm e1g1; id \"castles\";", WHITE, 15, -1, 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - hmvc 7; fmvn 30;", WHITE, 15, -1, 0},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 12", WHITE, 0, 19, 12},
+        {"4k3/8/8/3pP3/8/8/8/4K3\tw\t-\td6\t3\t40\r", WHITE, 0, 19, 3},
+        {"  4k3/8/8/8/8/8/8/4K3   b   -   -   5  ", BLACK, 0, -1, 5},
+        {"3qk3/8/8/8/8/8/8/QQQQK3 b - - 0 1", BLACK, 0, -1, 0},
+        {"QQQQQQQQ/QQQQQQQ1/8/8/8/8/8/k3K3 b - - 0 1", BLACK, 0, -1, 0},
+        {"rnbqkbnr/8/8/8/8/8/8/RNBQKBNR w KQkq - 0 1", WHITE, 15, -1, 0},
+        {"P3k2p/8/8/8/8/8/8/p3K2P w - - 0 1", WHITE, 0, -1, 0},
+        {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", WHITE, 0, -1, 0},
+        {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", WHITE, 15, -1, 0},
+        {"1k6/8/8/8/8/8/8/R2K3R w KQkq - 0 1", WHITE, 0, -1, 0},
+        {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", WHITE, 12, -1, 0},
+        {"r2k3r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", BLACK, 3, -1, 0},
+    };
+    for (const auto &c : cases) {
+        start_a_game();
+        EXPECT_EQ(setboard(std::string("setboard ") + c.fen), "") << c.fen;
+        EXPECT_EQ(hply, 0) << c.fen;
+        EXPECT_EQ(side_to_move, c.side) << c.fen;
+        EXPECT_EQ(engine_side, -c.side) << c.fen;
+        EXPECT_EQ(castling_rights, c.rights) << c.fen;
+        EXPECT_EQ(white_has_castled, (c.rights & 3) == 0) << c.fen;
+        EXPECT_EQ(black_has_castled, (c.rights & 12) == 0) << c.fen;
+        EXPECT_EQ(ep_square, c.ep) << c.fen;
+        EXPECT_EQ(fifty, c.fifty) << c.fen;
+        EXPECT_EQ(board[king_square[side_index(WHITE)]], KING) << c.fen;
+        EXPECT_EQ(board[king_square[side_index(BLACK)]], -KING) << c.fen;
+        expect_consistent(c.fen);
+    }
 }
 
 TEST_F(board_fen, missing_fields_read_as_empty)
@@ -233,17 +377,11 @@ TEST_F(board_fen, missing_fields_read_as_empty)
     EXPECT_EQ(fifty, 0);
     expect_consistent("two fields");
 
-    setboard("setboard r3k2r/8/8/8/8/8/8/R3K2R");
-    EXPECT_EQ(side_to_move, BLACK);
-    EXPECT_EQ(engine_side, WHITE);
-    EXPECT_EQ(castling_rights, 0);
-    expect_consistent("placement only");
-
-    setboard("setboard");
-    EXPECT_EQ(board_squares(), std::vector<int>(start_position, start_position + 64));
-    EXPECT_EQ(side_to_move, BLACK);
-    EXPECT_EQ(castling_rights, 0);
-    expect_consistent("command word only");
+    // Without the side to move, or without anything, there is no position.
+    const game_state before = game_now();
+    EXPECT_EQ(setboard("setboard r3k2r/8/8/8/8/8/8/R3K2R"), "Illegal position: no side to move (w or b)\n");
+    EXPECT_EQ(setboard("setboard"), "Illegal position: no position given\n");
+    EXPECT_TRUE(game_now() == before);
 
     setboard("setboard     4k3/8/8/8/8/8/8/4K3     w    -   -   5  ");
     EXPECT_EQ(side_to_move, WHITE);
@@ -275,26 +413,21 @@ TEST_F(board_fen, oversized_input_stays_in_bounds)
     EXPECT_EQ(castling_rights, 1);
     expect_consistent("long castling field");
 
-    setboard("setboard " + std::string(3000, 'Q') + " w - - 0 1");
-    EXPECT_EQ(hply, 0);
-    EXPECT_EQ(ply, 0);
-    for (int sq = 0; sq < 64; sq++)
-        EXPECT_EQ(board[sq], QUEEN) << sq;
-    EXPECT_EQ(material.pieces[0], 64 * 900);
-    EXPECT_EQ(material.majors[0], 128);
-    expect_consistent("placement of 3000 queens");
-
-    setboard("setboard " + std::string(2000, '8') + "/k w - - 0 1");
-    for (int sq = 0; sq < 64; sq++)
-        EXPECT_EQ(board[sq], 0) << sq;
-    expect_consistent("placement of 16000 empty squares");
-
-    setboard("setboard 4k3/8/8/8/8/8/8/4K3/PPPPPPPP/pppppppp w - - 0 1");
-    EXPECT_EQ(board[4], -KING);
-    EXPECT_EQ(board[60], KING);
-    EXPECT_EQ(material.pawns[0], 0);
-    EXPECT_EQ(material.pawns[1], 0);
-    expect_consistent("placement of more than 64 squares");
+    // Placements past 64 squares are refused where they pass the eighth
+    // square of a rank or start a ninth rank, and leave the position.
+    const game_state before = game_now();
+    EXPECT_EQ(setboard("setboard " + std::string(3000, 'Q') + " w - - 0 1"),
+              "Illegal position: rank 8 has more than 8 squares\n");
+    EXPECT_EQ(setboard("setboard " + std::string(2000, '8') + "/k w - - 0 1"),
+              "Illegal position: rank 8 has more than 8 squares\n");
+    EXPECT_EQ(setboard("setboard " + std::string(3000, '/') + " w - - 0 1"),
+              "Illegal position: rank 8 has 0 squares, not 8\n");
+    EXPECT_EQ(setboard("setboard 4k3/8/8/8/8/8/8/4K3/PPPPPPPP/pppppppp w - - 0 1"),
+              "Illegal position: more than 8 ranks\n");
+    EXPECT_EQ(setboard("setboard 4k3/8/8/8/8/8/8/4K3" + std::string(3000, '1') + " w - - 0 1"),
+              "Illegal position: rank 1 has more than 8 squares\n");
+    EXPECT_TRUE(game_now() == before);
+    expect_consistent("placements of more than 64 squares");
 
     setboard("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra fields beyond the seventh " +
              std::string(4000, 'z') + " and more");
@@ -332,9 +465,11 @@ TEST_F(board_fen, setup_turns_the_book_off_and_empties_the_table)
     stop_search = false;
     tt_store(50, 123, TT_BOUND_EXACT, {12, 28, 0, 0});
     auto stored = [] {
+        // An empty entry holds key 0 and no move.
         int n = 0;
+        tt_fields f;
         for (int i = 0; i < tt_size; i++)
-            n += tt_entries[i].hash != 0 || tt_entries[i].from != -1;
+            n += !tt_read(i, 0, &f) || f.from != -1;
         return n;
     };
     ASSERT_EQ(stored(), 1);

@@ -45,7 +45,7 @@ TEST(board_zobrist, key_sets_of_the_piece_codes)
 
 TEST(board_zobrist, key_is_the_xor_of_its_parts)
 {
-    set_fen("8/8/8/8/8/8/8/8 w - - 0 1");
+    set_unchecked_position("8/8/8/8/8/8/8/8 w - - 0 1");
     EXPECT_EQ(full_key(), 0u);
     EXPECT_EQ(position_key, 0u);
 

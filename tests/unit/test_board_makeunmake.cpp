@@ -356,7 +356,8 @@ TEST_F(board_make_unmake, rook_and_king_moves_clear_only_their_own_rights)
     };
     for (const rights_case &c : cases) {
         SCOPED_TRACE(c.why);
-        set_fen(c.fen);
+        // Past the FEN reader, which drops the rights of a king off its square.
+        set_unchecked_position(c.fen);
         const Snapshot start = take();
         ASSERT_TRUE(make_move(find_move(c.from, c.to)));
         EXPECT_EQ(castling_rights, c.rights_after);
@@ -560,7 +561,8 @@ TEST_F(board_make_unmake, captures_adjust_the_victims_counters)
     };
     for (const capture_case &c : cases) {
         SCOPED_TRACE(c.fen);
-        set_fen(c.fen);
+        // Past the FEN reader: in one case the side not to move is in check.
+        set_unchecked_position(c.fen);
         const Snapshot s = take();
         ASSERT_TRUE(make_move(find_move(c.from, c.to)));
         EXPECT_EQ(material.pieces[0] - s.piece[0], c.d_piece[0]);

@@ -191,7 +191,8 @@ TEST_F(board_move_gen, capture_scores_by_victim_and_attacker)
         {"4k3/8/8/8/8/8/3B4/3qK3 b - - 0 1", "d1d2", 2000301},    // black queen takes bishop
     };
     for (const auto &c : cases) {
-        set_fen(c.fen);
+        // Past the FEN reader: in the last case the side not to move is in check.
+        set_unchecked_position(c.fen);
         EXPECT_EQ(score_of(all_moves(), c.capture), c.score) << c.fen;
     }
 }
@@ -351,9 +352,10 @@ TEST_F(board_move_gen, castling_conditions)
         EXPECT_EQ(has(all_moves(), c.castle), c.generated) << c.why << ": " << c.fen;
     }
 
-    // A set-up position may grant rights to a king off its square, or to a
-    // second king: only the king on e1 (e8) castles, and no move leaves the
-    // board (a king on g1 or h1 two files on would).
+    // Rights for a king off its square, or a second king (the FEN reader
+    // lets neither through; they are written onto the board here): only the
+    // king on e1 (e8) castles, and no move leaves the board (a king on g1 or
+    // h1 two files on would).
     const struct {
         const char *fen;
         const char *castles;
@@ -365,7 +367,7 @@ TEST_F(board_move_gen, castling_conditions)
         {"4k2r/8/8/8/8/8/8/K6k b k - 0 1", "e8g8"},
     };
     for (const auto &c : set_ups) {
-        set_fen(c.fen);
+        set_unchecked_position(c.fen);
         std::string castles;
         for (const move &m : all_moves()) {
             EXPECT_TRUE(m.to >= 0 && m.to < 64) << c.fen;
@@ -514,7 +516,9 @@ TEST_F(board_move_gen, capture_generator_is_the_noisy_subset_of_the_full_one)
         "r3k2r/8/8/8/3pPp2/8/8/R3K1RR b KQkq e3 0 1",
     };
     for (const char *fen : fens) {
-        set_fen(fen);
+        // Past the FEN reader: with Black to move in the third, White's
+        // king stands in check and can be taken.
+        set_unchecked_position(fen);
         std::vector<move> noisy;
         const int ep = ep_square;
         for (const move &m : all_moves()) {

@@ -46,7 +46,8 @@ TEST(board_notation, move_text)
         {"8/8/8/8/8/8/8/8 w - - 0 1", {63, 0, 0, 0}, "h1a8"},
     };
     for (const auto &c : cases) {
-        set_fen(c.fen);
+        // Past the FEN reader: some of the boards have no king, or the side not to move in check.
+        set_unchecked_position(c.fen);
         EXPECT_STREQ(format_move(c.m), c.text) << c.fen;
     }
     set_start_position();
@@ -107,7 +108,8 @@ TEST(board_notation, promotion_piece_from_letter)
         {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 52, 60, 'q', 0},
     };
     for (const auto &c : cases) {
-        set_fen(c.fen);
+        // Past the FEN reader: some of the boards have no king, or the side not to move in check.
+        set_unchecked_position(c.fen);
         EXPECT_EQ(promotion_piece(c.from, c.to, c.letter), c.piece) << c.fen << " " << c.letter;
     }
     set_start_position();

@@ -1,0 +1,368 @@
+#!/usr/bin/python3
+"""Quelmar under pychess's own engine layer, in one protocol.
+
+Run by test_pychess.py with pychess's Python (the interpreter of
+/usr/games/pychess), HOME and the XDG folders pointing into a scratch
+directory, and DISPLAY set to a private Xvfb: pychess's modules set up
+GTK when they are imported.  Nothing of pychess is changed; the script
+takes the steps of pychess's windows without the windows:
+
+1. discovery, as the Engines dialog adds an engine: pychess probes the
+   executable for the protocol (is_uci, is_cecp), adds it to its engine
+   list and discovers it (starts it, reads its features or options and
+   its name, and saves engines.json);
+2. a game, as the New Game dialog starts one from a set-up position:
+   Quelmar against Quelmar, each side a player engine of pychess at the
+   default level on a clock; after a few moves each side the game is
+   closed as pychess closes a running game;
+3. hints, as pychess's "Analyze game" runs the hint analyzer over a
+   game: the engine chosen as hint analyzer in the preferences analyses
+   positions of a short game with one clearly best move each, for 3
+   seconds a position (pychess's default).
+
+Prints what it sees on stdout; lines starting with "FAIL: " are failed
+checks and the exit status is 1 if there is one.  pychess's own log
+(debug level, as with pychess --log-debug) is written under
+XDG_DATA_HOME/pychess/.
+
+Usage: pychess_session.py <quelmar> <xboard|uci> <scripts-dir>
+
+The moves of the game are checked by the rules of chess in
+<scripts-dir>/matchkit (the repository's scripts/).
+"""
+
+import asyncio
+import gettext
+import io
+import logging
+import os
+import sys
+import time
+
+sys.dont_write_bytecode = True
+
+import gi  # noqa: E402
+
+# What pychess's launcher asks for before it imports its modules.
+for _lib, _version in (("cairo", "1.0"), ("GLib", "2.0"), ("Gdk", "3.0"),
+                       ("GdkPixbuf", "2.0"), ("GObject", "2.0"),
+                       ("Gtk", "3.0"), ("GtkSource", "3.0"),
+                       ("Pango", "1.0"), ("PangoCairo", "1.0"),
+                       ("Rsvg", "2.0")):
+    gi.require_version(_lib, _version)
+from gi.repository import GLib  # noqa: E402
+
+gettext.install("pychess", names=("ngettext",))
+
+from pychess.System.Log import log  # noqa: E402
+from pychess.System import conf  # noqa: E402
+from pychess.System.prefix import getUserDataPrefix  # noqa: E402
+from pychess.Players.engineNest import discoverer, is_cecp, is_uci  # noqa: E402
+from pychess.Savers import fen as fen_loader, pgn as pgn_loader  # noqa: E402
+from pychess.Utils.GameModel import GameModel  # noqa: E402
+from pychess.Utils.TimeModel import TimeModel  # noqa: E402
+from pychess.Utils.Move import listToMoves, parseAny, toAN  # noqa: E402
+from pychess.Utils.lutils.lmove import ParsingError  # noqa: E402
+from pychess.Utils.const import (  # noqa: E402
+    ABORTED, ABORTED_AGREEMENT, BLACK, CASTLE_KK, HINT, RUNNING, WHITE)
+from pychess.Variants.normal import NormalBoard  # noqa: E402
+
+# The game starts from a Ruy Lopez position at move 9, past the plies for
+# which pychess plays book moves for its engines, so every move of the
+# game comes from the engine.
+GAME_FEN = "r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BP2N2/PP1P1PPP/RNBQR1K1 w - - 0 9"
+GAME_PLIES = 10          # five moves each side
+GAME_CLOCK = (30, 0)     # seconds, increment
+GAME_TIMEOUT = 90
+
+# The game whose positions the hint analyzer is given: after 2. Qg4 the
+# knight takes the queen (2... Nxg4); after 2... Nxe4?? the queen takes
+# the knight (3. Qxe4).  Ply of the position, its best move, and the
+# least score (centipawns for the side to move) that sees the gain.
+HINT_PGN = '[Event "hints"]\n[Result "*"]\n\n1. e4 Nf6 2. Qg4 Nxe4 *\n'
+HINT_POSITIONS = [(3, "f6g4", 500), (4, "g4e4", 150)]
+
+DISCOVERY_TIMEOUT = 30
+READY_TIMEOUT = 30
+
+failures = []
+
+
+def say(text):
+    print(text, flush=True)
+
+
+def fail(text):
+    failures.append(text)
+    say("FAIL: " + text)
+
+
+async def wait_for(predicate, timeout, step=0.05):
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            return False
+        await asyncio.sleep(step)
+    return True
+
+
+# ---------------------------------------------------------------- discovery
+
+async def discover(path, protocol):
+    """Adds the engine as the Engines dialog does and waits for pychess to
+    discover it.  Returns pychess's engine entry, or None."""
+    command = [path]
+    probe = is_cecp if protocol == "xboard" else is_uci
+    if not probe(command):
+        fail("pychess's %s probe (%s) did not recognise %s"
+             % (protocol, probe.__name__, path))
+        return None
+    say("pychess: %s(%s) recognised the engine" % (probe.__name__, path))
+    name = os.path.basename(path)
+    discoverer.addEngine(name, path, protocol, None, None)
+
+    outcome = {}
+    discoverer.connect("engine_discovered",
+                       lambda d, n, e: outcome.setdefault(n, "discovered"))
+    discoverer.connect("engine_failed",
+                       lambda d, n, e: outcome.setdefault(n, "failed"))
+    done = []
+    discoverer.connect("all_engines_discovered", lambda d: done.append(1))
+    started = time.monotonic()
+    discoverer.discover()
+    if not await wait_for(lambda: name in outcome, DISCOVERY_TIMEOUT):
+        fail("pychess did not finish discovering %s within %d s"
+             % (name, DISCOVERY_TIMEOUT))
+        return None
+    seconds = time.monotonic() - started
+    if outcome[name] != "discovered":
+        fail("pychess's discovery of %s failed (engine_failed)" % name)
+        return None
+    await wait_for(lambda: done, DISCOVERY_TIMEOUT)
+    engine = discoverer.getEngineByName(name)
+    if engine is None:
+        fail("%s is not in pychess's engine list after discovery" % name)
+        return None
+    options = [o.get("name") for o in engine.get("options", [])]
+    say("pychess: engine_discovered %r in %.1f s: protocol=%s analyze=%s "
+        "recheck=%s options=%s" % (name, seconds, engine.get("protocol"),
+                                   engine.get("analyze"), engine.get("recheck"),
+                                   options))
+    if engine.get("protocol") != protocol:
+        fail("discovered with protocol %r" % engine.get("protocol"))
+    if engine.get("recheck"):
+        fail("pychess still marks %s for a recheck" % name)
+    if not discoverer.is_analyzer(engine):
+        fail("pychess does not list %s among its analyzers" % name)
+    if protocol == "uci":
+        wanted = ["OwnBook", "Ponder", "Hash", "Clear Hash", "Threads"]
+        if sorted(options) != sorted(wanted):
+            fail("UCI options %s, expected %s" % (options, wanted))
+    else:
+        if engine.get("variants") != ["normal"]:
+            fail("xboard variants %r" % engine.get("variants"))
+    saved = os.path.join(os.environ["XDG_CONFIG_HOME"], "pychess",
+                         "engines.json")
+    text = ""
+    if os.path.isfile(saved):
+        with open(saved, encoding="utf-8") as f:
+            text = f.read()
+    if '"%s"' % path not in text:
+        fail("pychess did not save %s in %s" % (name, saved))
+    return engine
+
+
+# --------------------------------------------------------------------- game
+
+def stop_engine(engine, end):
+    """Runs end, which ends the engine through pychess (it tells the engine
+    the result and quits it).  pychess 1.0.3's end() first cancels its line
+    reader, a wait_signal whose cancel() takes no message, and Python 3.9
+    and later cancel with one: the TypeError comes before anything is sent
+    to the engine.  The engine is then quit as end() would have quit it
+    (kill(): "quit", then SIGTERM)."""
+    try:
+        end()
+    except TypeError as e:
+        say("pychess: end() failed, pychess's own fault under Python "
+            "%d.%d (%s); quitting %s with kill() as end() would have"
+            % (sys.version_info[0], sys.version_info[1], e, engine))
+    engine.kill(ABORTED_AGREEMENT)
+
+
+def close_game(model):
+    """Closes a running game as pychess does when its tab is closed: ends
+    it aborted, which ends its two engines.  (pychess then terminates the
+    game, which would only end the engines again.)"""
+    white, black = model.players
+    stop_engine(white, lambda: model.end(ABORTED, ABORTED_AGREEMENT))
+    stop_engine(black, lambda: black.end(ABORTED, ABORTED_AGREEMENT))
+
+
+async def play_game(engine, rules):
+    """Quelmar against itself from GAME_FEN, as the New Game dialog starts a
+    game from a set-up position between two engines."""
+    secs, incr = GAME_CLOCK
+    timemodel = TimeModel(secs, incr)
+    model = GameModel(timemodel, NormalBoard)
+    players = []
+    for color in (WHITE, BLACK):
+        # The dialog's default level, and pondering off: both sides are
+        # engines.
+        players.append(await discoverer.initPlayerEngine(
+            engine, color, 20, NormalBoard, secs, incr, 0, True))
+    model.setPlayers(players)
+    ended = []
+    model.connect("game_ended", lambda m, reason: ended.append(reason))
+    say("pychess: game %s vs %s from %s, clock %d s + %d s"
+        % (players[0], players[1], GAME_FEN, secs, incr))
+    started = time.monotonic()
+    model.loadAndStart(io.StringIO(GAME_FEN), fen_loader, 0, -1)
+
+    def played():
+        return len(model.moves) >= GAME_PLIES or ended or \
+            model.status != RUNNING and len(model.moves) > 0
+
+    finished = await wait_for(played, GAME_TIMEOUT)
+    seconds = time.monotonic() - started
+    moves = list(model.moves)
+    boards = list(model.boards)
+    status, reason = model.status, model.reason
+    ended_early = list(ended)
+
+    position = rules.Position(GAME_FEN)
+    text = []
+    for n, (board, move) in enumerate(zip(boards, moves)):
+        an = toAN(board, move, short=True, castleNotation=CASTLE_KK)
+        side = "white" if board.color == WHITE else "black"
+        legal = position.is_legal(an)
+        text.append(an)
+        say("pychess: ply %d, %s (%s) plays %s%s"
+            % (n + 1, side, players[board.color], an,
+               "" if legal else "  <- ILLEGAL"))
+        if not legal:
+            fail("ply %d: %s is not a legal move in %s"
+                 % (n + 1, an, " ".join(text[:-1]) or "the set-up position"))
+            break
+        position.push(an)
+    close_game(model)
+    say("pychess: game closed after %d plies in %.1f s: %s"
+        % (len(moves), seconds, " ".join(text)))
+    if not finished:
+        fail("only %d of %d plies within %d s" % (len(moves), GAME_PLIES,
+                                                  GAME_TIMEOUT))
+    if ended_early:
+        fail("the game ended before the players had made %d moves "
+             "(status %s, reason %s)" % (GAME_PLIES, status, reason))
+    if len(moves) < GAME_PLIES:
+        fail("%d plies played, %d expected" % (len(moves), GAME_PLIES))
+    # A UCI engine's players take the name of its "id name".
+    if engine["protocol"] == "uci" and not str(players[0]).startswith("Quelmar v"):
+        fail("pychess names the UCI player %r" % str(players[0]))
+
+
+# -------------------------------------------------------------------- hints
+
+async def hints(engine):
+    """The hint analyzer over the positions of HINT_PGN, one after another,
+    as "Analyze game" steps through a game."""
+    model = GameModel()
+    chessfile = pgn_loader.load(io.StringIO(HINT_PGN))
+    chessfile.loadToModel(chessfile.games[0], -1, model)
+    # Preferences, Engines: hints on, Quelmar as the analyzer.
+    conf.set("analyzer_check", True)
+    conf.set("ana_combobox", engine["md5"])
+    await model.start_analyzer(HINT)
+    analyzer = model.spectators.get(HINT)
+    if analyzer is None:
+        fail("pychess started no hint analyzer with %s chosen"
+             % engine["name"])
+        return
+    say("pychess: hint analyzer %s started" % analyzer)
+    lines = []
+    analyzer.connect("analyze",
+                     lambda a, analysis: lines.append((a.board, analysis)))
+    if not await wait_for(lambda: analyzer.readyMoves, READY_TIMEOUT):
+        fail("the hint analyzer was not ready within %d s" % READY_TIMEOUT)
+        return
+    spin = conf.get("max_analysis_spin")
+    for ply, best, least in HINT_POSITIONS:
+        board = model.boards[ply - model.lowply]
+        first = len(lines)
+        analyzer.setBoard(board)
+        # pychess stops an xboard engine's analysis max_analysis_spin
+        # seconds after it started it, by a timer that a new position does
+        # not cancel: the next position waits until it has fired.
+        await asyncio.sleep(spin + 0.5)
+        mine = [(b, a) for b, a in lines[first:]
+                if a and a[0] is not None and b is not None and b.ply == ply]
+        fen = board.asFen()
+        if not mine:
+            fail("no analysis of ply %d (%s) in %s s" % (ply, fen, spin))
+            continue
+        last_board, last = mine[-1]
+        _, pv, score, depth, _ = last[0]
+        try:
+            moves = listToMoves(last_board, pv, validate=True)
+        except ParsingError as e:
+            fail("ply %d: the last principal variation %s is not legal in "
+                 "%s: %s" % (ply, " ".join(pv), fen, e))
+            continue
+        hint = toAN(last_board, moves[0], short=True,
+                    castleNotation=CASTLE_KK) if moves else "-"
+        stored = model.scores.get(ply)
+        say("pychess: hint at ply %d (%s): %s, score %s, depth %s, "
+            "%d analysis line(s); pv %s"
+            % (ply, fen, hint, score, depth, len(mine), " ".join(pv)))
+        if hint != best:
+            fail("ply %d: hint %s, expected %s" % (ply, hint, best))
+        if score is None or score < least:
+            fail("ply %d: score %s for the side to move, expected at "
+                 "least %d" % (ply, score, least))
+        if stored is None or not stored[0] or \
+                parseAny(board, stored[0][0]) != parseAny(board, best):
+            fail("ply %d: the game's stored analysis is %r" % (ply, stored))
+    stop_engine(analyzer, lambda: model.remove_analyzer(HINT))
+
+
+# --------------------------------------------------------------------- main
+
+async def session(path, protocol, rules):
+    engine = await discover(path, protocol)
+    if engine is None:
+        return
+    await play_game(engine, rules)
+    await hints(engine)
+    await asyncio.sleep(0.5)  # let the engines read "quit"
+
+
+def glib_update(main_context, loop):
+    """pychess's launcher runs GLib's events from asyncio's loop."""
+    while main_context.pending():
+        main_context.iteration(False)
+    loop.call_later(.01, glib_update, main_context, loop)
+
+
+def main(argv):
+    if len(argv) != 3 or argv[1] not in ("xboard", "uci"):
+        raise SystemExit(__doc__)
+    path, protocol, scripts_dir = argv
+    sys.path.insert(0, scripts_dir)
+    from matchkit import rules
+    log.logger.setLevel(logging.DEBUG)  # pychess --log-debug
+    say("pychess: log in %s" % getUserDataPrefix())
+    loop = asyncio.SelectorEventLoop()
+    asyncio.set_event_loop(loop)
+    glib_update(GLib.MainContext.default(), loop)
+    try:
+        loop.run_until_complete(session(os.path.abspath(path), protocol,
+                                        rules))
+    finally:
+        loop.close()
+    say("pychess: %s session: %s" % (protocol, "%d failed check(s)"
+                                     % len(failures) if failures else "passed"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
