@@ -718,7 +718,8 @@ def write_positions(path, openings, first, games):
     return chosen
 
 
-def play_run(job, number, out, tools, quelmar, display, openings):
+def play_run(job, number, out, tools, quelmar, display, openings,
+             engine_options=""):
     tag = "%04d-%s-%s-%s" % (number, job.opponent.name, job.protocol,
                              job.clock.tag.replace("/", "in"))
     workdir = os.path.join(out, "runs", tag)
@@ -738,6 +739,8 @@ def play_run(job, number, out, tools, quelmar, display, openings):
     ]
     if job.protocol == "uci":
         extra.append("-fUCI")
+    if engine_options:
+        extra += ["-firstOptions", engine_options]
     if job.clock.search_time is not None:
         # xboard would flag a move at the first millisecond over the time;
         # the checks measure each move instead (--st-grace).
@@ -971,6 +974,12 @@ def main(argv):
     p.add_argument("--engine", default=os.path.join(ROOT, "build", "release",
                                                     "quelmar"),
                    help="the Quelmar executable (default: the release build)")
+    p.add_argument("--engine-options", default="",
+                   help="Quelmar's own options, as xboard's -firstOptions: "
+                   "comma-separated NAME=VALUE with the names the engine "
+                   "lists (a check is 1 or 0), e.g. 'Limit Strength=1,"
+                   "Elo=1600' (WinBoard) or 'UCI_LimitStrength=1,"
+                   "UCI_Elo=1600' (UCI)")
     p.add_argument("--opponents", action="append",
                    help="comma-separated names (default: %s)"
                    % ",".join(DEFAULT_OPPONENTS))
@@ -1099,7 +1108,8 @@ def main(argv):
     def worker(job, n, display):
         try:
             tag, run, stall, chosen = play_run(job, n, out, tools, quelmar,
-                                               display, openings)
+                                               display, openings,
+                                               args.engine_options)
             sampler.sample()
             peak = max([sampler.hwm[pid] for pid, b in sampler.batch.items()
                         if b == tag and pid in sampler.hwm] + [0]) or None

@@ -4,6 +4,7 @@
 #include "board/fen.h"
 #include "book/book.h"
 #include "frontend/input.h"
+#include "search/level.h"
 #include "search/search.h"
 #include "search/ttable.h"
 
@@ -22,8 +23,12 @@ bool ponder_hit;
 play_settings play;
 int search_threads;
 
+bool plans_to_the_millisecond() { return play.millisecond_clock || play.limit_strength; }
+
 long long play_budget_ms()
 {
+    if (play.plan_from_clock && plans_to_the_millisecond())
+        return play.planned_ms;
     const long long ms = static_cast<long long>(play.seconds_per_move) * 1000;
     if (!play.plan_from_clock && play.seconds_per_move < ONE_HOUR_S)
         return fixed_move_budget(ms);
@@ -37,7 +42,15 @@ search_limits play_limits()
     limits.budget_ms = play_budget_ms();
     limits.book = use_book;
     limits.threads = search_threads;
+    add_play_options(limits, true);
     return limits;
+}
+
+void add_play_options(search_limits &limits, bool plays)
+{
+    limits.multipv = play.multipv;
+    if (plays && play.limit_strength)
+        limit_strength(limits, play.elo);
 }
 
 // What a new game resets beside the position.
@@ -92,7 +105,7 @@ void reset_session(int mode)
     use_book = true;
     pondering_enabled = false;
     ponder_ended = true;
-    play = {FULL_DEPTH, 3, true, {}};
+    play = {FULL_DEPTH, 3, true, {}, false, 0, 0, 0, MOVE_OVERHEAD_DEFAULT_MS, 1, false, ELO_DEFAULT};
     chess960 = false;
     search_threads = 1;
     new_game();

@@ -30,12 +30,23 @@ extern bool ponder_ended;       // the ponder search has returned
 extern bool ponder_hit;         // the opponent played the guess
 
 // How the engine plays its moves, as "sd", "st", "level", "time" and
-// "otim" set it.
+// "otim" set it, and the options that change its play.
 struct play_settings {
     int depth;             // plies
     int seconds_per_move;  // set by "st", or planned from the clock
     bool plan_from_clock;  // a level is set: the clock plans each move
     time_control clock;
+    // The millisecond clock (option "Millisecond Clock"): the engine's own
+    // clock and increment as the interface sends them, and the budget
+    // planned from them, in milliseconds; "Move Overhead" is taken off it.
+    bool millisecond_clock;
+    long long time_left_ms;
+    long long increment_ms;
+    long long planned_ms;
+    int move_overhead_ms;
+    int multipv;           // lines of thinking per iteration (option "MultiPV")
+    bool limit_strength;   // play at the level of elo ("UCI_LimitStrength", "elo")
+    int elo;
 };
 extern play_settings play;
 // Threads of the searches that play or analyse (the Threads option).
@@ -43,9 +54,17 @@ extern int search_threads;
 
 // The limits of a search that plays a move by the play settings.
 search_limits play_limits();
+// The options of the session that every search takes: its lines, and for
+// a search that plays a move, the playing level.
+void add_play_options(search_limits &limits, bool plays);
 // The thinking budget of a move by the play settings, in milliseconds. A
 // fixed time per move keeps the margin of fixed_move_budget.
 long long play_budget_ms();
+// Whether the clock's budgets come from the millisecond rules: the option
+// is on, or a level plays. The whole-second rules give a second a move at
+// short clocks, which only their depth limits keep within the clock; a
+// level's several lines take longer to reach them.
+bool plans_to_the_millisecond();
 
 // A new game from the start position: the position, the book switched back
 // on when the user allows it, no pondering, the engine playing Black. The

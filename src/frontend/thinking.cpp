@@ -9,7 +9,7 @@
 #include "search/searchline.h"
 #include "search/timecontrol.h"
 
-void print_thinking(int depth, int score)
+void print_thinking(int depth, int score, int line)
 {
     if (show_thinking == 0 || stop_search)
         return;
@@ -17,6 +17,8 @@ void print_thinking(int depth, int score)
     const long long counted = searched_nodes();
     if (protocol_mode == PROTOCOL_UCI) {
         std::printf("info depth %d", depth / 10);
+        if (line != 0)
+            std::printf(" multipv %d", line);
         if (score > MATE_SCORE_BOUND)
             std::printf(" score mate %d", (INFINITE_SCORE + 1 - score) / 2);
         else if (score < -MATE_SCORE_BOUND)

@@ -2,5 +2,6 @@
 #pragma once
 
 // Prints the line for an iteration of depth (tenths of a ply) and score,
-// when thinking is shown and the search was not stopped.
-void print_thinking(int depth, int score);
+// when thinking is shown and the search was not stopped; line numbers the
+// lines of a search that reports several (UCI "multipv"), 0 for one line.
+void print_thinking(int depth, int score, int line = 0);

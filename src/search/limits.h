@@ -16,6 +16,7 @@ constexpr int FULL_DEPTH = 64;
 constexpr long long MAX_BUDGET_MS = 2000000000;
 
 constexpr int ROOT_MOVES_MAX = 256;  // more than any position has
+constexpr int MULTIPV_MAX = 64;      // lines one search may report
 
 struct search_limits {
     int depth = FULL_DEPTH;              // plies
@@ -23,6 +24,12 @@ struct search_limits {
     long long nodes = 0;                 // the search stops at this count; 0: no limit
     int mate = 0;                        // it stops at a mate in at most this many moves; 0: no limit
     bool book = false;                   // a book move may answer instead of a search
+    // Lines reported per iteration, each the best of the root moves the
+    // lines before it left out; the first is played. 1 .. MULTIPV_MAX.
+    int multipv = 1;
+    // Centipawns: the move played is drawn among the lines scored within
+    // this of the best, the better ones more likely; 0: always the best.
+    int pick_margin = 0;
     int threads = 1;                     // the main thread and its helpers
     // The root moves the search may play (UCI "searchmoves"), matched on
     // from, to and promote; a count of 0 leaves every move in.

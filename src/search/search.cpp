@@ -1,21 +1,25 @@
 #include "search/search.h"
 
 #include <cstring>
+#include <random>
 
+#include "board/makemove.h"
 #include "board/material.h"
+#include "board/movegen.h"
 #include "book/book.h"
 #include "search/alphabeta.h"
 #include "search/poll.h"
 #include "search/searchline.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
+#include "search/ttable.h"
 
 constexpr int ASPIRATION = 50;
 
 move best_move;
 move ponder_move;
 int search_active;
-void (*on_iteration)(int depth, int score);
+void (*on_iteration)(int depth, int score, int line);
 __thread const search_limits *active_limits;
 
 // A mate in at most limits.mate moves for the side to move.
@@ -24,14 +28,28 @@ static bool mate_limit_reached(const search_limits &limits, int score)
     return limits.mate != 0 && score > MATE_SCORE_BOUND && (INFINITE_SCORE + 1 - score) / 2 <= limits.mate;
 }
 
+// The lines of a search that reports several, best first: the last
+// iteration's, and the current one's up to the line being searched. The
+// main thread alone searches and keeps them.
+struct root_line {
+    int score;
+    int length;
+    move moves[MAX_PLY];
+};
+static root_line lines[MULTIPV_MAX];
+static int line_count;  // lines with a score
+
+// Draws the moves played below the best one at a weaker level.
+static std::mt19937 level_random(std::random_device{}());
+
 struct search_answer {
     move best;
     move reply;
 };
 
-// Iterative deepening from first_depth with an aspiration window around
-// the last score; the main thread reports each iteration.
-static search_answer deepen(const search_limits &limits, int first_depth, bool report)
+// What every thread's search starts from: no nodes, no line, no ordering
+// history.
+static void start_deepening()
 {
     ply = 0;
     nodes = 0;
@@ -42,34 +60,45 @@ static search_answer deepen(const search_limits &limits, int first_depth, bool r
     std::memset(killer1, 0, sizeof(killer1));
     std::memset(killer2, 0, sizeof(killer2));
     update_material();
+}
 
+// One search of the root at depth d: in an aspiration window around the
+// previous score, widened on the side it fails, or with no window.
+static int search_root(int d, int previous, bool windowed)
+{
+    if (!windowed)
+        return alphabeta(d, -INFINITE_SCORE, INFINITE_SCORE, true);
+    int a = previous - ASPIRATION, b = previous + ASPIRATION;
+    int v = alphabeta(d, a, b, true);
+    if ((v <= a || v >= b) && !stop_search) {
+        if (v <= a) {
+            a = -INFINITE_SCORE;
+            b = v + 1;
+        } else {
+            a = v - 1;
+            b = INFINITE_SCORE;
+        }
+        v = alphabeta(d, a, b, true);
+        if ((v <= a || v >= b) && !stop_search)
+            v = alphabeta(d, -INFINITE_SCORE, INFINITE_SCORE, true);
+    }
+    return v;
+}
+
+// Iterative deepening of one line from first_depth; the main thread
+// reports each iteration.
+static search_answer deepen(const search_limits &limits, int first_depth, bool report)
+{
+    start_deepening();
     const int last = limits.depth * ONE_PLY;
     int previous = 0;
     for (int d = first_depth; d <= last; d += ONE_PLY) {
         follow_pv = true;
         root_depth = d / ONE_PLY;
         const move line0 = pv[0][0], line1 = pv[0][1];
-        int v;
-        if (d == first_depth) {
-            v = alphabeta(d, -INFINITE_SCORE, INFINITE_SCORE, true);
-        } else {
-            int a = previous - ASPIRATION, b = previous + ASPIRATION;
-            v = alphabeta(d, a, b, true);
-            if ((v <= a || v >= b) && !stop_search) {
-                if (v <= a) {
-                    a = -INFINITE_SCORE;
-                    b = v + 1;
-                } else {
-                    a = v - 1;
-                    b = INFINITE_SCORE;
-                }
-                v = alphabeta(d, a, b, true);
-                if ((v <= a || v >= b) && !stop_search)
-                    v = alphabeta(d, -INFINITE_SCORE, INFINITE_SCORE, true);
-            }
-        }
+        const int v = search_root(d, previous, d != first_depth);
         if (report && on_iteration != nullptr)
-            on_iteration(d, v);
+            on_iteration(d, v, 0);
         previous = v;
         if (stop_search)
             return {line0, line1};
@@ -87,6 +116,96 @@ static void helper_search(const search_limits &limits, int number)
     deepen(limits, ONE_PLY * (1 + number % 2), false);
 }
 
+// The legal root moves the limits let the search play.
+static int searchable_root_moves(const search_limits &limits)
+{
+    int count = 0;
+    gen_all_moves();
+    for (int i = first_move[0]; i < first_move[1]; i++) {
+        const move m = move_stack[i];
+        bool allowed = limits.root_move_count == 0;
+        for (int j = 0; j < limits.root_move_count && !allowed; j++)
+            allowed = same_move(m, limits.root_moves[j]) && m.promote == limits.root_moves[j].promote;
+        if (allowed && make_move(m)) {
+            unmake_move();
+            count++;
+        }
+    }
+    return count;
+}
+
+// Iterative deepening of several lines: each iteration searches the root
+// once per line, leaving out the moves of the lines before it, and the
+// line's own search starts from its line of the last iteration.
+static search_answer deepen_lines(const search_limits &limits)
+{
+    start_deepening();
+    const int searchable = searchable_root_moves(limits);
+    const int wanted = limits.multipv < searchable ? limits.multipv : searchable;
+    const int last = limits.depth * ONE_PLY;
+    line_count = 0;
+    for (int d = ONE_PLY; d <= last && !stop_search; d += ONE_PLY) {
+        root_depth = d / ONE_PLY;
+        for (int k = 0; k < wanted; k++) {
+            const bool has_line = k < line_count;
+            if (has_line) {
+                for (int j = 0; j < lines[k].length; j++)
+                    pv[0][j] = lines[k].moves[j];
+                pv_length[0] = lines[k].length;
+            }
+            follow_pv = has_line;
+            reported_root_count = k;
+            const int v = search_root(d, has_line ? lines[k].score : 0, has_line);
+            reported_root_count = 0;
+            if (stop_search)
+                break;
+            root_line &line = lines[k];
+            line.score = v;
+            line.length = pv_length[0];
+            for (int j = 0; j < line.length; j++)
+                line.moves[j] = pv[0][j];
+            reported_root_moves[k] = line.moves[0];
+            if (k >= line_count)
+                line_count = k + 1;
+            if (on_iteration != nullptr)
+                on_iteration(d, v, k + 1);
+        }
+        // The root's table entry keeps the best line, which the other
+        // lines' searches have overwritten.
+        if (!stop_search && line_count > 0)
+            tt_store(d, lines[0].score, TT_BOUND_EXACT, lines[0].moves[0]);
+        if (line_count > 0 && mate_limit_reached(limits, lines[0].score))
+            break;
+    }
+    if (line_count == 0)
+        return {no_move, no_move};
+    return {lines[0].moves[0], lines[0].length > 1 ? lines[0].moves[1] : no_move};
+}
+
+// A weaker level plays a line other than the best now and then: one within
+// the margin, drawn with a weight that falls with its loss. A mate found
+// for either side is always played as the best line has it.
+static void pick_within_margin(int margin)
+{
+    if (line_count < 2 || lines[0].score > MATE_SCORE_BOUND || lines[0].score < -MATE_SCORE_BOUND)
+        return;
+    int weights[MULTIPV_MAX];
+    int total = 0;
+    for (int k = 0; k < line_count; k++) {
+        const int loss = lines[0].score - lines[k].score;
+        weights[k] = loss <= margin ? margin + 1 - loss : 0;
+        total += weights[k];
+    }
+    int draw = static_cast<int>(level_random() % static_cast<unsigned>(total));
+    int k = 0;
+    while (draw >= weights[k]) {
+        draw -= weights[k];
+        k++;
+    }
+    best_move = lines[k].moves[0];
+    ponder_move = lines[k].length > 1 ? lines[k].moves[1] : no_move;
+}
+
 void search(const search_limits &limits)
 {
     set_deadline(limits.budget_ms);
@@ -96,10 +215,12 @@ void search(const search_limits &limits)
     active_limits = &limits;
     search_active++;
     start_helpers(limits.threads, limits, helper_search);
-    const search_answer answer = deepen(limits, ONE_PLY, true);
+    const search_answer answer = limits.multipv > 1 ? deepen_lines(limits) : deepen(limits, ONE_PLY, true);
     stop_helpers();
     best_move = answer.best;
     ponder_move = answer.reply;
+    if (limits.multipv > 1 && limits.pick_margin > 0)
+        pick_within_margin(limits.pick_margin);
     search_active--;
     active_limits = outer;
 }

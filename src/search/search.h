@@ -9,12 +9,15 @@ extern move ponder_move;  // the expected reply; no_move: none
 extern int search_active; // searches running (nested ones included)
 
 // Called after every iteration with its depth (tenths of a ply) and score,
-// for the thinking line that the front end prints; nullptr: nothing.
-extern void (*on_iteration)(int depth, int score);
+// for the thinking line of pv[0] that the front end prints; nullptr:
+// nothing. A search that reports several lines calls it once per line,
+// numbered from 1; line is 0 when it reports one.
+extern void (*on_iteration)(int depth, int score, int line);
 
 // Thinks about the position on the board within limits, its deadline
 // counted from now: a book move when the limits allow the book and it has
-// one, else iterative deepening until the depth, the deadline, the node
+// one, else iterative deepening (of limits.multipv lines, the move played
+// drawn within limits.pick_margin of the best) until the depth, the deadline, the node
 // count or a mate short enough, or a stop. The answer is in best_move and
 // ponder_move.
 void search(const search_limits &limits);

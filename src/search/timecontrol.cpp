@@ -47,6 +47,17 @@ time_plan plan_time(const time_control &clock)
     return plan;
 }
 
+long long plan_move_ms(long long time_left_ms, long long increment_ms, int moves_to_go, int overhead_ms)
+{
+    const long long left = time_left_ms > 0 ? time_left_ms : 0;
+    const long long moves = moves_to_go > 0 ? moves_to_go : MS_CLOCK_MOVES;
+    long long ms = left / moves + (increment_ms > 0 ? increment_ms * 3 / 4 : 0);
+    if (ms > left / 2)
+        ms = left / 2;
+    ms -= overhead_ms;
+    return ms < MS_CLOCK_FLOOR_MS ? MS_CLOCK_FLOOR_MS : ms;
+}
+
 void count_down_to_control(time_control &clock)
 {
     if (clock.moves_to_go == 0)

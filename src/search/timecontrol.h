@@ -35,6 +35,17 @@ extern uint32_t stop_time;  // its deadline
 
 // The seconds for the next move, and a depth limit near the end of the clock.
 time_plan plan_time(const time_control &clock);
+
+// The millisecond clock's rules: the time left shared among the moves to
+// the control (MS_CLOCK_MOVES when the clock has none), plus three
+// quarters of the increment, at most half the time left, less the move
+// overhead (the moments the move takes to reach the interface's clock),
+// and never under MS_CLOCK_FLOOR_MS.
+constexpr int MS_CLOCK_MOVES = 30;
+constexpr int MS_CLOCK_FLOOR_MS = 5;
+constexpr int MOVE_OVERHEAD_DEFAULT_MS = 50;
+constexpr int MOVE_OVERHEAD_MAX_MS = 5000;
+long long plan_move_ms(long long time_left_ms, long long increment_ms, int moves_to_go, int overhead_ms);
 // One move of a control with a move count has been planned: moves_to_go
 // counts down and starts again at the control. WinBoard's clock needs
 // it; UCI sends the count with every "go".

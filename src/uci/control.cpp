@@ -1,5 +1,6 @@
 #include "uci/control.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "frontend/session.h"
 #include "frontend/startup.h"
 #include "frontend/words.h"
+#include "search/level.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
@@ -35,6 +37,12 @@ void uci_identify(char *)
     std::printf("option name Clear Hash type button\n");
     std::printf("option name Threads type spin default 1 min 1 max %d\n", THREADS_MAX);
     std::printf("option name UCI_Chess960 type check default false\n");
+    std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MULTIPV_MAX);
+    std::printf("option name UCI_LimitStrength type check default false\n");
+    std::printf("option name UCI_Elo type spin default %d min %d max %d\n", ELO_DEFAULT, ELO_MIN, ELO_MAX);
+    std::printf("option name Millisecond Clock type check default false\n");
+    std::printf("option name Move Overhead type spin default %d min 0 max %d\n", MOVE_OVERHEAD_DEFAULT_MS,
+                MOVE_OVERHEAD_MAX_MS);
     std::printf("uciok\n");
 }
 
@@ -42,9 +50,69 @@ void uci_isready(char *) { std::printf("readyok\n"); }
 
 void uci_newgame(char *) {}
 
+// Copies the word behind "<name> value" into value; false when the line
+// has no value for the option.
+static bool option_value(const char *line, const char *name, char *value, int size)
+{
+    char anchor[OPTION_VALUE_SIZE];
+    std::snprintf(anchor, sizeof(anchor), "%s value", name);
+    value[0] = '\0';
+    if (find_at(line, anchor) == 0)
+        return false;
+    word_behind(line, anchor, static_cast<int>(std::strlen(anchor)) + 1, value, size);
+    return true;
+}
+
+// The value of a check option: true for "true".
+static bool check_value(const char *line, const char *name)
+{
+    char value[OPTION_VALUE_SIZE];
+    return option_value(line, name, value, sizeof(value)) && std::strcmp(value, "true") == 0;
+}
+
+// The value of a spin option from min to max, the nearest one when out of
+// range, each fault said in an info line; false when no number is given.
+static bool spin_value(const char *line, const char *name, long long min, long long max, long long *kept)
+{
+    char value[OPTION_VALUE_SIZE];
+    long long v;
+    if (!option_value(line, name, value, sizeof(value)) || !read_integer(value, &v)) {
+        std::printf("info string %s needs a number from %lld to %lld\n", name, min, max);
+        return false;
+    }
+    *kept = std::clamp(v, min, max);
+    if (*kept != v)
+        std::printf("info string %s %s is out of range, set to %lld\n", name, value, *kept);
+    return true;
+}
+
 void uci_setoption(char *line)
 {
     char value[OPTION_VALUE_SIZE];
+    long long number;
+    if (find_at(line, "MultiPV") > 0) {
+        if (spin_value(line, "MultiPV", 1, MULTIPV_MAX, &number))
+            play.multipv = static_cast<int>(number);
+        return;
+    }
+    if (find_at(line, "UCI_LimitStrength") > 0) {
+        play.limit_strength = check_value(line, "UCI_LimitStrength");
+        return;
+    }
+    if (find_at(line, "UCI_Elo") > 0) {
+        if (spin_value(line, "UCI_Elo", ELO_MIN, ELO_MAX, &number))
+            play.elo = static_cast<int>(number);
+        return;
+    }
+    if (find_at(line, "Millisecond Clock") > 0) {
+        play.millisecond_clock = check_value(line, "Millisecond Clock");
+        return;
+    }
+    if (find_at(line, "Move Overhead") > 0) {
+        if (spin_value(line, "Move Overhead", 0, MOVE_OVERHEAD_MAX_MS, &number))
+            play.move_overhead_ms = static_cast<int>(number);
+        return;
+    }
     if (find_at(line, "Threads") > 0) {
         word_behind(line, "Threads value", 14, value, sizeof(value));
         long long n;

@@ -92,18 +92,24 @@ static search_limits limits_of_go(const char *line)
         depth = FULL_DEPTH;
     }
     // The engine plays the side to move: its own clock and increment.
+    const int own = side_to_move == WHITE ? 0 : 1;
     if (plan_from_clock) {
-        const int own = side_to_move == WHITE ? 0 : 1;
         const time_control tc = {clock.time_ms[own] / 1000, clock.time_ms[1 - own] / 1000,
                                  clock.inc_ms[own] / 1000, clock.moves_to_go, 0};
         const time_plan plan = plan_time(tc);
         seconds = plan.seconds;
         depth = plan.depth;
+        // The millisecond clock has no depth caps.
+        if (plans_to_the_millisecond())
+            depth = FULL_DEPTH;
     }
     limits.depth = depth;
     const long long ms = static_cast<long long>(seconds) * 1000;
     if (movetime_ms >= 0)
         limits.budget_ms = fixed_move_budget(movetime_ms);
+    else if (plan_from_clock && plans_to_the_millisecond())
+        limits.budget_ms =
+            plan_move_ms(clock.time_ms[own], clock.inc_ms[own], clock.moves_to_go, play.move_overhead_ms);
     else if (!plan_from_clock && seconds < ONE_HOUR_S)
         limits.budget_ms = fixed_move_budget(ms);
     else
@@ -230,6 +236,7 @@ void uci_go(char *line)
         go_limits.budget_ms = MAX_BUDGET_MS;
     else if (is_pondering)
         go_limits.budget_ms = PONDER_BUDGET_MS;
+    add_play_options(go_limits, !infinite);
     // The book answers the searches that play: an infinite search analyses,
     // and a move list or a mate to find asks for a search.
     go_limits.book = use_book && !infinite && !move_list && go_limits.mate == 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "board/board.h"
 #include "board/makemove.h"
@@ -11,6 +12,7 @@
 #include "frontend/input.h"
 #include "frontend/notation.h"
 #include "frontend/session.h"
+#include "frontend/words.h"
 #include "search/alphabeta.h"
 #include "search/clock.h"
 #include "search/limits.h"
@@ -29,6 +31,12 @@ static move legal[ROOT_MOVES_MAX];
 static int legal_count;
 static int book_list[BOOK_LINES][2];
 static int book_count;
+
+// The root moves "exclude" leaves out of the analysis of one position, the
+// one whose key is excluded_key; another position starts with none.
+static move excluded[ROOT_MOVES_MAX];
+static int excluded_count;
+static uint64_t excluded_key;
 
 // The figures of a returned analysis, for its status line.
 static uint32_t final_ms;
@@ -66,6 +74,24 @@ static void collect_legal_moves()
     }
 }
 
+static bool is_excluded(const move &m)
+{
+    for (int i = 0; i < excluded_count; i++) {
+        if (same_move(excluded[i], m) && excluded[i].promote == m.promote)
+            return true;
+    }
+    return false;
+}
+
+// Forgets the excluded moves of another position than the board's.
+static void exclusions_for_board()
+{
+    if (excluded_key == position_key)
+        return;
+    excluded_key = position_key;
+    excluded_count = 0;
+}
+
 void analyse()
 {
     pending = false;
@@ -81,9 +107,20 @@ void analyse()
                                                   count_pawn_material(WHITE), count_pawn_material(BLACK)))
         return;
 
-    // No deadline, no depth limit but the search's own, no book.
+    // No deadline, no depth limit but the search's own, no book; the
+    // threads and lines of the session, and only the moves not excluded.
     search_limits limits;
     limits.threads = search_threads;
+    add_play_options(limits, false);
+    exclusions_for_board();
+    if (excluded_count != 0) {
+        for (int i = 0; i < legal_count; i++) {
+            if (!is_excluded(legal[i]))
+                limits.root_moves[limits.root_move_count++] = legal[i];
+        }
+        if (limits.root_move_count == 0)
+            return;
+    }
     running = true;
     search(limits);
     running = false;
@@ -156,3 +193,47 @@ void print_book_moves()
         std::printf(" no book moves\n");
     std::printf("\n");
 }
+
+constexpr int MOVE_TEXT_SIZE = 16;
+
+// "exclude MOVE|all" and "include MOVE|all": the root moves the analysis
+// leaves out or takes back in. The command waits for the running analysis,
+// which then starts again on the moves left.
+static void change_exclusions(const char *line, const char *word, bool exclude)
+{
+    char text[MOVE_TEXT_SIZE] = "";
+    const char *p = after_word(line, word);
+    if (p != nullptr)
+        std::sscanf(p, "%15s", text);
+    exclusions_for_board();
+    ply = 0;
+    if (std::strcmp(text, "all") == 0) {
+        collect_legal_moves();
+        excluded_count = 0;
+        for (int i = 0; exclude && i < legal_count; i++)
+            excluded[excluded_count++] = legal[i];
+        return;
+    }
+    const int from = read_square(text[0], text[1]);
+    const int to = std::strlen(text) >= 4 ? read_square(text[2], text[3]) : -1;
+    const move m = {from, to, from == -1 || to == -1 ? 0 : promotion_piece(from, to, text[4]), 0};
+    if (from == -1 || to == -1 || !is_generated_move(m) || !make_move(m)) {
+        std::printf("Error (illegal move): %s\n", line);
+        return;
+    }
+    unmake_move();
+    if (exclude && !is_excluded(m)) {
+        excluded[excluded_count++] = m;
+    } else if (!exclude) {
+        int kept = 0;
+        for (int i = 0; i < excluded_count; i++) {
+            if (!(same_move(excluded[i], m) && excluded[i].promote == m.promote))
+                excluded[kept++] = excluded[i];
+        }
+        excluded_count = kept;
+    }
+}
+
+void xboard_exclude(char *line) { change_exclusions(line, "exclude", true); }
+
+void xboard_include(char *line) { change_exclusions(line, "include", false); }

@@ -27,3 +27,8 @@ void print_analysis_hint();
 // "bk": the moves the book holds for the position (none once the book is
 // off or the game began from a set-up position), then an empty line.
 void print_book_moves();
+// "exclude MOVE", "exclude all", "include MOVE", "include all": the root
+// moves the analysis of the position on the board leaves out (a list that
+// another position starts empty); the analysis starts again on the rest.
+void xboard_exclude(char *line);
+void xboard_include(char *line);

@@ -1,6 +1,7 @@
 #include "xboard/console.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/board.h"
 #include "frontend/commands.h"
@@ -9,6 +10,7 @@
 #include "frontend/session.h"
 #include "frontend/shared_commands.h"
 #include "frontend/words.h"
+#include "search/level.h"
 #include "xboard/control.h"
 
 void console_help(char *)
@@ -38,7 +40,40 @@ void console_help(char *)
                 "quit.............Exit the program\n"
                 "seth <x>.........Set hash table size to x Mb\n"
                 "cores <x>........Search with x threads\n"
-                "clearh...........Clear the hash table\n");
+                "clearh...........Clear the hash table\n"
+                "elo <n|off>......Play at the level of Elo n (%d to %d), or at full strength\n"
+                "msclock <on|off>.Plan each move's time from the clock to the millisecond\n"
+                "option <n>=<v>...Set an option: MultiPV, Limit Strength, Elo, Millisecond Clock,\n"
+                "                 Move Overhead\n",
+                ELO_MIN, ELO_MAX);
+}
+
+void console_elo(char *line)
+{
+    long long elo;
+    const char *p = after_word(line, "elo");
+    if (p != nullptr && std::strcmp(p, " off") == 0) {
+        play.limit_strength = false;
+        std::printf("Playing at full strength\n");
+    } else if (number_after_word(line, "elo", &elo) && elo >= ELO_MIN && elo <= ELO_MAX) {
+        play.limit_strength = true;
+        play.elo = static_cast<int>(elo);
+        std::printf("Playing at Elo %d\n", play.elo);
+    } else {
+        std::printf("usage : elo <%d to %d|off>\n", ELO_MIN, ELO_MAX);
+    }
+}
+
+void console_msclock(char *line)
+{
+    const char *p = after_word(line, "msclock");
+    const bool on = p != nullptr && std::strcmp(p, " on") == 0;
+    if (!on && (p == nullptr || std::strcmp(p, " off") != 0)) {
+        std::printf("usage : msclock <on|off>\n");
+        return;
+    }
+    play.millisecond_clock = on;
+    std::printf(on ? "Millisecond clock is on\n" : "Millisecond clock is off\n");
 }
 
 void console_chess960(char *line)

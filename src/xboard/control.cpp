@@ -1,6 +1,8 @@
 #include "xboard/control.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,9 +13,11 @@
 #include "frontend/session.h"
 #include "frontend/startup.h"
 #include "frontend/words.h"
+#include "search/level.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
+#include "search/ttable.h"
 #include "xboard/analysis.h"
 
 constexpr int NAME_SIZE = 256;
@@ -41,8 +45,13 @@ void xboard_protover(char *)
 {
     std::printf("feature done=0\n");
     std::printf("feature myname=\"Quelmar %s\" variants=\"normal,fischerandom\" setboard=1 ping=1 time=1 usermove=1 "
-                "draw=0 reuse=1 analyze=1 colors=0 smp=1\n",
+                "draw=0 reuse=1 analyze=1 colors=0 smp=1 memory=1 exclude=1\n",
                 version_text);
+    std::printf("feature option=\"MultiPV -spin 1 1 %d\"\n", MULTIPV_MAX);
+    std::printf("feature option=\"Limit Strength -check 0\"\n");
+    std::printf("feature option=\"Elo -spin %d %d %d\"\n", ELO_DEFAULT, ELO_MIN, ELO_MAX);
+    std::printf("feature option=\"Millisecond Clock -check 0\"\n");
+    std::printf("feature option=\"Move Overhead -spin %d 0 %d\"\n", MOVE_OVERHEAD_DEFAULT_MS, MOVE_OVERHEAD_MAX_MS);
     std::printf("feature done=1\n");
 }
 
@@ -83,6 +92,9 @@ void xboard_name(char *line)
 
 void xboard_time(char *line)
 {
+    long long cs;
+    if (number_after_word(line, "time", &cs))
+        play.time_left_ms = clamp_clock_value(cs) * 10LL;
     scan_number(line, "time", &play.clock.time_left);
     play.clock.time_left /= 100;
 }
@@ -94,14 +106,38 @@ void xboard_otim(char *line)
     play.clock.opp_time_left /= 100;
     if (!play.plan_from_clock)
         return;
-    const time_plan plan = plan_time(play.clock);
-    play.seconds_per_move = plan.seconds;
-    play.depth = plan.depth;
+    if (plans_to_the_millisecond()) {
+        play.planned_ms =
+            plan_move_ms(play.time_left_ms, play.increment_ms, play.clock.moves_to_go, play.move_overhead_ms);
+        play.depth = FULL_DEPTH;
+    } else {
+        const time_plan plan = plan_time(play.clock);
+        play.seconds_per_move = plan.seconds;
+        play.depth = plan.depth;
+    }
     count_down_to_control(play.clock);
+}
+
+constexpr int LEVEL_WORD_SIZE = 32;
+constexpr double MAX_INCREMENT_S = 1e6;
+
+// The increment of a "level" line to the millisecond: its third number,
+// in seconds with any fraction (the base before it may be "m:ss").
+static long long level_increment_ms(const char *line)
+{
+    char text[LEVEL_WORD_SIZE];
+    if (std::sscanf(line, "level %*s %*s %31s", text) != 1)
+        return 0;
+    char *end;
+    const double seconds = std::strtod(text, &end);
+    if (end == text || !(seconds > 0))
+        return 0;
+    return std::llround(std::min(seconds, MAX_INCREMENT_S) * 1000);
 }
 
 void xboard_level(char *line)
 {
+    play.increment_ms = level_increment_ms(line);
     // "level %d %f %d": the base time is read and not kept.
     const char *p = after_word(line, "level");
     long long v;
@@ -128,6 +164,53 @@ void xboard_st(char *line)
     scan_number(line, "st", &play.seconds_per_move);
     play.depth = FULL_DEPTH;
     play.plan_from_clock = false;
+}
+
+// "memory N": the megabytes xboard allows the engine, nearly all of them
+// the table's (it takes less than its nominal size). xboard sends it before
+// every game: the table is kept when its size stays, and the memory of a
+// freed one is not always given back.
+void xboard_memory(char *line)
+{
+    long long mb;
+    if (!number_after_word(line, "memory", &mb)) {
+        std::printf("Error (bad size): %s\n", line);
+        return;
+    }
+    mb = std::clamp<long long>(mb, TT_MIN_MB, TT_MAX_MB);
+    if (mb != tt_megabytes)
+        tt_resize(mb);
+}
+
+constexpr int OPTION_NAME_SIZE = 64;
+
+// "option NAME=VALUE", xboard's setting of an option the engine listed;
+// a spin out of its range takes the nearest value.
+void xboard_option(char *line)
+{
+    const char *p = after_word(line, "option");
+    const char *eq = p == nullptr ? nullptr : std::strchr(p, '=');
+    long long v;
+    if (eq == nullptr || !read_integer(eq + 1, &v)) {
+        std::printf("Error (bad option): %s\n", line);
+        return;
+    }
+    while (*p == ' ')
+        p++;
+    char name[OPTION_NAME_SIZE];
+    std::snprintf(name, sizeof(name), "%.*s", static_cast<int>(eq - p), p);
+    if (std::strcmp(name, "MultiPV") == 0)
+        play.multipv = static_cast<int>(std::clamp<long long>(v, 1, MULTIPV_MAX));
+    else if (std::strcmp(name, "Limit Strength") == 0)
+        play.limit_strength = v != 0;
+    else if (std::strcmp(name, "Elo") == 0)
+        play.elo = static_cast<int>(std::clamp<long long>(v, ELO_MIN, ELO_MAX));
+    else if (std::strcmp(name, "Millisecond Clock") == 0)
+        play.millisecond_clock = v != 0;
+    else if (std::strcmp(name, "Move Overhead") == 0)
+        play.move_overhead_ms = static_cast<int>(std::clamp<long long>(v, 0, MOVE_OVERHEAD_MAX_MS));
+    else
+        std::printf("Error (unknown option): %s\n", line);
 }
 
 // "cores N": the threads of the searches, within 1 .. THREADS_MAX.

@@ -13,6 +13,8 @@ void xboard_level(char *line);
 void xboard_sd(char *line);
 void xboard_st(char *line);
 void xboard_cores(char *line);
+void xboard_memory(char *line);
+void xboard_option(char *line);
 void xboard_post(char *line);
 void xboard_nopost(char *line);
 void xboard_hard(char *line);

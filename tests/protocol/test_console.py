@@ -50,6 +50,10 @@ HELP_LINES = [
     "seth <x>.........Set hash table size to x Mb",
     "cores <x>........Search with x threads",
     "clearh...........Clear the hash table",
+    "elo <n|off>......Play at the level of Elo n (800 to 2400), or at full strength",
+    "msclock <on|off>.Plan each move's time from the clock to the millisecond",
+    "option <n>=<v>...Set an option: MultiPV, Limit Strength, Elo, Millisecond Clock,",
+    "                 Move Overhead",
 ]
 
 SETH_REPLY = "\n".join(SETH_USAGE) + "\n"
@@ -247,6 +251,26 @@ class TableAndBookCommands(ConsoleCase):
         for line in ["seth 1", "seth 32", "seth 16"]:
             with self.subTest(line=line):
                 self.assertEqual(self.run_cmd(line), "")
+
+    def test_level_and_clock_commands(self):
+        cases = [
+            ("elo 800", "Playing at Elo 800\n"),
+            ("elo 2400", "Playing at Elo 2400\n"),
+            ("elo off", "Playing at full strength\n"),
+            ("elo 799", "usage : elo <800 to 2400|off>\n"),
+            ("elo 2401", "usage : elo <800 to 2400|off>\n"),
+            ("elo", "usage : elo <800 to 2400|off>\n"),
+            ("msclock on", "Millisecond clock is on\n"),
+            ("msclock off", "Millisecond clock is off\n"),
+            ("msclock", "usage : msclock <on|off>\n"),
+            ("msclock maybe", "usage : msclock <on|off>\n"),
+            ("option MultiPV=2", ""),
+            ("option Elo=1000", ""),
+            ("option Speed=2", "Error (unknown option): option Speed=2\n"),
+        ]
+        for line, reply in cases:
+            with self.subTest(line=line):
+                self.assertEqual(self.run_cmd(line), reply)
 
     def test_clearh(self):
         self.assertEqual(self.run_cmd("clearh"), "Hash table cleared\n")

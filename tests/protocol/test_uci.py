@@ -24,6 +24,11 @@ ID_RE = re.compile(
                 "option name Clear Hash type button\n"
                 "option name Threads type spin default 1 min 1 max 64\n"
                 "option name UCI_Chess960 type check default false\n"
+                "option name MultiPV type spin default 1 min 1 max 64\n"
+                "option name UCI_LimitStrength type check default false\n"
+                "option name UCI_Elo type spin default 1500 min 800 max 2400\n"
+                "option name Millisecond Clock type check default false\n"
+                "option name Move Overhead type spin default 50 min 0 max 5000\n"
                 "uciok\n") + r"\Z")
 INFO_RE = re.compile(r"^info depth (\d+) score (cp|mate) (-?\d+) time (\d+) nodes (\d+)"
                      r"(?: nps (\d+))? pv((?: %s)+)$" % MOVE)
@@ -168,6 +173,25 @@ class Options(UciCase):
             ("setoption name Threads", ["info string Threads needs a count, from 1 to 64"]),
             ("setoption name Threads value 1", []),
             ("setoption name Style value Risky", []),
+            ("setoption name MultiPV value 64", []),
+            ("setoption name MultiPV value 1", []),
+            ("setoption name MultiPV value 0", ["info string MultiPV 0 is out of range, set to 1"]),
+            ("setoption name MultiPV value 65", ["info string MultiPV 65 is out of range, set to 64"]),
+            ("setoption name MultiPV", ["info string MultiPV needs a number from 1 to 64"]),
+            ("setoption name UCI_LimitStrength value true", []),
+            ("setoption name UCI_LimitStrength value false", []),
+            ("setoption name UCI_Elo value 800", []),
+            ("setoption name UCI_Elo value 2400", []),
+            ("setoption name UCI_Elo value 799", ["info string UCI_Elo 799 is out of range, set to 800"]),
+            ("setoption name UCI_Elo value 3000", ["info string UCI_Elo 3000 is out of range, set to 2400"]),
+            ("setoption name UCI_Elo value strong", ["info string UCI_Elo needs a number from 800 to 2400"]),
+            ("setoption name Millisecond Clock value true", []),
+            ("setoption name Millisecond Clock value false", []),
+            ("setoption name Move Overhead value 0", []),
+            ("setoption name Move Overhead value 5000", []),
+            ("setoption name Move Overhead value -1", ["info string Move Overhead -1 is out of range, set to 0"]),
+            ("setoption name Move Overhead value 5001",
+             ["info string Move Overhead 5001 is out of range, set to 5000"]),
         ]
         for line, reply in cases:
             with self.subTest(line=line):
@@ -207,6 +231,58 @@ class Options(UciCase):
         self.s.send("setoption name Clear Hash")
         self.assertEqual(search_counts(), first)
         self.assertNotEqual(search_counts(), first)
+
+
+INFO_LINE_RE = re.compile(r"^info depth (\d+) multipv (\d+) score (cp|mate) (-?\d+) time \d+ nodes \d+"
+                          r"(?: nps \d+)? pv((?: %s)+)$" % MOVE)
+
+
+class SeveralLines(UciCase):
+    def lines_of_search(self, pos, go):
+        """The (depth, line number, first move) of each numbered info line of
+        a "go" on pos, and its best move."""
+        self.s.send(go)
+        lines = self.s.read_until(BESTMOVE, 20)
+        shown = []
+        for line in lines[:-1]:
+            m = INFO_LINE_RE.match(line)
+            self.assertIsNotNone(m, "not a numbered info line: %r" % line)
+            moves = m.group(5).split()
+            self.assertIsNone(pos.first_illegal(moves), line)
+            shown.append((int(m.group(1)), int(m.group(2)), moves[0]))
+        return shown, BESTMOVE_RE.match(lines[-1]).group(1)
+
+    def test_multipv_reports_the_best_lines_of_each_depth_and_plays_the_first(self):
+        self.s.send("setoption name OwnBook value false", "setoption name MultiPV value 3",
+                    "position startpos moves e2e4")
+        pos = Position().play("e2e4")
+        shown, best = self.lines_of_search(pos, "go depth 5")
+        self.assertEqual([(d, k) for d, k, _ in shown], [(d, k) for d in range(1, 6) for k in (1, 2, 3)])
+        for d in range(1, 6):
+            self.assertEqual(len({m for dd, _, m in shown if dd == d}), 3, shown)
+        self.assertEqual(best, shown[-3][2])
+        # more lines than moves: every legal move once per depth
+        king = "4k3/8/8/8/8/8/8/4K2R w - - 0 1"
+        self.s.send("setoption name MultiPV value 64", "position fen " + king)
+        shown, best = self.lines_of_search(Position(king), "go depth 2")
+        moves = len(Position(king).legal_moves())
+        self.assertEqual([(d, k) for d, k, _ in shown], [(d, k) for d in (1, 2) for k in range(1, moves + 1)])
+        # back to one line: today's info lines, without "multipv"
+        self.s.send("setoption name MultiPV value 1", "position startpos moves e2e4", "go depth 4")
+        infos, best, _, _ = self.search(pos)
+        self.assertEqual([i[1] for i in infos], [1, 2, 3, 4])
+
+    def test_a_weak_level_caps_the_depth_and_draws_among_lines(self):
+        self.s.send("setoption name OwnBook value false", "setoption name UCI_LimitStrength value true",
+                    "setoption name UCI_Elo value 800", "position startpos moves e2e4")
+        pos = Position().play("e2e4")
+        shown, best = self.lines_of_search(pos, "go depth 20")
+        self.assertEqual({d for d, _, _ in shown}, {1})
+        self.assertIn(best, [m for _, _, m in shown])
+        # off, the same "go" searches every depth, one line each
+        self.s.send("setoption name UCI_LimitStrength value false", "position startpos moves e2e4", "go depth 5")
+        infos, _, _, _ = self.search(pos)
+        self.assertEqual([i[1] for i in infos], [1, 2, 3, 4, 5])
 
 
 class Positions(UciCase):

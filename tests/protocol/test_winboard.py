@@ -20,7 +20,12 @@ EXE = None
 
 FEATURES = ['feature done=0',
             'feature myname="Quelmar v1.64" variants="normal,fischerandom" setboard=1 ping=1 time=1 usermove=1 '
-            'draw=0 reuse=1 analyze=1 colors=0 smp=1',
+            'draw=0 reuse=1 analyze=1 colors=0 smp=1 memory=1 exclude=1',
+            'feature option="MultiPV -spin 1 1 64"',
+            'feature option="Limit Strength -check 0"',
+            'feature option="Elo -spin 1500 800 2400"',
+            'feature option="Millisecond Clock -check 0"',
+            'feature option="Move Overhead -spin 50 0 5000"',
             'feature done=1']
 BOOK_REPLIES_TO_E4 = {"e7e5", "c7c5", "e7e6", "c7c6", "d7d5", "d7d6"}
 MOVE_LINE = re.compile(r"^move ")
@@ -106,6 +111,18 @@ class Handshake(WinboardCase):
             ("post", []), ("nopost", []), ("hard", []), ("easy", []),
             ("time 30000", []), ("otim 25000", []), ("level 40 5 0", []),
             ("sd 4", []), ("st 2", []), ("force", []), ("analyze", []), ("exit", []),
+            # xboard's memory for the table, and the engine's own options
+            ("memory 64", []), ("memory 0", []), ("memory 5000", []), ("memory 16", []),
+            ("memory", ["Error (bad size): memory"]),
+            ("option MultiPV=3", []), ("option MultiPV=0", []), ("option MultiPV=1", []),
+            ("option Limit Strength=1", []), ("option Elo=100", []), ("option Limit Strength=0", []),
+            ("option Millisecond Clock=1", []), ("option Move Overhead=9999", []),
+            ("option Millisecond Clock=0", []),
+            ("option Elo", ["Error (bad option): option Elo"]),
+            ("option Style=1", ["Error (unknown option): option Style=1"]),
+            ("exclude e2e4", []), ("include e2e4", []), ("exclude all", []), ("include all", []),
+            ("exclude e2e5", ["Error (illegal move): exclude e2e5"]),
+            ("include z9", ["Error (illegal move): include z9"]),
             # no analysis, no status
             (".", []),
             ("protover 2", FEATURES),
@@ -150,6 +167,23 @@ class Handshake(WinboardCase):
         rest = self.s.quit()
         self.assertLess(time.monotonic() - begun, 2.0)
         self.assertNotRegex(rest, r"(?m)^move ")
+
+
+class Options(WinboardCase):
+    book = False
+
+    def test_multipv_gives_thinking_lines_per_depth_and_plays_the_first(self):
+        self.s.send("option MultiPV=2", "sd 4", "usermove e2e4")
+        pos = Position().play("e2e4")
+        lines = self.s.read_until(MOVE_LINE, 20)
+        thinking = [parse_thinking(l) for l in lines[:-1]]
+        self.assertNotIn(None, thinking, lines)
+        for t in thinking:
+            self.assertIsNone(pos.first_illegal(t[4]), t)
+        self.assertEqual([t[0] for t in thinking], [1, 1, 2, 2, 3, 3, 4, 4])
+        for d in range(4):
+            self.assertNotEqual(thinking[2 * d][4][0], thinking[2 * d + 1][4][0])
+        self.assertEqual(lines[-1], "move " + thinking[-2][4][0])
 
 
 class Playing(WinboardCase):

@@ -23,7 +23,12 @@ EXE = None
 
 FEATURES = ['feature done=0',
             'feature myname="Quelmar v1.64" variants="normal,fischerandom" setboard=1 ping=1 time=1 usermove=1 '
-            'draw=0 reuse=1 analyze=1 colors=0 smp=1',
+            'draw=0 reuse=1 analyze=1 colors=0 smp=1 memory=1 exclude=1',
+            'feature option="MultiPV -spin 1 1 64"',
+            'feature option="Limit Strength -check 0"',
+            'feature option="Elo -spin 1500 800 2400"',
+            'feature option="Millisecond Clock -check 0"',
+            'feature option="Move Overhead -spin 50 0 5000"',
             'feature done=1']
 DEPTH_1 = re.compile(r"^1 -?\d+ ")
 STATUS = re.compile(r"^stat01: (\d+) (\d+) (\d+) (\d+) (\d+)(?: (%s))?$" % MOVE)
@@ -233,6 +238,48 @@ class Analysing(AnalysisCase):
                 self.s.send("hint")
                 self.assertEqual(self.sync(), [])
         self.assert_board(Position("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"))
+
+
+class Exclusions(AnalysisCase):
+    def test_exclude_and_include_restart_the_analysis_on_the_moves_left(self):
+        pos = Position()
+        self.s.send("analyze")
+        self.restart(None, pos)
+        # every move out, then two back in: only they are analysed
+        self.s.send("exclude all")
+        lines = self.restart("include e2e4", pos)
+        self.assertEqual({parse_thinking(l)[4][0] for l in lines}, {"e2e4"}, lines)
+        lines = self.restart("include d2d4", pos, seconds=0.6)
+        self.assertLessEqual({parse_thinking(l)[4][0] for l in lines}, {"e2e4", "d2d4"}, lines)
+        # one of them out again: the other is left
+        lines = self.restart("exclude d2d4", pos)
+        self.assertEqual({parse_thinking(l)[4][0] for l in lines}, {"e2e4"}, lines)
+        # with every move out nothing is searched
+        self.s.send("exclude e2e4")
+        self.sync()
+        self.s.assert_silent(0.5)
+        # a new position starts with every move in
+        after = Position().play("e2e4")
+        self.restart("usermove e2e4", after)
+        self.restart("include all", after)
+        self.s.send("exit")
+        self.sync()
+        self.assert_board(after)
+
+    def test_multipv_gives_several_lines_per_depth(self):
+        self.s.send("option MultiPV=3", "analyze")
+        pos = Position()
+        lines = self.s.read_until(DEPTH_1)
+        lines = lines[-1:] + self.s.collect(0.5)
+        parsed = [parse_thinking(l) for l in lines]
+        self.assertNotIn(None, parsed, lines)
+        full = len(parsed) // 3 * 3
+        self.assertGreaterEqual(full, 9, lines)
+        self.assertEqual([t[0] for t in parsed[:full]], [d // 3 + 1 for d in range(full)])
+        for d in range(full // 3):
+            self.assertEqual(len({t[4][0] for t in parsed[3 * d:3 * d + 3]}), 3, lines)
+        self.s.send("exit")
+        self.sync()
 
 
 class Ending(AnalysisCase):

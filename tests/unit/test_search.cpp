@@ -288,6 +288,74 @@ TEST(time_control, fixed_settings_switch_the_clock_off)
     protocol_mode = saved_mode;
 }
 
+struct millisecond_case {
+    long long time_left_ms, increment_ms;
+    int moves_to_go, overhead_ms;
+    long long budget_ms;
+};
+
+TEST(time_control, budget_to_the_millisecond)
+{
+    const millisecond_case cases[] = {
+        // 10 s + 0.1 s: a thirtieth, three quarters of the increment, less the overhead.
+        {10000, 100, 0, 50, 10000 / 30 + 75 - 50},
+        {60000, 600, 0, 50, 2000 + 450 - 50},
+        {60000, 600, 0, 0, 2450},
+        // 40 moves in a minute, with 10 of them to go.
+        {15000, 0, 10, 50, 1450},
+        // At most half the time left: the last move of a control, a large increment.
+        {2000, 0, 1, 0, 1000},
+        {400, 1000, 0, 50, 150},
+        {300, 100, 0, 50, 35},
+        // Never under the floor: an overhead over the budget, little or no time.
+        {100, 0, 0, 50, 5},
+        {10000, 100, 0, 5000, 5},
+        {0, 0, 0, 50, 5},
+        {-500, -100, 0, 50, 5},
+    };
+    for (const millisecond_case &c : cases)
+        EXPECT_EQ(plan_move_ms(c.time_left_ms, c.increment_ms, c.moves_to_go, c.overhead_ms), c.budget_ms)
+            << c.time_left_ms << "+" << c.increment_ms << " /" << c.moves_to_go << " -" << c.overhead_ms;
+}
+
+TEST(time_control, the_millisecond_clock_reads_xboard_clocks_to_the_millisecond)
+{
+    const int saved_mode = protocol_mode;
+    protocol_mode = PROTOCOL_WINBOARD;
+    run_command("option Millisecond Clock=1");
+    run_command("level 0 0:10 0.1");
+    EXPECT_EQ(play.increment_ms, 100);
+    run_command("time 1000");
+    run_command("otim 1000");
+    EXPECT_EQ(play_budget_ms(), 10000 / 30 + 75 - MOVE_OVERHEAD_DEFAULT_MS);
+    EXPECT_EQ(play_limits().depth, FULL_DEPTH);
+    // A low clock brings no depth cap, only a small budget.
+    run_command("option Move Overhead=20");
+    run_command("time 45");
+    run_command("otim 45");
+    EXPECT_EQ(play_budget_ms(), 450 / 30 + 75 - 20);
+    EXPECT_EQ(play_limits().depth, FULL_DEPTH);
+    run_command("level 40 5 2.5");
+    EXPECT_EQ(play.increment_ms, 2500);
+    // Off, the whole-second rules plan as before: 4 s left, depth 6.
+    run_command("option Millisecond Clock=0");
+    run_command("level 0 1 0");
+    run_command("time 400");
+    run_command("otim 400");
+    EXPECT_EQ(play_budget_ms(), 1000);
+    EXPECT_EQ(play_limits().depth, 6);
+    // A level plans by the millisecond rules, its own depth limit aside.
+    run_command("option Limit Strength=1");
+    run_command("option Elo=2400");
+    run_command("option Move Overhead=50");
+    run_command("level 0 0:10 0.1");
+    run_command("time 400");
+    run_command("otim 400");
+    EXPECT_EQ(play_budget_ms(), 4000 / 30 + 75 - 50);
+    EXPECT_EQ(play_limits().depth, 11);
+    protocol_mode = saved_mode;
+}
+
 TEST(time_control, time_out_at_the_deadline)
 {
     stop_time = now_ms();

@@ -1,9 +1,11 @@
 // The limits a UCI "go" adds to a search: a node count, a mate to find and
 // the root moves to search. Up to where a limit ends it, a limited search
-// walks the tree of the search without it.
+// walks the tree of the search without it. Then the lines of MultiPV and
+// the playing levels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "board/board.h"
 #include "engine_fixture.h"
 #include "frontend/session.h"
+#include "search/level.h"
 #include "search/limits.h"
 #include "search/search.h"
 #include "search/searchline.h"
@@ -166,4 +169,96 @@ TEST(search_limits, root_moves_are_the_only_ones_searched)
             EXPECT_EQ(r.best, c.best) << c.fen;
         }
     }
+}
+
+struct multipv_case {
+    const char *fen;
+    int multipv;
+    std::vector<move> allowed;  // root moves; none: all
+    size_t lines_per_depth;     // the lines wanted, or every move there is
+};
+
+TEST(search_limits, several_lines_each_iteration_with_distinct_moves)
+{
+    const char *start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const char *promotion = "8/4P1k1/8/8/8/8/8/4K3 w - - 0 1";  // 5 king moves, 4 promotions
+    const char *one_move = "k7/8/1K6/8/8/8/8/7R b - - 0 1";      // a8b8 alone
+    const multipv_case cases[] = {
+        {start, 3, {}, 3},
+        {start, 64, {{62, 45, 0, 0}, {57, 42, 0, 0}}, 2},  // g1f3 and b1c3 only
+        {promotion, 64, {}, 9},
+        {promotion, 2, {}, 2},
+        {one_move, 4, {}, 1},
+    };
+    const int depth = 4;
+    for (const multipv_case &c : cases) {
+        search_limits limits;
+        limits.multipv = c.multipv;
+        for (const move &m : c.allowed)
+            limits.root_moves[limits.root_move_count++] = m;
+        const limited_search r = run_search(c.fen, depth, limits);
+        ASSERT_EQ(r.lines.size(), depth * c.lines_per_depth) << c.fen << " multipv " << c.multipv;
+        for (size_t d = 0; d < static_cast<size_t>(depth); d++) {
+            std::set<std::string> firsts;
+            for (size_t k = 0; k < c.lines_per_depth; k++) {
+                const std::string &line = r.lines[d * c.lines_per_depth + k];
+                EXPECT_EQ(line.substr(0, line.find(' ')), std::to_string(d + 1)) << line;
+                firsts.insert(first_move_of(line));
+            }
+            EXPECT_EQ(firsts.size(), c.lines_per_depth) << c.fen << " depth " << d + 1;
+        }
+        // The first line of the last iteration is played.
+        EXPECT_EQ(r.best, first_move_of(r.lines[(depth - 1) * c.lines_per_depth])) << c.fen;
+    }
+}
+
+TEST(search_limits, the_second_line_is_the_best_move_left)
+{
+    // d1d8 mates; the next line is the best of the others, not the mate.
+    const limited_search r = run_search("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3, [] {
+        search_limits l;
+        l.multipv = 2;
+        return l;
+    }());
+    ASSERT_EQ(r.lines.size(), 6u);
+    EXPECT_EQ(r.lines[4].substr(0, 8), "3 32766 ") << r.lines[4];  // mate in one
+    EXPECT_EQ(first_move_of(r.lines[4]), "d1d8");
+    EXPECT_NE(first_move_of(r.lines[5]), "d1d8");
+    EXPECT_LT(std::stoi(r.lines[5].substr(2)), 1000) << r.lines[5];
+    EXPECT_EQ(r.best, "d1d8");
+}
+
+// A level draws among its lines: the free queen is taken at every level,
+// and the start position's move varies at the lowest one, each within the
+// level's margin of the best line.
+TEST(search_limits, levels_take_free_material_and_vary_within_their_margin)
+{
+    const char *free_queen = "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1";
+    for (const int elo : {ELO_MIN, 1400, 2000, ELO_MAX}) {
+        for (int run = 0; run < 3; run++) {
+            search_limits limits;
+            limit_strength(limits, elo);
+            const limited_search r = run_search(free_queen, limits.depth, limits);
+            EXPECT_EQ(r.best, "d2d5") << "elo " << elo;
+        }
+    }
+    const char *start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    std::set<std::string> played;
+    for (int run = 0; run < 30; run++) {
+        search_limits limits;
+        limit_strength(limits, ELO_MIN);
+        ASSERT_GT(limits.multipv, 1);
+        ASSERT_GT(limits.pick_margin, 0);
+        const limited_search r = run_search(start, limits.depth, limits);
+        const size_t last = r.lines.size() - static_cast<size_t>(limits.multipv);
+        const int best_score = std::stoi(r.lines[last].substr(r.lines[last].find(' ')));
+        bool within = false;
+        for (size_t k = last; k < r.lines.size(); k++) {
+            const int score = std::stoi(r.lines[k].substr(r.lines[k].find(' ')));
+            within = within || (first_move_of(r.lines[k]) == r.best && best_score - score <= limits.pick_margin);
+        }
+        EXPECT_TRUE(within) << r.best;
+        played.insert(r.best);
+    }
+    EXPECT_GT(played.size(), 1u);
 }
