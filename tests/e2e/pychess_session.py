@@ -155,11 +155,12 @@ async def discover(path, protocol):
     if not discoverer.is_analyzer(engine):
         fail("pychess does not list %s among its analyzers" % name)
     if protocol == "uci":
-        wanted = ["OwnBook", "Ponder", "Hash", "Clear Hash", "Threads"]
+        wanted = ["OwnBook", "Ponder", "Hash", "Clear Hash", "Threads", "UCI_Chess960", "MultiPV",
+                  "UCI_LimitStrength", "UCI_Elo", "Millisecond Clock", "Move Overhead"]
         if sorted(options) != sorted(wanted):
             fail("UCI options %s, expected %s" % (options, wanted))
     else:
-        if engine.get("variants") != ["normal"]:
+        if engine.get("variants") != ["normal", "fischerandom"]:
             fail("xboard variants %r" % engine.get("variants"))
     saved = os.path.join(os.environ["XDG_CONFIG_HOME"], "pychess",
                          "engines.json")
