@@ -1,7 +1,9 @@
 #include "board/board.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <iterator>
 
 #include "board/geometry.h"
 #include "board/hash.h"
@@ -90,9 +92,9 @@ void set_start_position()
     castling_rook_square[1] = SQ_A1;
     castling_rook_square[2] = SQ_H8;
     castling_rook_square[3] = SQ_A8;
-    std::memcpy(castling_masks, castling_right_masks, sizeof(castling_masks));
+    std::copy(std::begin(castling_right_masks), std::end(castling_right_masks), castling_masks);
     set_castling_keys();
-    std::memcpy(board, start_position, sizeof(board));
+    std::copy(std::begin(start_position), std::end(start_position), board);
     king_square[side_index(WHITE)] = SQ_E1;
     king_square[side_index(BLACK)] = SQ_E8;
     update_material();
@@ -101,7 +103,7 @@ void set_start_position()
 
 void copy_position(position_copy &c)
 {
-    std::memcpy(c.board, board, sizeof(board));
+    std::copy(std::begin(board), std::end(board), c.board);
     c.side_to_move = side_to_move;
     c.castling_rights = castling_rights;
     c.ep_square = ep_square;
@@ -109,17 +111,17 @@ void copy_position(position_copy &c)
     c.white_has_castled = white_has_castled;
     c.black_has_castled = black_has_castled;
     c.chess960 = chess960;
-    std::memcpy(c.castling_rook_square, castling_rook_square, sizeof(castling_rook_square));
-    std::memcpy(c.castling_king_start, castling_king_start, sizeof(castling_king_start));
-    std::memcpy(c.castling_masks, castling_masks, sizeof(castling_masks));
-    std::memcpy(c.castling_keys, castling_keys, sizeof(castling_keys));
+    std::copy(std::begin(castling_rook_square), std::end(castling_rook_square), c.castling_rook_square);
+    std::copy(std::begin(castling_king_start), std::end(castling_king_start), c.castling_king_start);
+    std::copy(std::begin(castling_masks), std::end(castling_masks), c.castling_masks);
+    std::copy(std::begin(castling_keys), std::end(castling_keys), c.castling_keys);
     c.hply = hply;
-    std::memcpy(c.undo_stack, undo_stack, sizeof(undo_record) * static_cast<size_t>(hply));
+    std::copy_n(undo_stack, hply, c.undo_stack);
 }
 
 void load_position(const position_copy &c)
 {
-    std::memcpy(board, c.board, sizeof(board));
+    std::copy(std::begin(c.board), std::end(c.board), board);
     side_to_move = c.side_to_move;
     castling_rights = c.castling_rights;
     ep_square = c.ep_square;
@@ -127,13 +129,13 @@ void load_position(const position_copy &c)
     white_has_castled = c.white_has_castled;
     black_has_castled = c.black_has_castled;
     chess960 = c.chess960;
-    std::memcpy(castling_rook_square, c.castling_rook_square, sizeof(castling_rook_square));
-    std::memcpy(castling_king_start, c.castling_king_start, sizeof(castling_king_start));
-    std::memcpy(castling_masks, c.castling_masks, sizeof(castling_masks));
-    std::memcpy(castling_keys, c.castling_keys, sizeof(castling_keys));
+    std::copy(std::begin(c.castling_rook_square), std::end(c.castling_rook_square), castling_rook_square);
+    std::copy(std::begin(c.castling_king_start), std::end(c.castling_king_start), castling_king_start);
+    std::copy(std::begin(c.castling_masks), std::end(c.castling_masks), castling_masks);
+    std::copy(std::begin(c.castling_keys), std::end(c.castling_keys), castling_keys);
     game_over = false;
     hply = c.hply;
-    std::memcpy(undo_stack, c.undo_stack, sizeof(undo_record) * static_cast<size_t>(hply));
+    std::copy_n(c.undo_stack, hply, undo_stack);
     ply = 0;
     first_move[0] = 0;
     for (int sq = 0; sq < 64; sq++) {
@@ -188,9 +190,10 @@ static bool board_ok()
     count_piece_squares(sets);
     int rows[2][10];
     count_pawn_rank(rows);
-    return std::memcmp(&counted, &material, sizeof(counted)) == 0 &&
-           std::memcmp(sets, piece_squares, sizeof(sets)) == 0 &&
-           std::memcmp(rows, pawn_rank, sizeof(rows)) == 0;
+    const material_counters kept = material;
+    return std::memcmp(&counted, &kept, sizeof(counted)) == 0 &&
+           std::equal(std::begin(sets), std::end(sets), piece_squares) &&
+           std::equal(&rows[0][0], &rows[0][0] + 2 * 10, &pawn_rank[0][0]);
 }
 
 // A right's rook stands on its side's first rank (row 7 for White, 0 for

@@ -76,7 +76,10 @@ struct undo_record {
 // Each search thread has a position of its own: the position's globals,
 // like the search's, are __thread. Not thread_local: an extern
 // thread_local is reached through an initialisation wrapper at every
-// access; this plain data has no initialiser.
+// access; this plain data has no initialiser. They are filled and copied
+// with std::fill_n/std::copy, not memset/memcpy: GCC 12's UndefinedBehavior-
+// Sanitizer tests a thread-local address passed to those for null on stale
+// flags and reports a null pointer that is not there.
 extern __thread int board[64];
 extern __thread int side_to_move;
 extern __thread int castling_rights;

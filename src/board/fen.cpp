@@ -1,11 +1,13 @@
 #include "board/fen.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "board/attacks.h"
 #include "board/board.h"
@@ -333,7 +335,7 @@ const char *set_position_from_fen(const char *fen)
     set_start_position();
     if (chess960)
         set_castling_squares(p.king, p.rooks);
-    std::memcpy(board, p.squares, sizeof(board));
+    std::copy(std::begin(p.squares), std::end(p.squares), board);
     side_to_move = p.side;
     castling_rights = p.rights;
     // A side without a right left counts as castled: it has nothing to keep.

@@ -1,7 +1,7 @@
 #include "board/makemove.h"
 
 #include <cassert>
-#include <cstring>
+#include <algorithm>
 
 #include "board/attacks.h"
 #include "board/geometry.h"
@@ -299,6 +299,6 @@ void make_room_in_history()
     if (hply < GAME_HISTORY_LIMIT)
         return;
     const int drop = hply - GAME_HISTORY_KEEP;
-    std::memmove(undo_stack, undo_stack + drop, sizeof(undo_record) * (GAME_HISTORY_KEEP + 1));
+    std::copy_n(undo_stack + drop, GAME_HISTORY_KEEP + 1, undo_stack);
     hply -= drop;
 }

@@ -1,6 +1,6 @@
 #include "search/search.h"
 
-#include <cstring>
+#include <algorithm>
 #include <random>
 
 #include "board/makemove.h"
@@ -55,10 +55,10 @@ static void start_deepening()
     nodes = 0;
     next_poll = 0;
     stop_search = false;
-    std::memset(pv, 0, sizeof(pv));
-    std::memset(history, 0, sizeof(history));
-    std::memset(killer1, 0, sizeof(killer1));
-    std::memset(killer2, 0, sizeof(killer2));
+    std::fill_n(&pv[0][0], MAX_PLY * MAX_PLY, move{});
+    std::fill_n(&history[0][0], 64 * 64, 0);
+    std::fill_n(killer1, MAX_PLY, move{});
+    std::fill_n(killer2, MAX_PLY, move{});
     update_material();
 }
 
