@@ -175,3 +175,16 @@ class ScratchDir:
         else:
             shutil.rmtree(self.path, ignore_errors=True)
         return False
+
+
+def gui_environment(display, home):
+    """The environment of a GUI started by a test or a match: the private
+    display, a home of its own for the GUI and the engines it starts (the
+    user's X authority left out), and Debian's game directories on the
+    path, where the GUIs and engines are."""
+    env = dict(os.environ)
+    env["DISPLAY"] = display
+    env["HOME"] = home
+    env.pop("XAUTHORITY", None)
+    env["PATH"] = os.pathsep.join([env.get("PATH", "")] + list(TOOL_DIRS))
+    return env

@@ -11,7 +11,7 @@ import re
 import subprocess
 import time
 
-from matchkit.programs import stop_group, term_with_parent
+from matchkit.programs import gui_environment, stop_group, term_with_parent
 
 
 class Setting:
@@ -105,6 +105,15 @@ class MatchRun:
         self.seconds = seconds
 
 
+def unattended_args(debug):
+    """xboard's flags for a run nobody watches: the debug log with the
+    engines' traffic, no popup or sound, no settings saved on exit (see
+    SettingsFileWatch)."""
+    return ["-debug", "-nameOfDebugFile", debug, "-engineDebugOutput", "1",
+            "-popupExitMessage", "false", "-saveSettingsOnExit", "false",
+            "-soundProgram", ""]
+
+
 def run_xboard_match(xboard, display, workdir, setting, games,
                      first_cmd, first_dir, fairymax, timeout, extra_args=()):
     """Plays `games` games (colours alternate, the first engine starts with
@@ -120,8 +129,6 @@ def run_xboard_match(xboard, display, workdir, setting, games,
             "-fcp", first_cmd, "-fd", first_dir,
             "-scp", fairymax, "-sd", workdir,
             "-saveGameFile", pgn,
-            "-debug", "-nameOfDebugFile", debug,
-            "-engineDebugOutput", "1",
             "-autoCallFlag", "true",
             # The engines announce mates and draws themselves, and xboard
             # checks every claim: a false one forfeits the game.
@@ -129,20 +136,14 @@ def run_xboard_match(xboard, display, workdir, setting, games,
             "-checkMates", "false",
             # No GUI book: both engines choose their own opening moves.
             "-usePolyglotBook", "false",
-            "-popupExitMessage", "false",
-            "-saveSettingsOnExit", "false",
-            "-soundProgram", "",
-            ] + setting.xboard_args()
+            ] + unattended_args(debug) + setting.xboard_args()
     if setting.max_moves:
         # Longer games are called drawn, to bound the running time.
         args += ["-adjudicateDrawMoves", str(setting.max_moves)]
     args += list(extra_args)
-    env = dict(os.environ)
-    env["DISPLAY"] = display
-    # A home of its own for xboard and the engines (xboard itself finds
-    # ~/.xboardrc through the password file: see SettingsFileWatch).
-    env["HOME"] = workdir
-    env.pop("XAUTHORITY", None)
+    # xboard itself finds ~/.xboardrc through the password file whatever
+    # HOME says: see SettingsFileWatch.
+    env = gui_environment(display, workdir)
     with open(os.path.join(workdir, "xboard.cmd"), "w") as f:
         f.write(" ".join(_quote(a) for a in args) + "\n")
     start = time.monotonic()

@@ -119,6 +119,19 @@ void copy_position(position_copy &c)
     std::copy_n(undo_stack, hply, c.undo_stack);
 }
 
+// Counts the kings of a side and reports where the last one stands.
+static int count_kings(int code, int *where)
+{
+    int n = 0;
+    for (int sq = 0; sq < 64; sq++) {
+        if (board[sq] == code) {
+            n++;
+            *where = sq;
+        }
+    }
+    return n;
+}
+
 void load_position(const position_copy &c)
 {
     std::copy(std::begin(c.board), std::end(c.board), board);
@@ -138,26 +151,11 @@ void load_position(const position_copy &c)
     std::copy_n(c.undo_stack, hply, undo_stack);
     ply = 0;
     first_move[0] = 0;
-    for (int sq = 0; sq < 64; sq++) {
-        if (board[sq] == KING || board[sq] == -KING)
-            king_square[side_index(board[sq])] = sq;
-    }
+    count_kings(KING, &king_square[side_index(WHITE)]);
+    count_kings(-KING, &king_square[side_index(BLACK)]);
     update_material();
     position_key = full_key();
     assert(position_ok());
-}
-
-// Counts the kings of a side and reports where the last one stands.
-static int count_kings(int code, int *where)
-{
-    int n = 0;
-    for (int sq = 0; sq < 64; sq++) {
-        if (board[sq] == code) {
-            n++;
-            *where = sq;
-        }
-    }
-    return n;
 }
 
 // A king can only be taken in a position whose side not to move is in

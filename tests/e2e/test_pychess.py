@@ -32,8 +32,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPTS_DIR = os.path.join(HERE, "..", "..", "scripts")
 sys.path.insert(0, SCRIPTS_DIR)
 from matchkit.checks import verdict  # noqa: E402
-from matchkit.programs import (TOOL_DIRS, ScratchDir, XServer,  # noqa: E402
-                               install_signal_handlers, log, require_tools,
+from matchkit.programs import (ScratchDir, XServer,  # noqa: E402
+                               gui_environment, install_signal_handlers, log, require_tools,
                                stop_group, term_with_parent)
 
 SESSION = os.path.join(HERE, "pychess_session.py")
@@ -133,18 +133,13 @@ def run_session(protocol, scratch, quelmar, display, python):
     os.makedirs(engines)
     engine = os.path.join(engines, "quelmar")
     shutil.copy2(quelmar, engine)
-    env = dict(os.environ)
+    env = gui_environment(display, home)
     env.update({
-        "HOME": home,
         "XDG_CONFIG_HOME": os.path.join(home, ".config"),
         "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
         "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-        "DISPLAY": display,
         "PYTHONDONTWRITEBYTECODE": "1",
     })
-    env.pop("XAUTHORITY", None)
-    # Debian puts pychess and the chess engines in /usr/games.
-    env["PATH"] = os.pathsep.join([env.get("PATH", "")] + list(TOOL_DIRS))
     log("")
     log("== pychess, Quelmar as %s engine (pychess home %s)"
             % ("an xboard" if protocol == "xboard" else "a UCI", home))

@@ -34,8 +34,8 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 from matchkit.checks import check_match, summarize_match, verdict  # noqa: E402
-from matchkit.programs import (TOOL_DIRS, ScratchDir, XServer,  # noqa: E402
-                               install_signal_handlers, log, require_tools,
+from matchkit.programs import (ScratchDir, XServer,  # noqa: E402
+                               gui_environment, install_signal_handlers, log, require_tools,
                                stop_group, term_with_parent)
 from matchkit.xboard import (MatchRun, Setting,  # noqa: E402
                              SettingsFileWatch)
@@ -83,11 +83,7 @@ def run_command(command, n, scratch, quelmar, display, xboard):
     log("")
     log("== README: %s" % command)
     log("   run as: %s" % line)
-    env = dict(os.environ)
-    env["DISPLAY"] = display
-    env["HOME"] = root  # the engines' home; xboard's is the password file's
-    env.pop("XAUTHORITY", None)
-    env["PATH"] = os.pathsep.join([env.get("PATH", "")] + list(TOOL_DIRS))
+    env = gui_environment(display, root)  # the engines' home; xboard's is the password file's
     # xboard's own executable by the name the README uses.
     env["PATH"] = os.path.dirname(xboard) + os.pathsep + env["PATH"]
     started = time.monotonic()

@@ -34,10 +34,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 from matchkit.checks import verdict  # noqa: E402
 from matchkit.logs import THINKING, DebugLog, PolyglotLog  # noqa: E402
-from matchkit.programs import (ScratchDir, XServer, group_alive, install_signal_handlers, log,  # noqa: E402
-                               require_tools, stop_group, term_with_parent)
+from matchkit.programs import (ScratchDir, XServer, group_alive, gui_environment,  # noqa: E402
+                               install_signal_handlers, log, require_tools, stop_group, term_with_parent)
 from matchkit.rules import Position  # noqa: E402
-from matchkit.xboard import write_polyglot_ini  # noqa: E402
+from matchkit.xboard import unattended_args, write_polyglot_ini  # noqa: E402
 
 GAME = "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 c2c3 g8f6 d2d4 e5d4".split()
 PGN = """[Event "Analysis test"]
@@ -124,13 +124,8 @@ def run_xboard(tools, display, workdir, mode, first_cmd):
             "-loadGameFile", pgn, "-loadGameIndex", "1",
             "-initialMode", mode,
             "-timeDelay", str(STEP_SECONDS if mode == "AnalyzeFile" else 0),
-            "-debug", "-nameOfDebugFile", debug, "-engineDebugOutput", "1",
-            "-popupExitMessage", "false", "-saveSettingsOnExit", "false",
-            "-soundProgram", ""]
-    env = dict(os.environ)
-    env["DISPLAY"] = display
-    env["HOME"] = workdir
-    env.pop("XAUTHORITY", None)
+            ] + unattended_args(debug)
+    env = gui_environment(display, workdir)
     with open(os.path.join(workdir, "xboard.cmd"), "w") as f:
         f.write(" ".join(args) + "\n")
     keys = Keyboard(display)

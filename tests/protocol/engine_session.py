@@ -31,6 +31,17 @@ DEFAULT_TIMEOUT = 10.0
 EVAL_END = re.compile(r"Eval : (-?\d+\.\d\d)\n\n")
 # a move in coordinate notation
 MOVE = r"[a-h][1-8][a-h][1-8][qrbn]?"
+# The answer to "protover 2": the features, each named once, between
+# done=0 and done=1.
+FEATURES = ['feature done=0',
+            'feature myname="Quelmar v1.64" variants="normal,fischerandom" setboard=1 ping=1 time=1 usermove=1 '
+            'draw=0 reuse=1 analyze=1 colors=0 smp=1 memory=1 exclude=1',
+            'feature option="MultiPV -spin 1 1 64"',
+            'feature option="Limit Strength -check 0"',
+            'feature option="Elo -spin 1500 800 2400"',
+            'feature option="Millisecond Clock -check 0"',
+            'feature option="Move Overhead -spin 50 0 5000"',
+            'feature done=1']
 # Set-ups the engine refuses, with the reason it gives: the console prints
 # "Illegal position: <reason>", UCI "info string Illegal position:
 # <reason>", xboard "tellusererror Illegal position"; the game goes on.

@@ -9,7 +9,7 @@ import sys
 import time
 import unittest
 
-from engine_session import (ACCEPTED_FENS, BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE,
+from engine_session import (ACCEPTED_FENS, BoardAssertions, EngineSession, FEATURES, FIRST_MOVES, PROMPT, MOVE,
                             REFUSED_FENS, SETH_USAGE, THINKING, executable_from_argv, parse_thinking)
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
@@ -18,15 +18,6 @@ from matchkit.rules import Position  # noqa: E402
 
 EXE = None
 
-FEATURES = ['feature done=0',
-            'feature myname="Quelmar v1.64" variants="normal,fischerandom" setboard=1 ping=1 time=1 usermove=1 '
-            'draw=0 reuse=1 analyze=1 colors=0 smp=1 memory=1 exclude=1',
-            'feature option="MultiPV -spin 1 1 64"',
-            'feature option="Limit Strength -check 0"',
-            'feature option="Elo -spin 1500 800 2400"',
-            'feature option="Millisecond Clock -check 0"',
-            'feature option="Move Overhead -spin 50 0 5000"',
-            'feature done=1']
 BOOK_REPLIES_TO_E4 = {"e7e5", "c7c5", "e7e6", "c7c6", "d7d5", "d7d6"}
 MOVE_LINE = re.compile(r"^move ")
 

@@ -12,7 +12,7 @@ import sys
 import time
 import unittest
 
-from engine_session import (BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE, THINKING,
+from engine_session import (BoardAssertions, EngineSession, FEATURES, FIRST_MOVES, PROMPT, MOVE, THINKING,
                             executable_from_argv, parse_thinking)
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
@@ -21,15 +21,6 @@ from matchkit.rules import Position  # noqa: E402
 
 EXE = None
 
-FEATURES = ['feature done=0',
-            'feature myname="Quelmar v1.64" variants="normal,fischerandom" setboard=1 ping=1 time=1 usermove=1 '
-            'draw=0 reuse=1 analyze=1 colors=0 smp=1 memory=1 exclude=1',
-            'feature option="MultiPV -spin 1 1 64"',
-            'feature option="Limit Strength -check 0"',
-            'feature option="Elo -spin 1500 800 2400"',
-            'feature option="Millisecond Clock -check 0"',
-            'feature option="Move Overhead -spin 50 0 5000"',
-            'feature done=1']
 DEPTH_1 = re.compile(r"^1 -?\d+ ")
 STATUS = re.compile(r"^stat01: (\d+) (\d+) (\d+) (\d+) (\d+)(?: (%s))?$" % MOVE)
 BOOK_REPLIES_TO_E4 = {"e7e5", "c7c5", "e7e6", "c7c6", "d7d5", "d7d6"}
