@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""A match between two UCI engines (or one engine with two settings), one
+game at a time, with no GUI in between: for comparisons where the engines
+should have the cores to themselves, such as several search threads
+against one.
+
+Each start position of the openings file (gauntlet_openings.epd by
+default) is played once with each colour, in turn, until --games games
+are played. The clock is kept here to the millisecond: each move's time
+is measured from "go" to "bestmove" and taken off the mover's clock, the
+increment added after the move; a clock below zero loses on time (or
+draws when the opponent has no mating material). Every move is checked
+by matchkit's rules, and the games end by them: mate, stalemate,
+threefold repetition, the 50-move rule, insufficient material. Pondering
+is off.
+
+Engines are given as a command and options:
+    --first  "build/release/quelmar" --first-options "Threads=2,Millisecond Clock=true"
+    --second "build/release/quelmar" --second-options "Millisecond Clock=true"
+Prints each game's result as it ends, then the score of the first engine
+and its Elo difference with a 95% margin; --pgn writes the games.
+Example (two threads against one at 10+0.1):
+    scripts/match.py --games 200 --clock 10+0.1 \\
+        --first-options "Threads=2,Millisecond Clock=true" \\
+        --second-options "Millisecond Clock=true"
+"""
+
+import argparse
+import math
+import os
+import queue
+import shlex
+import subprocess
+import sys
+import threading
+import time
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, HERE)  # matchkit sits beside this script
+from matchkit.rules import Position  # noqa: E402
+
+OPENINGS = os.path.join(HERE, "gauntlet_openings.epd")
+QUELMAR = os.path.join(ROOT, "build", "release", "quelmar")
+# Time allowed for an answer beyond the clock before the engine counts as
+# hung (the game is then lost, and the match stops).
+HUNG_SECONDS = 30.0
+
+
+class Engine:
+    """One UCI engine process; a thread reads its lines into a queue."""
+
+    def __init__(self, command, options, name):
+        self.name = name
+        self.proc = subprocess.Popen(shlex.split(command), stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     text=True, bufsize=1)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.send("uci")
+        self.wait_for("uciok", HUNG_SECONDS)
+        for name_value in options:
+            option, value = name_value.split("=", 1)
+            self.send("setoption name %s value %s" % (option.strip(), value.strip()))
+        self.ready()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def send(self, text):
+        self.proc.stdin.write(text + "\n")
+        self.proc.stdin.flush()
+
+    def wait_for(self, word, seconds):
+        """The first line that starts with word; None after the time."""
+        deadline = time.monotonic() + seconds
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            try:
+                line = self.lines.get(timeout=left)
+            except queue.Empty:
+                return None
+            if line is None:
+                raise RuntimeError("%s ended" % self.name)
+            if line.split()[:1] == [word]:
+                return line
+
+    def ready(self):
+        self.send("isready")
+        if self.wait_for("readyok", HUNG_SECONDS) is None:
+            raise RuntimeError("%s does not answer isready" % self.name)
+
+    def close(self):
+        try:
+            self.send("quit")
+            self.proc.wait(timeout=5)
+        except (OSError, subprocess.TimeoutExpired):
+            self.proc.kill()
+
+
+def read_openings(path):
+    with open(path) as f:
+        return [" ".join(line.split()[:4]) + " 0 1" for line in f
+                if line.strip() and not line.startswith("#")]
+
+
+def play_game(white, black, fen, base_ms, inc_ms):
+    """Plays one game; returns (result, reason, moves, the time each move
+    took in ms)."""
+    pos = Position(fen)
+    seen = {pos.key(): 1}
+    moves, times = [], []
+    clock = {"w": base_ms, "b": base_ms}
+    for engine in (white, black):
+        engine.send("ucinewgame")
+        engine.ready()
+    while True:
+        state = pos.final_state()
+        if state == "mate":
+            return ("0-1" if pos.side == "w" else "1-0"), "mate", moves, times
+        if state == "stalemate":
+            return "1/2-1/2", "stalemate", moves, times
+        if seen[pos.key()] >= 3:
+            return "1/2-1/2", "repetition", moves, times
+        if pos.fifty >= 100:
+            return "1/2-1/2", "50 moves", moves, times
+        if pos.insufficient_material():
+            return "1/2-1/2", "insufficient material", moves, times
+        mover = white if pos.side == "w" else black
+        mover.send("position fen %s%s" % (fen, " moves " + " ".join(moves) if moves else ""))
+        mover.send("go wtime %d btime %d winc %d binc %d" % (clock["w"], clock["b"], inc_ms, inc_ms))
+        started = time.monotonic()
+        line = mover.wait_for("bestmove", clock[pos.side] / 1000 + HUNG_SECONDS)
+        used = int((time.monotonic() - started) * 1000)
+        if line is None:
+            raise RuntimeError("%s gave no move in time at %s" % (mover.name, pos.fen()))
+        clock[pos.side] -= used
+        if clock[pos.side] < 0:
+            winner = "b" if pos.side == "w" else "w"
+            # A side that cannot mate does not win on time.
+            if not can_mate(pos, winner):
+                return "1/2-1/2", "time, no mating material", moves, times
+            return ("1-0" if winner == "w" else "0-1"), "time", moves, times
+        clock[pos.side] += inc_ms
+        move = line.split()[1]
+        if not pos.is_legal(move):
+            raise RuntimeError("%s played the illegal move %s at %s" % (mover.name, move, pos.fen()))
+        pos.push(move)
+        moves.append(move)
+        times.append(used)
+        seen[pos.key()] = seen.get(pos.key(), 0) + 1
+
+
+def can_mate(pos, side):
+    """Whether side has more than a lone king, or a king and one minor."""
+    pieces = [p for p in pos.board if p != "." and (p.isupper() == (side == "w")) and p.lower() != "k"]
+    return not (len(pieces) == 0 or (len(pieces) == 1 and pieces[0].lower() in "nb"))
+
+
+def elo_of(scores):
+    """The Elo difference that the mean score gives, with its 95% margin
+    (from the spread of the games' scores)."""
+    n = len(scores)
+    mean = sum(scores) / n
+    spread = math.sqrt(sum((s - mean) ** 2 for s in scores) / n)
+
+    def elo(s):
+        s = min(max(s, 1e-6), 1 - 1e-6)
+        return -400 * math.log10(1 / s - 1)
+    low, high = mean - 1.96 * spread / math.sqrt(n), mean + 1.96 * spread / math.sqrt(n)
+    return elo(mean), (elo(high) - elo(low)) / 2
+
+
+def parse_clock(text):
+    base, _, inc = text.partition("+")
+    return int(float(base) * 1000), int(float(inc or 0) * 1000)
+
+
+def main(argv):
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--first", default=QUELMAR, help="the first engine's command (default: the release build)")
+    p.add_argument("--second", default=QUELMAR, help="the second engine's command (default: the release build)")
+    p.add_argument("--first-options", default="", help="comma-separated NAME=VALUE UCI options")
+    p.add_argument("--second-options", default="", help="comma-separated NAME=VALUE UCI options")
+    p.add_argument("--clock", default="10+0.1", help="seconds + increment (default 10+0.1)")
+    p.add_argument("--games", type=int, default=100)
+    p.add_argument("--openings", default=OPENINGS)
+    p.add_argument("--pgn", help="write the games to this file")
+    args = p.parse_args(argv)
+
+    base_ms, inc_ms = parse_clock(args.clock)
+    openings = read_openings(args.openings)
+    split = (lambda s: [o for o in s.split(",") if o.strip()])
+    first = Engine(args.first, split(args.first_options), "first")
+    second = Engine(args.second, split(args.second_options), "second")
+    scores, tally, move_times = [], {"win": 0, "draw": 0, "loss": 0}, []
+    pgn = open(args.pgn, "w") if args.pgn else None
+    try:
+        for game in range(args.games):
+            fen = openings[(game // 2) % len(openings)]
+            first_white = game % 2 == 0
+            white, black = (first, second) if first_white else (second, first)
+            result, reason, moves, times = play_game(white, black, fen, base_ms, inc_ms)
+            score = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}[result]
+            score = score if first_white else 1 - score
+            scores.append(score)
+            tally["win" if score == 1 else "loss" if score == 0 else "draw"] += 1
+            move_times += times
+            print("game %d: %s %s (%s, %d plies), first engine %s" %
+                  (game + 1, result, "first white" if first_white else "first black", reason, len(moves),
+                   "+%d =%d -%d" % (tally["win"], tally["draw"], tally["loss"])), flush=True)
+            if pgn:
+                pgn.write('[White "%s"]\n[Black "%s"]\n[Result "%s"]\n[FEN "%s"]\n[SetUp "1"]\n'
+                          '[Termination "%s"]\n\n%s %s\n\n' % (white.name, black.name, result, fen, reason,
+                                                               " ".join(moves), result))
+    finally:
+        first.close()
+        second.close()
+        if pgn:
+            pgn.close()
+    elo, margin = elo_of(scores)
+    ordered = sorted(move_times)
+    print("first engine: +%d =%d -%d of %d games, score %.1f%%, Elo %+.0f +- %.0f (95%%)" %
+          (tally["win"], tally["draw"], tally["loss"], len(scores), 100 * sum(scores) / len(scores), elo, margin))
+    if ordered:
+        print("time per move: median %d ms, longest %d ms" % (ordered[len(ordered) // 2], ordered[-1]))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
