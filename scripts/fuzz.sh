@@ -12,7 +12,10 @@ for target in commands fen; do
   work=$(mktemp -d)
   cp tests/fuzz/corpus/$target/* "$work/"
   echo "== fuzz_$target: $runs runs"
+  # Crash and slow-input files go to the scratch folder, which a failure
+  # leaves in place (its path is in the fuzzer's report), not to the
+  # working directory.
   build/fuzz/tests/fuzz/fuzz_$target -runs="$runs" -max_len=4096 -timeout=60 \
-      -rss_limit_mb=4096 -print_final_stats=1 "$work" 2>&1 | tail -n 12
+      -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$work/" "$work" 2>&1 | tail -n 12
   rm -rf "$work"
 done
