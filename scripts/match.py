@@ -26,7 +26,6 @@ Example (two threads against one at 10+0.1):
 """
 
 import argparse
-import math
 import os
 import queue
 import shlex
@@ -39,6 +38,7 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)  # matchkit sits beside this script
+from matchkit.elo import format_elo  # noqa: E402
 from matchkit.rules import Position  # noqa: E402
 
 OPENINGS = os.path.join(HERE, "gauntlet_openings.epd")
@@ -162,20 +162,6 @@ def can_mate(pos, side):
     return not (len(pieces) == 0 or (len(pieces) == 1 and pieces[0].lower() in "nb"))
 
 
-def elo_of(scores):
-    """The Elo difference that the mean score gives, with its 95% margin
-    (from the spread of the games' scores)."""
-    n = len(scores)
-    mean = sum(scores) / n
-    spread = math.sqrt(sum((s - mean) ** 2 for s in scores) / n)
-
-    def elo(s):
-        s = min(max(s, 1e-6), 1 - 1e-6)
-        return -400 * math.log10(1 / s - 1)
-    low, high = mean - 1.96 * spread / math.sqrt(n), mean + 1.96 * spread / math.sqrt(n)
-    return elo(mean), (elo(high) - elo(low)) / 2
-
-
 def parse_clock(text):
     base, _, inc = text.partition("+")
     return int(float(base) * 1000), int(float(inc or 0) * 1000)
@@ -223,9 +209,9 @@ def main(argv):
         second.close()
         if pgn:
             pgn.close()
-    elo, margin = elo_of(scores)
+    elo, margin = format_elo(tally["win"], tally["draw"], tally["loss"])
     ordered = sorted(move_times)
-    print("first engine: +%d =%d -%d of %d games, score %.1f%%, Elo %+.0f +- %.0f (95%%)" %
+    print("first engine: +%d =%d -%d of %d games, score %.1f%%, Elo %s %s (95%%)" %
           (tally["win"], tally["draw"], tally["loss"], len(scores), 100 * sum(scores) / len(scores), elo, margin))
     if ordered:
         print("time per move: median %d ms, longest %d ms" % (ordered[len(ordered) // 2], ordered[-1]))

@@ -16,6 +16,7 @@ protocol, scripts):
     rules     the rules of chess: FEN, legal moves, SAN, repetitions,
               mate, stalemate, insufficient material; a game replayed
     memory    the peak and current memory of the engine's processes
+    elo       the Elo difference of a score, with its 95% margin
 
 Only the standard library is used.  A script in scripts/ imports it
 as it stands; a test puts scripts/ on sys.path from its own location.

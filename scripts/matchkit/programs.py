@@ -92,6 +92,23 @@ def stop_group(proc, name, grace=5.0):
         log("warning: %s (pid %d) did not exit" % (name, proc.pid))
 
 
+def run_in_group(args, name, timeout, **popen_args):
+    """Runs a program in a session of its own, without input, until it
+    ends or the timeout passes, then stops its whole process group (the
+    program and all it started). Returns (exit status, whether the time
+    ran out)."""
+    proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, start_new_session=True,
+                            preexec_fn=term_with_parent, **popen_args)
+    timed_out = False
+    try:
+        proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        timed_out = True
+    finally:
+        stop_group(proc, name)
+    return proc.returncode, timed_out
+
+
 def group_alive(pgid):
     try:
         os.killpg(pgid, 0)

@@ -11,7 +11,7 @@ import re
 import subprocess
 import time
 
-from matchkit.programs import gui_environment, stop_group, term_with_parent
+from matchkit.programs import gui_environment, run_in_group
 
 
 class Setting:
@@ -147,23 +147,14 @@ def run_xboard_match(xboard, display, workdir, setting, games,
     with open(os.path.join(workdir, "xboard.cmd"), "w") as f:
         f.write(" ".join(_quote(a) for a in args) + "\n")
     start = time.monotonic()
-    timed_out = False
     settings = SettingsFileWatch(workdir)
     with open(out, "wb") as outf:
-        proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=outf,
-                                stderr=subprocess.STDOUT, cwd=workdir, env=env,
-                                start_new_session=True,
-                                preexec_fn=term_with_parent)
-        try:
-            proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            timed_out = True
-        finally:
-            stop_group(proc, "xboard")
+        returncode, timed_out = run_in_group(args, "xboard", timeout, stdout=outf,
+                                             stderr=subprocess.STDOUT, cwd=workdir, env=env)
     seconds = time.monotonic() - start
     with open(out, "rb") as f:
         stdout = f.read().decode(errors="replace")
-    return MatchRun(setting, workdir, pgn, debug, stdout, proc.returncode,
+    return MatchRun(setting, workdir, pgn, debug, stdout, returncode,
                     timed_out, seconds, settings.problem())
 
 

@@ -23,7 +23,6 @@ Set E2E_KEEP=1 to keep the scratch directory with pychess's logs.
 import os
 import re
 import shutil
-import subprocess
 import sys
 import time
 
@@ -34,7 +33,7 @@ sys.path.insert(0, SCRIPTS_DIR)
 from matchkit.checks import verdict  # noqa: E402
 from matchkit.programs import (ScratchDir, XServer,  # noqa: E402
                                gui_environment, install_signal_handlers, log, require_tools,
-                               stop_group, term_with_parent)
+                               run_in_group)
 
 SESSION = os.path.join(HERE, "pychess_session.py")
 PROTOCOLS = ("xboard", "uci")
@@ -146,19 +145,10 @@ def run_session(protocol, scratch, quelmar, display, python):
     out_path = os.path.join(workdir, "session.out")
     err_path = os.path.join(workdir, "session.err")
     started = time.monotonic()
-    timed_out = False
     with open(out_path, "wb") as out, open(err_path, "wb") as err:
-        proc = subprocess.Popen([python, SESSION, engine, protocol,
-                                 SCRIPTS_DIR],
-                                cwd=workdir, env=env, stdin=subprocess.DEVNULL,
-                                stdout=out, stderr=err, start_new_session=True,
-                                preexec_fn=term_with_parent)
-        try:
-            proc.wait(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            timed_out = True
-        finally:
-            stop_group(proc, "pychess session")
+        returncode, timed_out = run_in_group([python, SESSION, engine, protocol, SCRIPTS_DIR],
+                                             "pychess session", TIMEOUT, cwd=workdir, env=env,
+                                             stdout=out, stderr=err)
     seconds = time.monotonic() - started
     with open(out_path, encoding="utf-8", errors="replace") as f:
         out_lines = f.read().splitlines()
@@ -169,10 +159,10 @@ def run_session(protocol, scratch, quelmar, display, python):
     if timed_out:
         failures.append("%s: the pychess session still ran after %d s, "
                         "stopped" % (protocol, TIMEOUT))
-    elif proc.returncode != 0 and not failures:
+    elif returncode != 0 and not failures:
         failures.append("%s: the pychess session exited with status %s"
-                        % (protocol, proc.returncode))
-    if failures or proc.returncode != 0:
+                        % (protocol, returncode))
+    if failures or returncode != 0:
         with open(err_path, encoding="utf-8", errors="replace") as f:
             tail = f.read().splitlines()[-30:]
         if tail:

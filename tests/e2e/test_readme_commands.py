@@ -36,7 +36,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 from matchkit.checks import check_match, summarize_match, verdict  # noqa: E402
 from matchkit.programs import (ScratchDir, XServer,  # noqa: E402
                                gui_environment, install_signal_handlers, log, require_tools,
-                               stop_group, term_with_parent)
+                               run_in_group)
 from matchkit.xboard import (MatchRun, Setting,  # noqa: E402
                              SettingsFileWatch)
 
@@ -87,25 +87,15 @@ def run_command(command, n, scratch, quelmar, display, xboard):
     # xboard's own executable by the name the README uses.
     env["PATH"] = os.path.dirname(xboard) + os.pathsep + env["PATH"]
     started = time.monotonic()
-    timed_out = False
     settings = SettingsFileWatch(root)
     out = os.path.join(root, "xboard.out")
     with open(out, "wb") as outf:
-        proc = subprocess.Popen(["bash", "-c", line], cwd=root, env=env,
-                                stdin=subprocess.DEVNULL, stdout=outf,
-                                stderr=subprocess.STDOUT,
-                                start_new_session=True,
-                                preexec_fn=term_with_parent)
-        try:
-            proc.wait(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            timed_out = True
-        finally:
-            stop_group(proc, "xboard")
+        returncode, timed_out = run_in_group(["bash", "-c", line], "xboard", TIMEOUT, cwd=root, env=env,
+                                             stdout=outf, stderr=subprocess.STDOUT)
     with open(out, "rb") as f:
         stdout = f.read().decode(errors="replace")
     setting = Setting("readme%d" % n, "README command %d" % (n + 1), 0)
-    run = MatchRun(setting, root, pgn, debug, stdout, proc.returncode,
+    run = MatchRun(setting, root, pgn, debug, stdout, returncode,
                    timed_out, time.monotonic() - started, settings.problem())
     played, dbg, failures = check_match(run, games)
     summarize_match(run, played, dbg)

@@ -18,6 +18,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import gauntlet as g  # noqa: E402
 from matchkit import checks, logs, pgn, rules  # noqa: E402
+from matchkit.elo import elo_estimate  # noqa: E402
 
 
 def game(movetext, white="Quelmar v1", black="Opponent 2", fen=None):
@@ -258,20 +259,20 @@ class Blame(unittest.TestCase):
 class Statistics(unittest.TestCase):
 
     def test_elo(self):
-        self.assertEqual(g.elo_estimate(0, 0, 0), (None, None))
-        self.assertEqual(g.elo_estimate(3, 0, 0), (None, None))
-        elo, margin = g.elo_estimate(10, 20, 10)
+        self.assertEqual(elo_estimate(0, 0, 0), (None, None))
+        self.assertEqual(elo_estimate(3, 0, 0), (None, None))
+        elo, margin = elo_estimate(10, 20, 10)
         self.assertAlmostEqual(elo, 0.0)
-        elo, _ = g.elo_estimate(3, 0, 1)
+        elo, _ = elo_estimate(3, 0, 1)
         self.assertAlmostEqual(elo, 190.85, places=1)    # 75%
-        elo, _ = g.elo_estimate(1, 0, 3)
+        elo, _ = elo_estimate(1, 0, 3)
         self.assertAlmostEqual(elo, -190.85, places=1)
         # four times the games, half the margin (nearly, on the Elo scale)
-        _, m1 = g.elo_estimate(30, 40, 30)
-        _, m4 = g.elo_estimate(120, 160, 120)
+        _, m1 = elo_estimate(30, 40, 30)
+        _, m4 = elo_estimate(120, 160, 120)
         self.assertAlmostEqual(m4 / m1, 0.5, places=2)
         # draws narrow the margin
-        _, all_decided = g.elo_estimate(50, 0, 50)
+        _, all_decided = elo_estimate(50, 0, 50)
         self.assertLess(m1, all_decided)
         self.assertEqual(g.format_elo(2, 0, 0), ("+inf", "n/a"))
 
