@@ -41,11 +41,11 @@ fi
 
 for flavour in debug sanitize; do
   echo "== tests, $flavour build"
-  ctest --test-dir "build/$flavour" --output-on-failure -j "$jobs" -L "unit|protocol"
+  QUELMAR_QUIT_RUNS=60 ctest --test-dir "build/$flavour" --output-on-failure -j "$jobs" -L "unit|protocol"
 done
 
-echo "== searches in several threads, ThreadSanitizer build"
-ctest --test-dir build/tsan --output-on-failure -R "protocol.test_threads"
+echo "== searches in several threads and leaving during them, ThreadSanitizer build"
+QUELMAR_QUIT_RUNS=60 ctest --test-dir build/tsan --output-on-failure -R "protocol.test_(threads|quit)"
 
 echo "== unit tests under valgrind memcheck, debug build"
 valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \

@@ -9,6 +9,7 @@
 #include "frontend/input.h"
 #include "frontend/session.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 
 constexpr int POLL_WORD_LEN = 512;
@@ -124,8 +125,14 @@ void command_loop()
                 std::printf("\n");
             if (room.at_end_of_input != nullptr)
                 room.at_end_of_input();
-            std::exit(0);  // end of input: leave as "quit" does
+            quit_program();  // end of input: leave as "quit" does
         }
         dispatch_line(line);
     }
+}
+
+void quit_program()
+{
+    stop_helpers();
+    std::exit(0);
 }

@@ -16,3 +16,7 @@ void poll_commands();
 // "xboard" and "uci".
 void enter_protocol(int mode, char *line);
 [[noreturn]] void command_loop();
+// Ends the process with status 0 ("quit", the end of input): a running
+// search's helper threads are stopped first, so that nothing they read is
+// freed under them.
+[[noreturn]] void quit_program();

@@ -46,8 +46,12 @@ void start_helpers(int count, const search_limits &limits, void (*work)(const se
 void stop_helpers()
 {
     helpers_stop.store(true, std::memory_order_relaxed);
-    for (int i = 1; i <= helper_count; i++)
-        helpers[i].join();
+    for (int i = 1; i <= helper_count; i++) {
+        // Leaving the program during a search stops them before the
+        // search's own end does.
+        if (helpers[i].joinable())
+            helpers[i].join();
+    }
 }
 
 long long helper_nodes()

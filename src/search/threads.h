@@ -16,7 +16,8 @@ extern __thread bool is_helper_thread;
 // Starts count - 1 helpers on the position on the board, each running
 // work(limits, its number from 1).
 void start_helpers(int count, const search_limits &limits, void (*work)(const search_limits &, int));
-// Stops the helpers at their next poll and waits for them.
+// Stops the helpers at their next poll and waits for them; nothing when
+// none runs.
 void stop_helpers();
 // The nodes the running helpers have counted so far (at their last poll).
 long long helper_nodes();

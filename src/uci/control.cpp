@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
+#include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/notation.h"
 #include "frontend/session.h"
@@ -239,6 +239,6 @@ void uci_stop(char *)
 // from its start; one that has ended answers at once.
 void uci_ponderhit(char *) { play_on_after_ponderhit(); }
 
-void uci_quit(char *) { std::exit(0); }
+void uci_quit(char *) { quit_program(); }
 
 void uci_default(char *line) { std::printf("Error (unknown command): %s\n", line); }

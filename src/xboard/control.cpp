@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/session.h"
 #include "frontend/startup.h"
@@ -313,6 +314,6 @@ void xboard_status(char *)
         print_analysis_status();
 }
 
-void xboard_quit(char *) { std::exit(0); }
+void xboard_quit(char *) { quit_program(); }
 
 void xboard_default(char *line) { std::printf("Error (unknown command): %s\n", line); }
