@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Counts the shape of the source tree: include edges that run back up,
-files that include each other, mutable globals and the longest functions.
-Usage: scripts/structure.py [--top N] [source folder, default src]"""
+files that include each other, the globals by kind (mutable extern, file
+or function static, thread-local; const data apart), the files that hold
+a name (--name) and the longest functions.
+Usage: scripts/structure.py [--top N] [--name TEXT] [--list] [source folder, default src]"""
 import argparse, os, re, subprocess, sys
 
 # The layers from the bottom up; a folder includes only its own and lower ones.
@@ -69,22 +71,67 @@ def longest_functions(root, top):
                 name = None
     return sorted(found, reverse=True)[:top]
 
-def mutable_globals(library):
-    """Objects in the engine's writable data sections, from the symbol table."""
-    out = subprocess.run(["nm", "-C", library], capture_output=True, text=True).stdout
-    names = set()
+SYMBOL = re.compile(r"^[0-9a-f]+ (.{7}) (\S+)\s+[0-9a-f]+ (.*)$")
+
+def data_symbols(library):
+    """The objects the engine's code defines, by kind: extern (mutable,
+    external linkage), static (mutable, file or function static),
+    thread-local (either linkage) and const (read-only data of either
+    linkage). Read from the object files' symbol tables, which a build
+    without link-time optimisation (the debug build) keeps whole."""
+    out = subprocess.run(["objdump", "-t", "-C", library], capture_output=True, text=True).stdout
+    kinds = {"extern": set(), "static": set(), "thread-local": set(), "const": set()}
     for line in out.split("\n"):
-        parts = line.split(None, 2)
-        if len(parts) == 3 and parts[1] in "BbDd" and "guard variable" not in parts[2] and not parts[2].startswith("."):
-            names.add(parts[2])
-    return sorted(names)
+        m = SYMBOL.match(line)
+        if not m:
+            continue
+        flags, section, name = m.groups()
+        name = name.replace(".hidden ", "")
+        # Compiler-made objects: type information, vtables, the personality
+        # reference, guard variables.
+        if section.startswith((".data.rel.local.DW.ref", ".rodata._ZTS", ".data.rel.ro._ZTI",
+                               ".data.rel.ro.local._ZTV")) or "guard variable" in name:
+            continue
+        if section.startswith((".tbss", ".tdata")):
+            kinds["thread-local"].add(name)
+        elif "O" not in flags:
+            continue
+        elif section.startswith((".rodata", ".data.rel.ro")):
+            kinds["const"].add(name)
+        elif section.startswith((".bss", ".data")):
+            kinds["extern" if flags[0] in "gu" else "static"].add(name)
+    return {k: sorted(v) for k, v in kinds.items()}
+
+def files_naming(root, text):
+    """The files of the source tree, the tests and the documents that hold text."""
+    top = os.path.dirname(os.path.abspath(root))
+    found = []
+    for folder_name in (root, os.path.join(top, "tests"), os.path.join(top, "doc")):
+        for d, _, files in os.walk(folder_name):
+            if "corpus" in d:
+                continue
+            for f in files:
+                p = os.path.join(d, f)
+                try:
+                    if text in open(p, errors="replace").read():
+                        found.append(os.path.relpath(p, top))
+                except OSError:
+                    pass
+    readme = os.path.join(top, "README.md")
+    if os.path.exists(readme) and text in open(readme).read():
+        found.append("README.md")
+    return sorted(found)
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("root", nargs="?", default="src")
     ap.add_argument("--top", type=int, default=8)
-    ap.add_argument("--library", help="the engine's static library, for its mutable globals "
-                    "(default: build/release/libquelmar_engine.a)")
+    ap.add_argument("--library", help="the engine's static library, built without link-time "
+                    "optimisation, for its globals (default: build/debug/libquelmar_engine.a)")
+    ap.add_argument("--name", action="append", default=[],
+                    help="also count the files (source, tests, documents) that hold this text, "
+                    "an option's name say; may be given more than once")
+    ap.add_argument("--list", action="store_true", help="list the globals of each kind")
     a = ap.parse_args()
     edges = includes(a.root)
     n = sum(len(v) for v in edges.values())
@@ -112,10 +159,22 @@ def main():
           f"with {inside} arrows among them")
     for g in groups:
         print("  " + " <-> ".join(g))
-    lib = a.library or os.path.join(os.path.dirname(os.path.abspath(a.root)), "build/release/libquelmar_engine.a")
+    lib = a.library or os.path.join(os.path.dirname(os.path.abspath(a.root)), "build/debug/libquelmar_engine.a")
     if os.path.exists(lib):
-        names = mutable_globals(lib)
-        print(f"mutable globals (writable data of {os.path.relpath(lib)}): {len(names)}")
+        kinds = data_symbols(lib)
+        print(f"globals in {os.path.relpath(lib)}: mutable extern {len(kinds['extern'])}, "
+              f"mutable file or function static {len(kinds['static'])}, "
+              f"thread-local {len(kinds['thread-local'])}; const data {len(kinds['const'])}")
+        if a.list:
+            for kind, names in kinds.items():
+                print(f"  {kind}: " + ", ".join(names))
+    else:
+        print(f"globals: no {os.path.relpath(lib)} (scripts/build.sh debug makes it)")
+    for text in a.name:
+        found = files_naming(a.root, text)
+        print(f"files holding {text!r}: {len(found)}")
+        for f in found:
+            print(f"  {f}")
     print(f"longest functions (lines):")
     for length, name in longest_functions(a.root, a.top):
         print(f"  {length:4d} {name}")
