@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
@@ -207,6 +208,9 @@ void uci_apply_position(char *line)
             std::printf("info string Illegal position: %s\n", why);
             return;
         }
+        if (*dropped_castling_letters() != '\0')
+            std::printf("info string Castling rights dropped (no rook to castle with): %s\n",
+                        dropped_castling_letters());
     } else {
         new_game();
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "book/book.h"
 #include "frontend/input.h"
 #include "frontend/session.h"
@@ -269,7 +270,8 @@ void xboard_variant(char *line)
 }
 
 // The FEN starts behind the command word. A refused one leaves the game
-// as it was; xboard shows the user the line it asks for.
+// as it was; xboard shows the user the line it asks for. The console says
+// which castling letters named no rook; xboard has no reply for it.
 void xboard_setboard(char *line)
 {
     const char *p = line;
@@ -278,8 +280,11 @@ void xboard_setboard(char *line)
     while (*p && *p != ' ')
         p++;
     const char *why = new_game_from_fen(p);
-    if (why == nullptr)
+    if (why == nullptr) {
+        if (protocol_mode == PROTOCOL_CONSOLE && *dropped_castling_letters() != '\0')
+            std::printf("Castling rights dropped (no rook to castle with): %s\n", dropped_castling_letters());
         return;
+    }
     if (protocol_mode == PROTOCOL_WINBOARD)
         std::printf("tellusererror Illegal position\n");
     else

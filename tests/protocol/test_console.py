@@ -13,9 +13,9 @@ import tempfile
 import time
 import unittest
 
-from engine_session import (ACCEPTED_FENS, EngineSession, FIRST_MOVES, PROMPT, EVAL_END, MOVE,
-                            REFUSED_FENS, SETH_USAGE, diagram, diagram_as, executable_from_argv,
-                            parse_thinking)
+from engine_session import (ACCEPTED_FENS, CASTLING_BY_FILE, CASTLING_DROPPED, EngineSession, FIRST_MOVES,
+                            PROMPT, EVAL_END, MOVE, REFUSED_FENS, SETH_USAGE, diagram, diagram_as,
+                            executable_from_argv, parse_thinking)
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -241,6 +241,21 @@ class SetUps(ConsoleCase):
             with self.subTest(fen=sent):
                 self.assertEqual(self.run_cmd("setboard " + sent), "")
                 self.assert_board(self.run_cmd("p"), Position(read))
+
+
+    def test_castling_rights_by_file(self):
+        # standard chess, as at the start and after "variant normal"
+        for variant in ("", "variant normal"):
+            if variant:
+                self.run_cmd(variant)
+            for sent, read, dropped in CASTLING_BY_FILE:
+                with self.subTest(variant=variant, fen=sent):
+                    self.assertEqual(self.run_cmd("setboard " + sent),
+                                     CASTLING_DROPPED + dropped + "\n" if dropped else "")
+                    self.assert_board(self.run_cmd("p"), Position(read))
+        # Chess960 reads the letters by its own rules and says nothing
+        self.run_cmd("variant fischerandom")
+        self.assertEqual(self.run_cmd("setboard 1r2k2r/8/8/8/8/8/8/1R2K2R w HBhb - 0 1"), "")
 
 
 class TableAndBookCommands(ConsoleCase):

@@ -7,8 +7,8 @@ import sys
 import time
 import unittest
 
-from engine_session import (ACCEPTED_FENS, BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE,
-                            REFUSED_FENS, SETH_USAGE, executable_from_argv)
+from engine_session import (ACCEPTED_FENS, BoardAssertions, CASTLING_BY_FILE, CASTLING_DROPPED, EngineSession,
+                            FIRST_MOVES, PROMPT, MOVE, REFUSED_FENS, SETH_USAGE, executable_from_argv)
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -350,6 +350,19 @@ class Positions(UciCase):
         self.assert_board(pos)
         self.s.send("go depth 2")
         self.search(pos)
+
+    def test_castling_rights_by_file(self):
+        for sent, read, dropped in CASTLING_BY_FILE:
+            with self.subTest(fen=sent):
+                self.s.send("position fen " + sent)
+                self.assertEqual(self.sync(), ["info string " + CASTLING_DROPPED + dropped] if dropped else [])
+                self.assert_board(Position(read))
+        # the root moves of HAha include both castlings
+        self.s.send("position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", "perft 1")
+        self.assertRegex(self.s.read_until(re.compile(r"^depth 1 "))[-1], r"^depth 1 - total moves=26 ")
+        # Chess960 reads the letters by its own rules and says nothing
+        self.s.send("setoption name UCI_Chess960 value true", "position fen 1r2k2r/8/8/8/8/8/8/1R2K2R w HBhb - 0 1")
+        self.assertEqual(self.sync(), [])
 
     def test_position_fen_takes_what_interfaces_and_files_write(self):
         for sent, read in ACCEPTED_FENS:

@@ -9,8 +9,9 @@ import sys
 import time
 import unittest
 
-from engine_session import (ACCEPTED_FENS, BoardAssertions, EngineSession, FEATURES, FIRST_MOVES, PROMPT, MOVE,
-                            REFUSED_FENS, SETH_USAGE, THINKING, executable_from_argv, parse_thinking)
+from engine_session import (ACCEPTED_FENS, BoardAssertions, CASTLING_BY_FILE, EngineSession, FEATURES, FIRST_MOVES,
+                            PROMPT, MOVE, REFUSED_FENS, SETH_USAGE, THINKING, executable_from_argv,
+                            parse_thinking)
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -216,6 +217,14 @@ class Playing(WinboardCase):
         for sent, read in ACCEPTED_FENS:
             with self.subTest(fen=sent):
                 self.s.send("setboard " + sent)
+                self.assertEqual(self.sync(), [])
+                self.assert_board(Position(read))
+
+    def test_castling_rights_by_file(self):
+        # xboard has no reply for a dropped right: the set-up is silent
+        for sent, read, _ in CASTLING_BY_FILE:
+            with self.subTest(fen=sent):
+                self.s.send("new", "setboard " + sent)
                 self.assertEqual(self.sync(), [])
                 self.assert_board(Position(read))
 
