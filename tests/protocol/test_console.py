@@ -287,6 +287,34 @@ class TableAndBookCommands(ConsoleCase):
             with self.subTest(line=line):
                 self.assertEqual(self.run_cmd(line), reply)
 
+    def test_option_values_out_of_range_take_the_nearest_and_say_so(self):
+        cases = [
+            ("cores 2", ""),
+            ("cores 64", ""),
+            ("cores 0", "cores 0 is out of range, set to 1\n"),
+            ("cores 99", "cores 99 is out of range, set to 64\n"),
+            ("cores -3", "cores -3 is out of range, set to 1\n"),
+            ("cores 99999999999999999999", "cores 99999999999999999999 is out of range, set to 64\n"),
+            ("cores", "Error (number missing): cores\n"),
+            ("cores 1", ""),
+            ("option MultiPV=64", ""),
+            ("option MultiPV=99", "MultiPV 99 is out of range, set to 64\n"),
+            ("option MultiPV=0", "MultiPV 0 is out of range, set to 1\n"),
+            ("option MultiPV= 65", "MultiPV 65 is out of range, set to 64\n"),
+            ("option MultiPV=1", ""),
+            ("option Elo=799", "Elo 799 is out of range, set to 800\n"),
+            ("option Elo=2401", "Elo 2401 is out of range, set to 2400\n"),
+            ("option Move Overhead=-1", "Move Overhead -1 is out of range, set to 0\n"),
+            ("option Move Overhead=5001", "Move Overhead 5001 is out of range, set to 5000\n"),
+            ("option Move Overhead=50", ""),
+            # a check takes any number
+            ("option Limit Strength=7", ""),
+            ("option Limit Strength=0", ""),
+        ]
+        for line, reply in cases:
+            with self.subTest(line=line):
+                self.assertEqual(self.run_cmd(line), reply)
+
     def test_clearh(self):
         self.assertEqual(self.run_cmd("clearh"), "Hash table cleared\n")
 

@@ -110,6 +110,7 @@ class Handshake(WinboardCase):
             ("option Limit Strength=1", []), ("option Elo=100", []), ("option Limit Strength=0", []),
             ("option Millisecond Clock=1", []), ("option Move Overhead=9999", []),
             ("option Millisecond Clock=0", []),
+            ("cores 0", []), ("cores 99", []), ("cores 1", []),
             ("option Elo", ["Error (bad option): option Elo"]),
             ("option Style=1", ["Error (unknown option): option Style=1"]),
             ("exclude e2e4", []), ("include e2e4", []), ("exclude all", []), ("include all", []),
