@@ -202,23 +202,51 @@ static const char *check_pieces(fen_position &p)
     return nullptr;
 }
 
+// The file letters of the castling field that the last set-up dropped.
+static char dropped_letters[FEN_FIELD_LEN + 1];
+
+// The right a file letter (A-H for White, a-h for Black) names in
+// standard chess: the corner rook on the a or h file beside its king on
+// e1 or e8, as Shredder-FEN writes KQkq; 0 for any other letter.
+static int right_of_file_letter(char c, const int squares[64])
+{
+    const int side = c >= 'A' && c <= 'H' ? WHITE : BLACK;
+    const int file = c - (side == WHITE ? 'A' : 'a');
+    const int king = side == WHITE ? SQ_E1 : SQ_E8;
+    const int rook = (king & ~7) + file;
+    if ((file != 0 && file != 7) || squares[king] != KING * side || squares[rook] != ROOK * side)
+        return 0;
+    if (side == WHITE)
+        return file == 7 ? WHITE_KINGSIDE : WHITE_QUEENSIDE;
+    return file == 7 ? BLACK_KINGSIDE : BLACK_QUEENSIDE;
+}
+
 // A right is kept only with its king on the start square: a king set up
 // elsewhere could step back onto it later and castle, as nothing but a
 // king move from there takes the rights away. A right without its rook is
 // harmless: castling wants the rook, and a rook reaching the corner takes
-// the right away.
+// the right away. A file letter that names no castling rook is dropped.
 static int read_castling(const char *field, const int squares[64])
 {
     int rights = 0;
+    int dropped = 0;
     for (const char *p = field; *p; p++) {
         switch (*p) {
         case 'K': rights |= WHITE_KINGSIDE; break;
         case 'Q': rights |= WHITE_QUEENSIDE; break;
         case 'k': rights |= BLACK_KINGSIDE; break;
         case 'q': rights |= BLACK_QUEENSIDE; break;
-        default: break;
+        default:
+            if ((*p >= 'A' && *p <= 'H') || (*p >= 'a' && *p <= 'h')) {
+                const int right = right_of_file_letter(*p, squares);
+                rights |= right;
+                if (right == 0)
+                    dropped_letters[dropped++] = *p;
+            }
+            break;
         }
     }
+    dropped_letters[dropped] = '\0';
     if (squares[SQ_E1] != KING)
         rights &= ~WHITE_CASTLING;
     if (squares[SQ_E8] != -KING)
@@ -328,6 +356,7 @@ static const char *read_fen(const char *fen, fen_position &p)
 
 const char *set_position_from_fen(const char *fen)
 {
+    dropped_letters[0] = '\0';
     fen_position p{};
     if (const char *why = read_fen(fen, p))
         return why;
@@ -349,6 +378,8 @@ const char *set_position_from_fen(const char *fen)
     position_key = full_key();
     return nullptr;
 }
+
+const char *dropped_castling_letters() { return dropped_letters; }
 
 // The k-th free file of a first rank being filled, counting from 0.
 static int free_file(const char *rank, int k)

@@ -19,11 +19,19 @@ int digit_value(char c);
 // whatever follows the fourth field (EPD operations read as a clock of 0).
 // Unknown characters in the castling field are skipped, and a right whose
 // king is not on its start square is dropped; an en-passant square is
-// kept only where a double step can have left it. Under the Chess960 rules
-// (chess960) the castling field names rooks as X-FEN or Shredder-FEN does
-// (KQkq for the outermost rook of a side, or the rook's file letter), and
-// a right is kept only with its king and that rook on their first rank.
+// kept only where a double step can have left it. In standard chess the
+// castling field may also name the rooks by file, as Shredder-FEN does:
+// the a- and h-file letters of a king on e1 or e8, with that rook in its
+// corner, read as Q and K (q and k); any other file letter names no right
+// and is dropped. Under the Chess960 rules (chess960) the castling field
+// names rooks as X-FEN or Shredder-FEN does (KQkq for the outermost rook
+// of a side, or the rook's file letter), and a right is kept only with its
+// king and that rook on their first rank.
 const char *set_position_from_fen(const char *fen);
+// The file letters of the castling field that the last set_position_from_fen
+// dropped in standard chess, as they came; empty when none, and after a
+// refused text.
+const char *dropped_castling_letters();
 
 // Sets up Chess960 start position number 0 .. 959 (518 is standard chess's),
 // castling by the Chess960 rules, which must be on (chess960).

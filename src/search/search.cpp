@@ -206,11 +206,11 @@ static void pick_within_margin(int margin)
     ponder_move = lines[k].length > 1 ? lines[k].moves[1] : no_move;
 }
 
-void search(const search_limits &limits)
+bool search(const search_limits &limits)
 {
     set_deadline(limits.budget_ms);
     if (limits.book && hply <= BOOK_LINE_PLIES && book_move(&best_move))
-        return;
+        return true;
     const search_limits *outer = active_limits;
     active_limits = &limits;
     search_active++;
@@ -223,6 +223,7 @@ void search(const search_limits &limits)
         pick_within_margin(limits.pick_margin);
     search_active--;
     active_limits = outer;
+    return false;
 }
 
 long long searched_nodes() { return nodes + helper_nodes(); }

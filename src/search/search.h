@@ -19,8 +19,8 @@ extern void (*on_iteration)(int depth, int score, int line);
 // one, else iterative deepening (of limits.multipv lines, the move played
 // drawn within limits.pick_margin of the best) until the depth, the deadline, the node
 // count or a mate short enough, or a stop. The answer is in best_move and
-// ponder_move.
-void search(const search_limits &limits);
+// ponder_move; returns true when the book gave it.
+bool search(const search_limits &limits);
 // The nodes of the running or last search, over all its threads.
 long long searched_nodes();
 // Whether the running search can end without a command: a depth or node

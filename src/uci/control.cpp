@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
@@ -43,6 +44,7 @@ void uci_identify(char *)
     std::printf("option name Millisecond Clock type check default false\n");
     std::printf("option name Move Overhead type spin default %d min 0 max %d\n", MOVE_OVERHEAD_DEFAULT_MS,
                 MOVE_OVERHEAD_MAX_MS);
+    std::printf("option name UCI_AnalyseMode type check default false\n");
     std::printf("uciok\n");
 }
 
@@ -111,6 +113,10 @@ void uci_setoption(char *line)
     if (find_at(line, "Move Overhead") > 0) {
         if (spin_value(line, "Move Overhead", 0, MOVE_OVERHEAD_MAX_MS, &number))
             play.move_overhead_ms = static_cast<int>(number);
+        return;
+    }
+    if (find_at(line, "UCI_AnalyseMode") > 0) {
+        uci_analyse_mode = check_value(line, "UCI_AnalyseMode");
         return;
     }
     if (find_at(line, "Threads") > 0) {
@@ -207,6 +213,9 @@ void uci_apply_position(char *line)
             std::printf("info string Illegal position: %s\n", why);
             return;
         }
+        if (*dropped_castling_letters() != '\0')
+            std::printf("info string Castling rights dropped (no rook to castle with): %s\n",
+                        dropped_castling_letters());
     } else {
         new_game();
     }

@@ -27,6 +27,8 @@ static long long playing_budget_ms;  // the budget once a ponder search is hit
 static bool bestmove_on_hold;        // "go infinite" or "go ponder" runs or waits
 static bool answer_waiting;          // its search has ended, the answer waits for the release
 
+bool uci_analyse_mode;  // cleared by the room's reset, which reset_session runs
+
 // Reads the number that follows `name` and a blank into *value; false
 // when the line does not name it or no number follows.
 static bool number_behind(const char *line, const char *name, long long *value)
@@ -237,13 +239,18 @@ void uci_go(char *line)
     else if (is_pondering)
         go_limits.budget_ms = PONDER_BUDGET_MS;
     add_play_options(go_limits, !infinite);
-    // The book answers the searches that play: an infinite search analyses,
-    // and a move list or a mate to find asks for a search.
-    go_limits.book = use_book && !infinite && !move_list && go_limits.mate == 0;
+    // The book answers the searches that play: an infinite search or one
+    // under UCI_AnalyseMode analyses, and a move list or a mate to find
+    // asks for a search.
+    go_limits.book = use_book && !uci_analyse_mode && !infinite && !move_list && go_limits.mate == 0;
     // Mated or stalemated: nothing to search, one line says so.
     move any;
     if (find_legal_move(&any)) {
-        search(go_limits);
+        // A book move has no search behind it: one line at depth 0 shows
+        // it, with a neutral score, since interfaces read one from every
+        // line that has a "pv".
+        if (search(go_limits) && show_thinking)
+            std::printf("info depth 0 score cp 0 time 0 nodes 0 pv %s\n", format_move(best_move));
     } else {
         best_move = ponder_move = no_move;
         if (show_thinking)

@@ -1,6 +1,7 @@
 #include "xboard/control.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "book/book.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
@@ -185,6 +187,17 @@ void xboard_memory(char *line)
 
 constexpr int OPTION_NAME_SIZE = 64;
 
+// A number out of its range takes the nearest value. The console says so
+// in the words of UCI's info lines; xboard expects no reply.
+static long long nearest_in_range(const char *name, const char *typed, int typed_len, long long v, long long min,
+                                  long long max)
+{
+    const long long kept = std::clamp(v, min, max);
+    if (kept != v && protocol_mode == PROTOCOL_CONSOLE)
+        std::printf("%s %.*s is out of range, set to %lld\n", name, typed_len, typed, kept);
+    return kept;
+}
+
 // "option NAME=VALUE", xboard's setting of an option the engine listed;
 // a spin out of its range takes the nearest value.
 void xboard_option(char *line)
@@ -192,24 +205,30 @@ void xboard_option(char *line)
     const char *p = after_word(line, "option");
     const char *eq = p == nullptr ? nullptr : std::strchr(p, '=');
     long long v;
-    if (eq == nullptr || !read_integer(eq + 1, &v)) {
+    const char *end = nullptr;
+    if (eq == nullptr || !read_integer(eq + 1, &v, &end)) {
         std::printf("Error (bad option): %s\n", line);
         return;
     }
+    const char *typed = eq + 1;
+    while (std::isspace(static_cast<unsigned char>(*typed)))
+        typed++;
+    const int typed_len = static_cast<int>(end - typed);
     while (*p == ' ')
         p++;
     char name[OPTION_NAME_SIZE];
     std::snprintf(name, sizeof(name), "%.*s", static_cast<int>(eq - p), p);
     if (std::strcmp(name, "MultiPV") == 0)
-        play.multipv = static_cast<int>(std::clamp<long long>(v, 1, MULTIPV_MAX));
+        play.multipv = static_cast<int>(nearest_in_range(name, typed, typed_len, v, 1, MULTIPV_MAX));
     else if (std::strcmp(name, "Limit Strength") == 0)
         play.limit_strength = v != 0;
     else if (std::strcmp(name, "Elo") == 0)
-        play.elo = static_cast<int>(std::clamp<long long>(v, ELO_MIN, ELO_MAX));
+        play.elo = static_cast<int>(nearest_in_range(name, typed, typed_len, v, ELO_MIN, ELO_MAX));
     else if (std::strcmp(name, "Millisecond Clock") == 0)
         play.millisecond_clock = v != 0;
     else if (std::strcmp(name, "Move Overhead") == 0)
-        play.move_overhead_ms = static_cast<int>(std::clamp<long long>(v, 0, MOVE_OVERHEAD_MAX_MS));
+        play.move_overhead_ms =
+            static_cast<int>(nearest_in_range(name, typed, typed_len, v, 0, MOVE_OVERHEAD_MAX_MS));
     else
         std::printf("Error (unknown option): %s\n", line);
 }
@@ -218,11 +237,13 @@ void xboard_option(char *line)
 void xboard_cores(char *line)
 {
     long long n;
-    if (!number_after_word(line, "cores", &n)) {
+    const char *typed;
+    int typed_len;
+    if (!number_after_word(line, "cores", &n, &typed, &typed_len)) {
         std::printf("Error (number missing): %s\n", line);
         return;
     }
-    search_threads = static_cast<int>(n < 1 ? 1 : n > THREADS_MAX ? THREADS_MAX : n);
+    search_threads = static_cast<int>(nearest_in_range("cores", typed, typed_len, n, 1, THREADS_MAX));
 }
 
 void xboard_post(char *) { show_thinking = true; }
@@ -270,7 +291,8 @@ void xboard_variant(char *line)
 }
 
 // The FEN starts behind the command word. A refused one leaves the game
-// as it was; xboard shows the user the line it asks for.
+// as it was; xboard shows the user the line it asks for. The console says
+// which castling letters named no rook; xboard has no reply for it.
 void xboard_setboard(char *line)
 {
     const char *p = line;
@@ -279,8 +301,11 @@ void xboard_setboard(char *line)
     while (*p && *p != ' ')
         p++;
     const char *why = new_game_from_fen(p);
-    if (why == nullptr)
+    if (why == nullptr) {
+        if (protocol_mode == PROTOCOL_CONSOLE && *dropped_castling_letters() != '\0')
+            std::printf("Castling rights dropped (no rook to castle with): %s\n", dropped_castling_letters());
         return;
+    }
     if (protocol_mode == PROTOCOL_WINBOARD)
         std::printf("tellusererror Illegal position\n");
     else

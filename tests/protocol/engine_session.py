@@ -78,6 +78,18 @@ ACCEPTED_FENS = [
     # the rights of a king off its start square are dropped
     ("r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R4K1R w kq - 0 1"),
 ]
+# Castling rights written by file (Shredder-FEN) in standard chess: the a-
+# and h-file rooks of a king on e1 or e8 read as KQkq; any other letter
+# names no right and is dropped, which the console and UCI say.
+# (sent, position read, letters dropped)
+CASTLING_BY_FILE = [
+    ("r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", ""),
+    ("r3k2r/8/8/8/8/8/8/R3K2R b Ah - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R b Qk - 0 1", ""),
+    ("1r2k2r/8/8/8/8/8/8/1R2K2R w HBhb - 0 1", "1r2k2r/8/8/8/8/8/8/1R2K2R w Kk - 0 1", "Bb"),
+    ("r3k3/8/8/8/8/8/8/4K2R w HAha - 0 1", "r3k3/8/8/8/8/8/8/4K2R w Kq - 0 1", "Ah"),
+    ("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", ""),
+]
+CASTLING_DROPPED = "Castling rights dropped (no rook to castle with): "
 # console and WinBoard thinking line: depth, score, time, nodes, line
 THINKING = re.compile(r"^(\d+) (-?\d+) (\d+) (\d+)((?: %s)+)$" % MOVE)
 

@@ -13,9 +13,9 @@ import tempfile
 import time
 import unittest
 
-from engine_session import (ACCEPTED_FENS, EngineSession, FIRST_MOVES, PROMPT, EVAL_END, MOVE,
-                            REFUSED_FENS, SETH_USAGE, diagram, diagram_as, executable_from_argv,
-                            parse_thinking)
+from engine_session import (ACCEPTED_FENS, CASTLING_BY_FILE, CASTLING_DROPPED, EngineSession, FIRST_MOVES,
+                            PROMPT, EVAL_END, MOVE, REFUSED_FENS, SETH_USAGE, diagram, diagram_as,
+                            executable_from_argv, parse_thinking)
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -243,6 +243,21 @@ class SetUps(ConsoleCase):
                 self.assert_board(self.run_cmd("p"), Position(read))
 
 
+    def test_castling_rights_by_file(self):
+        # standard chess, as at the start and after "variant normal"
+        for variant in ("", "variant normal"):
+            if variant:
+                self.run_cmd(variant)
+            for sent, read, dropped in CASTLING_BY_FILE:
+                with self.subTest(variant=variant, fen=sent):
+                    self.assertEqual(self.run_cmd("setboard " + sent),
+                                     CASTLING_DROPPED + dropped + "\n" if dropped else "")
+                    self.assert_board(self.run_cmd("p"), Position(read))
+        # Chess960 reads the letters by its own rules and says nothing
+        self.run_cmd("variant fischerandom")
+        self.assertEqual(self.run_cmd("setboard 1r2k2r/8/8/8/8/8/8/1R2K2R w HBhb - 0 1"), "")
+
+
 class TableAndBookCommands(ConsoleCase):
     def test_seth(self):
         for line in ["seth 0", "seth 1025", "seth", "seth -4", "seth many"]:
@@ -267,6 +282,34 @@ class TableAndBookCommands(ConsoleCase):
             ("option MultiPV=2", ""),
             ("option Elo=1000", ""),
             ("option Speed=2", "Error (unknown option): option Speed=2\n"),
+        ]
+        for line, reply in cases:
+            with self.subTest(line=line):
+                self.assertEqual(self.run_cmd(line), reply)
+
+    def test_option_values_out_of_range_take_the_nearest_and_say_so(self):
+        cases = [
+            ("cores 2", ""),
+            ("cores 64", ""),
+            ("cores 0", "cores 0 is out of range, set to 1\n"),
+            ("cores 99", "cores 99 is out of range, set to 64\n"),
+            ("cores -3", "cores -3 is out of range, set to 1\n"),
+            ("cores 99999999999999999999", "cores 99999999999999999999 is out of range, set to 64\n"),
+            ("cores", "Error (number missing): cores\n"),
+            ("cores 1", ""),
+            ("option MultiPV=64", ""),
+            ("option MultiPV=99", "MultiPV 99 is out of range, set to 64\n"),
+            ("option MultiPV=0", "MultiPV 0 is out of range, set to 1\n"),
+            ("option MultiPV= 65", "MultiPV 65 is out of range, set to 64\n"),
+            ("option MultiPV=1", ""),
+            ("option Elo=799", "Elo 799 is out of range, set to 800\n"),
+            ("option Elo=2401", "Elo 2401 is out of range, set to 2400\n"),
+            ("option Move Overhead=-1", "Move Overhead -1 is out of range, set to 0\n"),
+            ("option Move Overhead=5001", "Move Overhead 5001 is out of range, set to 5000\n"),
+            ("option Move Overhead=50", ""),
+            # a check takes any number
+            ("option Limit Strength=7", ""),
+            ("option Limit Strength=0", ""),
         ]
         for line, reply in cases:
             with self.subTest(line=line):

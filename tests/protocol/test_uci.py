@@ -7,8 +7,8 @@ import sys
 import time
 import unittest
 
-from engine_session import (ACCEPTED_FENS, BoardAssertions, EngineSession, FIRST_MOVES, PROMPT, MOVE,
-                            REFUSED_FENS, SETH_USAGE, executable_from_argv)
+from engine_session import (ACCEPTED_FENS, BoardAssertions, CASTLING_BY_FILE, CASTLING_DROPPED, EngineSession,
+                            FIRST_MOVES, PROMPT, MOVE, REFUSED_FENS, SETH_USAGE, executable_from_argv)
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -29,11 +29,14 @@ ID_RE = re.compile(
                 "option name UCI_Elo type spin default 1500 min 800 max 2400\n"
                 "option name Millisecond Clock type check default false\n"
                 "option name Move Overhead type spin default 50 min 0 max 5000\n"
+                "option name UCI_AnalyseMode type check default false\n"
                 "uciok\n") + r"\Z")
 INFO_RE = re.compile(r"^info depth (\d+) score (cp|mate) (-?\d+) time (\d+) nodes (\d+)"
                      r"(?: nps (\d+))? pv((?: %s)+)$" % MOVE)
 BESTMOVE_RE = re.compile(r"^bestmove (%s)(?: ponder (%s))?$" % (MOVE, MOVE))
 BESTMOVE = re.compile(r"^bestmove ")
+# the one info line of a move from the book, which no search gave
+BOOK_INFO_RE = re.compile(r"^info depth 0 score cp 0 time 0 nodes 0 pv (%s)$" % MOVE)
 
 
 class UciCase(BoardAssertions, unittest.TestCase):
@@ -144,14 +147,19 @@ class IdentificationWithConfig(UciCase):
 
 
 class Options(UciCase):
-    def book_answers(self):
-        """Does the start position's first move come from the book?"""
-        self.s.send("position startpos", "go depth 1")
-        infos, best, ponder, _ = self.search(Position())
-        if not infos:
-            self.assertIn(best, FIRST_MOVES)
-            self.assertIsNone(ponder)
-        return not infos
+    def book_answers(self, go="go depth 1"):
+        """Does the start position's first move come from the book?  Its
+        answer is one info line that shows the move, then the move."""
+        self.s.send("position startpos", go)
+        lines = self.s.read_until(BESTMOVE, 20)
+        book = BOOK_INFO_RE.match(lines[0])
+        if book:
+            self.assertEqual(lines[1:], ["bestmove " + book.group(1)])
+            self.assertIn(book.group(1), FIRST_MOVES)
+        else:
+            self.assertTrue(all(INFO_RE.match(l) and not l.startswith("info depth 0 ") for l in lines[:-1]),
+                            lines)
+        return bool(book)
 
     def test_option_lines_and_their_replies(self):
         cases = [
@@ -192,6 +200,8 @@ class Options(UciCase):
             ("setoption name Move Overhead value -1", ["info string Move Overhead -1 is out of range, set to 0"]),
             ("setoption name Move Overhead value 5001",
              ["info string Move Overhead 5001 is out of range, set to 5000"]),
+            ("setoption name UCI_AnalyseMode value true", []),
+            ("setoption name UCI_AnalyseMode value false", []),
         ]
         for line, reply in cases:
             with self.subTest(line=line):
@@ -215,6 +225,20 @@ class Options(UciCase):
                 self.s.send(line)
                 self.assertEqual(self.sync(), [])
                 self.assertEqual(self.book_answers(), on)
+
+    def test_analyse_mode_keeps_the_book_out(self):
+        # pychess analyses with "go movetime": the book must not answer it
+        cases = [
+            ("setoption name UCI_AnalyseMode value true", False),
+            ("setoption name UCI_AnalyseMode value false", True),
+            ("setoption name UCI_AnalyseMode value true", False),
+            ("setoption name UCI_AnalyseMode", True),
+        ]
+        for line, book in cases:
+            with self.subTest(line=line):
+                self.s.send(line)
+                self.assertEqual(self.sync(), [])
+                self.assertEqual(self.book_answers("go movetime 300"), book)
 
     def test_clear_hash_forgets_the_previous_search(self):
         # a search from an empty table is repeated exactly after Clear Hash;
@@ -350,6 +374,19 @@ class Positions(UciCase):
         self.assert_board(pos)
         self.s.send("go depth 2")
         self.search(pos)
+
+    def test_castling_rights_by_file(self):
+        for sent, read, dropped in CASTLING_BY_FILE:
+            with self.subTest(fen=sent):
+                self.s.send("position fen " + sent)
+                self.assertEqual(self.sync(), ["info string " + CASTLING_DROPPED + dropped] if dropped else [])
+                self.assert_board(Position(read))
+        # the root moves of HAha include both castlings
+        self.s.send("position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", "perft 1")
+        self.assertRegex(self.s.read_until(re.compile(r"^depth 1 "))[-1], r"^depth 1 - total moves=26 ")
+        # Chess960 reads the letters by its own rules and says nothing
+        self.s.send("setoption name UCI_Chess960 value true", "position fen 1r2k2r/8/8/8/8/8/8/1R2K2R w HBhb - 0 1")
+        self.assertEqual(self.sync(), [])
 
     def test_position_fen_takes_what_interfaces_and_files_write(self):
         for sent, read in ACCEPTED_FENS:

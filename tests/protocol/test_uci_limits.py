@@ -11,7 +11,7 @@ import unittest
 
 import test_uci
 from engine_session import EngineSession, PROMPT, executable_from_argv
-from test_uci import INFO_RE, UciCase
+from test_uci import BOOK_INFO_RE, INFO_RE, UciCase
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -60,12 +60,16 @@ class HeldAnswers(UciCase):
                 time.sleep(0.6)
                 lines = self.sync()
                 self.assertFalse([l for l in lines if not INFO_RE.match(l)], lines)
-                self.assertEqual(bool(lines), searched, lines)
+                # the book's move shows in one line of its own
+                book = [BOOK_INFO_RE.match(l).group(1) for l in lines if BOOK_INFO_RE.match(l)]
+                self.assertEqual(len(book), 0 if searched else len(lines), lines)
+                self.assertTrue(lines, lines)
                 sent = time.monotonic()
                 self.s.send(release)
                 _, best, _, _ = self.search(pos, first_depth=None)
                 self.assertLess(time.monotonic() - sent, 0.3)
                 if not searched:
+                    self.assertEqual(book, [best])
                     self.assertIn(best, BOOK_REPLIES_TO_E4)
 
     def test_end_of_input_releases_the_answer(self):

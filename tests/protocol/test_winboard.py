@@ -9,8 +9,9 @@ import sys
 import time
 import unittest
 
-from engine_session import (ACCEPTED_FENS, BoardAssertions, EngineSession, FEATURES, FIRST_MOVES, PROMPT, MOVE,
-                            REFUSED_FENS, SETH_USAGE, THINKING, executable_from_argv, parse_thinking)
+from engine_session import (ACCEPTED_FENS, BoardAssertions, CASTLING_BY_FILE, EngineSession, FEATURES, FIRST_MOVES,
+                            PROMPT, MOVE, REFUSED_FENS, SETH_USAGE, THINKING, executable_from_argv,
+                            parse_thinking)
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -109,6 +110,7 @@ class Handshake(WinboardCase):
             ("option Limit Strength=1", []), ("option Elo=100", []), ("option Limit Strength=0", []),
             ("option Millisecond Clock=1", []), ("option Move Overhead=9999", []),
             ("option Millisecond Clock=0", []),
+            ("cores 0", []), ("cores 99", []), ("cores 1", []),
             ("option Elo", ["Error (bad option): option Elo"]),
             ("option Style=1", ["Error (unknown option): option Style=1"]),
             ("exclude e2e4", []), ("include e2e4", []), ("exclude all", []), ("include all", []),
@@ -216,6 +218,14 @@ class Playing(WinboardCase):
         for sent, read in ACCEPTED_FENS:
             with self.subTest(fen=sent):
                 self.s.send("setboard " + sent)
+                self.assertEqual(self.sync(), [])
+                self.assert_board(Position(read))
+
+    def test_castling_rights_by_file(self):
+        # xboard has no reply for a dropped right: the set-up is silent
+        for sent, read, _ in CASTLING_BY_FILE:
+            with self.subTest(fen=sent):
+                self.s.send("new", "setboard " + sent)
                 self.assertEqual(self.sync(), [])
                 self.assert_board(Position(read))
 

@@ -12,6 +12,7 @@
 #include "board/material.h"
 #include "book/book.h"
 #include "engine_fixture.h"
+#include "playout.h"
 #include "frontend/session.h"
 #include "xboard/control.h"
 #include "search/searchline.h"
@@ -165,6 +166,54 @@ TEST_F(board_fen, castling_field)
         EXPECT_EQ(black_has_castled, c.black_castled) << c.field;
         EXPECT_EQ(position_key, full_key()) << c.field;
     }
+}
+
+// Shredder-FEN names the rights by the rook's file. In standard chess the
+// a- and h-file rooks of a king on e1 or e8 read as KQkq; any other file
+// letter names no right and is dropped, and the set-up says which. Chess960
+// reads the letters by its own rules, with nothing to say.
+TEST_F(board_fen, castling_rights_by_file)
+{
+    const struct {
+        bool chess960;
+        const char *fen;
+        int rights;
+        const char *dropped;
+        size_t root_moves;
+    } cases[] = {
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", 15, "", 26},
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 15, "", 26},
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w AhHa - 0 1", 15, "", 26},
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w Ha - 0 1", 9, "", 25},
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R b Ah - 0 1", 6, "", 25},
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w KQha - 0 1", 15, "", 26},
+        // a rook beside the king's start, not in the corner
+        {false, "1r2k2r/8/8/8/8/8/8/1R2K2R w HBhb - 0 1", 5, "Bb", 25},
+        // the corner empty
+        {false, "r3k3/8/8/8/8/8/8/4K2R w HAha - 0 1", 9, "Ah", 15},
+        // a king off its start square: neither letters nor KQkq hold
+        {false, "r3k2r/8/8/8/8/8/8/R2K3R w HAha - 0 1", 12, "HA", 24},
+        {false, "r3k2r/8/8/8/8/8/8/R2K3R w KQha - 0 1", 12, "", 24},
+        // KQkq without a rook stays as it was: harmless
+        {false, "4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", 15, "", 5},
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w Hxyz - 0 1", 1, "", 25},
+        {true, "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", 15, "", 26},
+        {true, "r3k3/8/8/8/8/8/8/4K2R w HAha - 0 1", 9, "", 15},
+        {true, "1r2k2r/8/8/8/8/8/8/1R2K2R w HBhb - 0 1", 15, "", 26},
+    };
+    for (const auto &c : cases) {
+        chess960 = c.chess960;
+        set_fen(c.fen);
+        EXPECT_EQ(castling_rights, c.rights) << c.fen;
+        EXPECT_STREQ(dropped_castling_letters(), c.dropped) << c.fen;
+        EXPECT_EQ(legal_moves().size(), c.root_moves) << c.fen;
+        EXPECT_EQ(position_key, full_key()) << c.fen;
+    }
+    chess960 = false;
+    // a refused text leaves nothing dropped
+    set_fen("1r2k2r/8/8/8/8/8/8/1R2K2R w HBhb - 0 1");
+    EXPECT_NE(set_position_from_fen("1r2k2r/8/8/8/8/8/8/1R5R w HBhb - 0 1"), nullptr);
+    EXPECT_STREQ(dropped_castling_letters(), "");
 }
 
 // Kept, the rights of a king off its square would let it castle once it
