@@ -33,7 +33,7 @@ static bool mate_limit_reached(const search_limits &limits, int score)
 // main thread alone searches and keeps them.
 struct root_line {
     int score;
-    int length;
+    int length;  // 0: the root's search gave no move, and moves[0] is no_move
     move moves[MAX_PLY];
 };
 static root_line lines[MULTIPV_MAX];
@@ -140,7 +140,12 @@ static int searchable_root_moves(const search_limits &limits)
 static search_answer deepen_lines(const search_limits &limits)
 {
     start_deepening();
-    const int searchable = searchable_root_moves(limits);
+    // With too little material to mate the root's search gives no move:
+    // one line says so.
+    const int w = side_index(WHITE), b = side_index(BLACK);
+    const bool drawn =
+        insufficient_material(material.pieces[w], material.pieces[b], material.pawns[w], material.pawns[b]);
+    const int searchable = drawn ? 1 : searchable_root_moves(limits);
     const int wanted = limits.multipv < searchable ? limits.multipv : searchable;
     const int last = limits.depth * ONE_PLY;
     line_count = 0;
@@ -164,6 +169,8 @@ static search_answer deepen_lines(const search_limits &limits)
             line.length = pv_length[0];
             for (int j = 0; j < line.length; j++)
                 line.moves[j] = pv[0][j];
+            if (line.length == 0)
+                line.moves[0] = no_move;
             reported_root_moves[k] = line.moves[0];
             if (k >= line_count)
                 line_count = k + 1;
@@ -172,12 +179,12 @@ static search_answer deepen_lines(const search_limits &limits)
         }
         // The root's table entry keeps the best line, which the other
         // lines' searches have overwritten.
-        if (!stop_search && line_count > 0)
+        if (!stop_search && line_count > 0 && lines[0].length > 0)
             tt_store(d, lines[0].score, TT_BOUND_EXACT, lines[0].moves[0]);
         if (line_count > 0 && mate_limit_reached(limits, lines[0].score))
             break;
     }
-    if (line_count == 0)
+    if (line_count == 0 || lines[0].length == 0)
         return {no_move, no_move};
     return {lines[0].moves[0], lines[0].length > 1 ? lines[0].moves[1] : no_move};
 }

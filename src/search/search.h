@@ -19,7 +19,8 @@ extern void (*on_iteration)(int depth, int score, int line);
 // one, else iterative deepening (of limits.multipv lines, the move played
 // drawn within limits.pick_margin of the best) until the depth, the deadline, the node
 // count or a mate short enough, or a stop. The answer is in best_move and
-// ponder_move.
+// ponder_move, each no_move where the deepening found none (nothing of an
+// earlier search is left there); a book move leaves ponder_move as it was.
 void search(const search_limits &limits);
 // The nodes of the running or last search, over all its threads.
 long long searched_nodes();

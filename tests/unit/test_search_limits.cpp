@@ -212,6 +212,24 @@ TEST(search_limits, several_lines_each_iteration_with_distinct_moves)
     }
 }
 
+// The root's search of a position that cannot be won gives no line: one
+// line a depth says so, and no move of the search before is the answer.
+TEST(search_limits, too_little_material_gives_one_line_and_no_move)
+{
+    const char *rooks = "r3k3/8/8/8/8/8/8/R3K3 b - - 0 1";  // a8a1 takes the rook
+    for (const char *fen : {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4KB2 w - - 0 1",
+                            "4kn2/8/8/8/8/8/8/4K3 b - - 0 1"}) {
+        for (const int multipv : {1, 2, 4}) {
+            search_limits limits;
+            limits.multipv = multipv;
+            ASSERT_EQ(run_search(rooks, 3, limits).best, "a8a1");
+            const limited_search r = run_search(fen, 3, limits);
+            EXPECT_EQ(r.lines, (std::vector<std::string>{"1 0 1", "2 0 2", "3 0 3"})) << fen << " multipv " << multipv;
+            EXPECT_EQ(r.best, "") << fen << " multipv " << multipv;
+        }
+    }
+}
+
 TEST(search_limits, the_second_line_is_the_best_move_left)
 {
     // d1d8 mates; the next line is the best of the others, not the mate.
