@@ -1,13 +1,16 @@
 """Several lines of thinking (MultiPV) in both protocols: every answer is a
 legal move of the position asked about, whatever the search before it left
-behind."""
+behind; the lines of a depth come best first, and the first of the last
+depth is the move played, also when a limit cuts a depth short, and the
+hint during analysis names it."""
 
 import os
 import re
 import sys
+import time
 import unittest
 
-from engine_session import EngineSession, FEATURES, PROMPT, executable_from_argv
+from engine_session import EngineSession, FEATURES, PROMPT, executable_from_argv, parse_thinking
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -18,6 +21,8 @@ EXE = None
 BESTMOVE = re.compile(r"^bestmove ")
 MOVE_LINE = re.compile(r"^move ")
 HINT_LINE = re.compile(r"^Hint: ")
+INFO = re.compile(r"^info depth (\d+) multipv (\d+) score (cp|mate) (-?\d+) time \d+ nodes (\d+)(?: nps \d+)? pv(.*)$")
+DEPTH_1 = re.compile(r"^1 -?\d+ ")
 
 # Black's rook takes White's: a search that leaves a8a1 behind.
 ROOKS = "r3k3/8/8/8/8/8/8/R3K3 b - - 0 1"
@@ -28,6 +33,32 @@ NO_MATE = [
     ("K+N v K", "4k3/8/8/8/8/8/8/4KN2 w - - 0 1"),
     ("K v K+B, Black to move", "4kb2/8/8/8/8/8/8/4K3 b - - 0 1"),
 ]
+
+# Middlegames out of well-known openings. In the second and third a line
+# searched later scores above an earlier one of its depth.
+MIDDLEGAMES = [
+    "r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NB1N2/PP3PPP/R1BQ1RK1 w - - 0 10",
+    "r1bqk2r/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQK2R w KQkq - 0 6",
+    "r1bqkb1r/pppn1ppp/3p1n2/4p3/3PP3/2N2N2/PPP2PPP/R1BQKB1R w KQkq - 0 5",
+    "r1b1kb1r/1pqp1ppp/p1n1pn2/8/3NP3/2N1B3/PPP1BPPP/R2QK2R w KQkq - 0 8",
+    "r1bq1rk1/pppnn1bp/3p2p1/3Ppp2/2P1P3/2N2P2/PP2BBPP/R2QNRK1 w - - 0 11",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+]
+LINES = 4
+DEPTH = 6
+# Nf3xd4 wins Black's queen: every line but the first loses it.
+FREE_QUEEN = "rnb1kbnr/pppp1ppp/8/4p3/3q4/5N2/PPPPPPPP/RNBQKB1R w KQkq - 0 3"
+
+
+def score_order(kind, value):
+    """A key that sorts the scores of info lines as the engine ranks them:
+    a mate sooner above a later one, above every centipawn score."""
+    value = int(value)
+    if kind == "cp":
+        return value
+    return 100000 - value if value > 0 else -100000 - value
+
+
 
 
 class Session(unittest.TestCase):
@@ -112,6 +143,90 @@ class Answers(Session):
                 hint = self.s.read_until(HINT_LINE, 10)[-1].split()[1]
                 self.assertIn(hint, Position().legal_moves())
                 self.s.kill()
+
+
+class Order(Session):
+    """The lines of a depth, best first, with the move played first."""
+
+    def uci_lines(self, fen, go):
+        """The info lines of a search as {depth: [(score key, first move,
+        nodes)]} in the order printed, and its best move."""
+        self.s.send("position fen " + fen, go)
+        lines = self.s.read_until(BESTMOVE, 60)
+        pos = Position(fen)
+        depths = {}
+        for line in lines[:-1]:
+            m = INFO.match(line)
+            self.assertIsNotNone(m, "not a numbered info line: %r" % line)
+            depth, number, kind, score, nodes, moves = m.groups()
+            moves = moves.split()
+            self.assertIsNone(pos.first_illegal(moves), line)
+            shown = depths.setdefault(int(depth), [])
+            self.assertEqual(int(number), len(shown) + 1, line)
+            shown.append((score_order(kind, score), moves[0], int(nodes)))
+        return depths, lines[-1].split()[1]
+
+    def assert_best_first(self, depths, best, fen):
+        for depth, shown in depths.items():
+            scores = [s for s, _, _ in shown]
+            self.assertEqual(scores, sorted(scores, reverse=True), "depth %d of %s: %s" % (depth, fen, shown))
+        self.assertEqual(best, depths[max(depths)][0][1], fen)
+
+    def test_uci_lines_come_best_first_with_the_move_played_first(self):
+        for threads in (1, 2):
+            self.start_uci(("MultiPV", LINES), ("Threads", threads))
+            for fen in MIDDLEGAMES:
+                with self.subTest(threads=threads, fen=fen):
+                    depths, best = self.uci_lines(fen, "go depth %d" % DEPTH)
+                    self.assertEqual(sorted(depths), list(range(1, DEPTH + 1)))
+                    self.assertEqual({len(shown) for shown in depths.values()}, {LINES})
+                    self.assert_best_first(depths, best, fen)
+            self.s.kill()
+
+    def test_a_depth_cut_short_shows_its_completed_lines_and_plays_the_best(self):
+        # A fresh engine with one thread walks the same tree under a node
+        # limit: a limit one node short of the last depth's end stops it in
+        # that depth's last line.
+        for fen in MIDDLEGAMES[:3]:
+            with self.subTest(fen=fen):
+                self.start_uci(("MultiPV", LINES))
+                depths, _ = self.uci_lines(fen, "go depth %d" % DEPTH)
+                end = depths[DEPTH][0][2]
+                self.s.kill()
+                self.start_uci(("MultiPV", LINES))
+                depths, best = self.uci_lines(fen, "go nodes %d" % (end - 1))
+                self.s.kill()
+                self.assertEqual(sorted(depths), list(range(1, DEPTH + 1)))
+                self.assertEqual(len(depths[DEPTH]), LINES - 1)
+                self.assert_best_first(depths, best, fen)
+
+    def test_xboard_lines_come_best_first_with_the_move_played_first(self):
+        self.start_xboard("option MultiPV=%d" % LINES, "sd %d" % DEPTH)
+        for fen in MIDDLEGAMES[1:3]:
+            with self.subTest(fen=fen):
+                self.s.send("setboard " + fen, "go")
+                lines = self.s.read_until(MOVE_LINE, 60)
+                depths = {}
+                for line in lines[:-1]:
+                    t = parse_thinking(line)
+                    self.assertIsNotNone(t, line)
+                    depths.setdefault(t[0], []).append((t[1], t[4][0], t[3]))
+                self.assertEqual({len(shown) for shown in depths.values()}, {LINES})
+                self.assert_best_first(depths, lines[-1].split()[1], fen)
+
+
+class Analysis(Session):
+    def test_hint_names_the_best_line_while_the_others_are_searched(self):
+        self.start_xboard("post", "option MultiPV=3", "setboard " + FREE_QUEEN, "analyze")
+        self.s.read_until(DEPTH_1)
+        hints = []
+        for _ in range(20):
+            self.s.send("hint")
+            hints.append(self.s.read_until(HINT_LINE)[-1])
+            time.sleep(0.02)
+        self.assertEqual(set(hints), {"Hint: f3d4"})
+        self.s.send("exit")
+        self.s.ping()
 
 
 if __name__ == "__main__":

@@ -61,6 +61,15 @@ limited_search run_search(const char *fen, int depth, search_limits limits = sea
     return r;
 }
 
+int score_of(const std::string &line)
+{
+    std::istringstream fields(line);
+    std::string d;
+    int score;
+    fields >> d >> score;
+    return score;
+}
+
 std::string first_move_of(const std::string &line)
 {
     std::istringstream fields(line);
@@ -206,6 +215,11 @@ TEST(search_limits, several_lines_each_iteration_with_distinct_moves)
                 firsts.insert(first_move_of(line));
             }
             EXPECT_EQ(firsts.size(), c.lines_per_depth) << c.fen << " depth " << d + 1;
+            for (size_t k = 1; k < c.lines_per_depth; k++) {
+                const std::string &above = r.lines[d * c.lines_per_depth + k - 1];
+                const std::string &line = r.lines[d * c.lines_per_depth + k];
+                EXPECT_GE(score_of(above), score_of(line)) << "best first: " << above << " / " << line;
+            }
         }
         // The first line of the last iteration is played.
         EXPECT_EQ(r.best, first_move_of(r.lines[(depth - 1) * c.lines_per_depth])) << c.fen;
