@@ -2,7 +2,8 @@
 legal move of the position asked about, whatever the search before it left
 behind; the lines of a depth come best first, and the first of the last
 depth is the move played, also when a limit cuts a depth short, and the
-hint during analysis names it."""
+hint during analysis names it; under xboard an option given during
+analysis takes effect at once."""
 
 import os
 import re
@@ -216,6 +217,31 @@ class Order(Session):
 
 
 class Analysis(Session):
+    def analysis_lines(self, count):
+        """The analysis starting again: the lines up to its first depth,
+        which must come soon, those before it being the old analysis's;
+        then the new analysis's lines for a moment, grouped by depth, each
+        depth complete with count lines, best first, of distinct moves."""
+        lines = self.s.read_until(DEPTH_1, 3)
+        self.assertNotIn(None, [parse_thinking(line) for line in lines], lines)
+        lines = lines[-1:] + self.s.collect(1.0)
+        depths = {}
+        for line in lines:
+            t = parse_thinking(line)
+            self.assertIsNotNone(t, line)
+            self.assertIsNone(Position().first_illegal(t[4]), line)
+            depths.setdefault(t[0], []).append((t[1], t[4][0]))
+        deepest = max(depths)
+        if len(depths[deepest]) < count:
+            del depths[deepest]  # the one being printed as the time ran out
+        self.assertGreaterEqual(len(depths), 3, lines)
+        self.assertEqual(sorted(depths), list(range(1, len(depths) + 1)), lines)
+        for depth, shown in depths.items():
+            self.assertEqual(len(shown), count, (depth, shown))
+            self.assertEqual(len({m for _, m in shown}), count, shown)
+            scores = [s for s, _ in shown]
+            self.assertEqual(scores, sorted(scores, reverse=True), shown)
+
     def test_hint_names_the_best_line_while_the_others_are_searched(self):
         self.start_xboard("post", "option MultiPV=3", "setboard " + FREE_QUEEN, "analyze")
         self.s.read_until(DEPTH_1)
@@ -225,6 +251,16 @@ class Analysis(Session):
             hints.append(self.s.read_until(HINT_LINE)[-1])
             time.sleep(0.02)
         self.assertEqual(set(hints), {"Hint: f3d4"})
+        self.s.send("exit")
+        self.s.ping()
+
+    def test_multipv_during_analysis_applies_at_once(self):
+        self.start_xboard("post", "analyze")
+        self.analysis_lines(1)
+        for count in (3, 1, 2):
+            with self.subTest(multipv=count):
+                self.s.send("option MultiPV=%d" % count)
+                self.analysis_lines(count)
         self.s.send("exit")
         self.s.ping()
 
