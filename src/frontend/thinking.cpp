@@ -11,7 +11,12 @@
 
 void print_thinking(int depth, int score, int line)
 {
-    if (show_thinking == 0 || stop_search)
+    // A stopped iteration is left out: its score is cut short. A line of
+    // several comes only once its search is complete, so the lines of a
+    // depth cut short are shown, the move played among them; not in
+    // analysis, where a stop comes from a command that changes what is
+    // analysed, and they would arrive after it.
+    if (show_thinking == 0 || (stop_search && (line == 0 || analyze_mode)))
         return;
     const uint32_t elapsed = now_ms() - start_time;
     const long long counted = searched_nodes();

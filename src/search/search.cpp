@@ -28,16 +28,21 @@ static bool mate_limit_reached(const search_limits &limits, int score)
     return limits.mate != 0 && score > MATE_SCORE_BOUND && (INFINITE_SCORE + 1 - score) / 2 <= limits.mate;
 }
 
-// The lines of a search that reports several, best first: the last
-// iteration's, and the current one's up to the line being searched. The
-// main thread alone searches and keeps them.
+// The lines of a search that reports several. The main thread alone
+// searches and keeps them.
 struct root_line {
     int score;
-    int length;
+    int length;  // 0: the root's search gave no move, and moves[0] is no_move
     move moves[MAX_PLY];
 };
+// The last completed depth's lines, best first (with a depth cut short
+// by a stop, its completed lines first): they start the next depth's, and
+// the first is played.
 static root_line lines[MULTIPV_MAX];
-static int line_count;  // lines with a score
+static int line_count;
+// The depth being searched: its completed lines, in the order searched.
+static root_line depth_lines[MULTIPV_MAX];
+static int depth_line_count;
 
 // Draws the moves played below the best one at a weaker level.
 static std::mt19937 level_random(std::random_device{}());
@@ -134,18 +139,65 @@ static int searchable_root_moves(const search_limits &limits)
     return count;
 }
 
-// Iterative deepening of several lines: each iteration searches the root
-// once per line, leaving out the moves of the lines before it, and the
-// line's own search starts from its line of the last iteration.
+static bool scores_higher(const root_line &a, const root_line &b) { return a.score > b.score; }
+
+// Reports the completed lines of depth d, best first: each is the
+// thinking line of pv[0] in turn.
+static void report_depth_lines(int d)
+{
+    for (int k = 0; k < depth_line_count && on_iteration != nullptr; k++) {
+        const root_line &line = depth_lines[k];
+        for (int j = 0; j < line.length; j++)
+            pv[0][j] = line.moves[j];
+        pv_length[0] = line.length;
+        on_iteration(d, line.score, k + 1);
+    }
+}
+
+// A stop cut the depth short after some of its lines: they come first,
+// then the last depth's lines of the other root moves, as many as were
+// wanted.
+static void keep_cut_short_depth(int wanted)
+{
+    root_line kept[MULTIPV_MAX];
+    int count = 0;
+    for (int k = 0; k < depth_line_count; k++)
+        kept[count++] = depth_lines[k];
+    for (int k = 0; k < line_count && count < wanted; k++) {
+        bool searched = false;
+        for (int j = 0; j < depth_line_count && !searched; j++)
+            searched = same_move(lines[k].moves[0], depth_lines[j].moves[0]) &&
+                       lines[k].moves[0].promote == depth_lines[j].moves[0].promote;
+        if (!searched)
+            kept[count++] = lines[k];
+    }
+    std::copy(kept, kept + count, lines);
+    line_count = count;
+}
+
+// Iterative deepening of several lines: each depth searches the root once
+// per line, leaving out the moves of the lines before it, each line's
+// search starting from the last depth's line of that rank. A line searched
+// later may score above an earlier one (the search is not exact), so the
+// depth's lines are sorted, best first, before they are reported and
+// played.
 static search_answer deepen_lines(const search_limits &limits)
 {
     start_deepening();
-    const int searchable = searchable_root_moves(limits);
+    // With too little material to mate the root's search gives no move:
+    // one line says so.
+    const int w = side_index(WHITE), b = side_index(BLACK);
+    const bool drawn =
+        insufficient_material(material.pieces[w], material.pieces[b], material.pawns[w], material.pawns[b]);
+    const int searchable = drawn ? 1 : searchable_root_moves(limits);
     const int wanted = limits.multipv < searchable ? limits.multipv : searchable;
     const int last = limits.depth * ONE_PLY;
-    line_count = 0;
-    for (int d = ONE_PLY; d <= last && !stop_search; d += ONE_PLY) {
+    line_count = depth_line_count = 0;
+    if (wanted == 0)
+        return {no_move, no_move};
+    for (int d = ONE_PLY; d <= last; d += ONE_PLY) {
         root_depth = d / ONE_PLY;
+        depth_line_count = 0;
         for (int k = 0; k < wanted; k++) {
             const bool has_line = k < line_count;
             if (has_line) {
@@ -159,25 +211,32 @@ static search_answer deepen_lines(const search_limits &limits)
             reported_root_count = 0;
             if (stop_search)
                 break;
-            root_line &line = lines[k];
+            root_line &line = depth_lines[k];
             line.score = v;
             line.length = pv_length[0];
             for (int j = 0; j < line.length; j++)
                 line.moves[j] = pv[0][j];
+            if (line.length == 0)
+                line.moves[0] = no_move;
             reported_root_moves[k] = line.moves[0];
-            if (k >= line_count)
-                line_count = k + 1;
-            if (on_iteration != nullptr)
-                on_iteration(d, v, k + 1);
+            depth_line_count = k + 1;
         }
+        std::stable_sort(depth_lines, depth_lines + depth_line_count, scores_higher);
+        report_depth_lines(d);
+        if (stop_search) {
+            keep_cut_short_depth(wanted);
+            break;
+        }
+        std::copy(depth_lines, depth_lines + depth_line_count, lines);
+        line_count = depth_line_count;
         // The root's table entry keeps the best line, which the other
         // lines' searches have overwritten.
-        if (!stop_search && line_count > 0)
+        if (lines[0].length > 0)
             tt_store(d, lines[0].score, TT_BOUND_EXACT, lines[0].moves[0]);
-        if (line_count > 0 && mate_limit_reached(limits, lines[0].score))
+        if (mate_limit_reached(limits, lines[0].score))
             break;
     }
-    if (line_count == 0)
+    if (line_count == 0 || lines[0].length == 0)
         return {no_move, no_move};
     return {lines[0].moves[0], lines[0].length > 1 ? lines[0].moves[1] : no_move};
 }
@@ -224,6 +283,19 @@ bool search(const search_limits &limits)
     search_active--;
     active_limits = outer;
     return false;
+}
+
+move best_move_so_far()
+{
+    // A depth's first line searches every root move, as a single line does.
+    if (active_limits->multipv == 1 || depth_line_count == 0)
+        return pv[0][0];
+    const root_line *best = &depth_lines[0];
+    for (int k = 1; k < depth_line_count; k++) {
+        if (depth_lines[k].score > best->score)
+            best = &depth_lines[k];
+    }
+    return best->moves[0];
 }
 
 long long searched_nodes() { return nodes + helper_nodes(); }

@@ -11,7 +11,9 @@ extern int search_active; // searches running (nested ones included)
 // Called after every iteration with its depth (tenths of a ply) and score,
 // for the thinking line of pv[0] that the front end prints; nullptr:
 // nothing. A search that reports several lines calls it once per line,
-// numbered from 1; line is 0 when it reports one.
+// numbered from 1, best first, once the depth's lines are searched (and
+// for the completed lines of a depth that a stop cut short, with
+// stop_search set); line is 0 when it reports one.
 extern void (*on_iteration)(int depth, int score, int line);
 
 // Thinks about the position on the board within limits, its deadline
@@ -19,8 +21,13 @@ extern void (*on_iteration)(int depth, int score, int line);
 // one, else iterative deepening (of limits.multipv lines, the move played
 // drawn within limits.pick_margin of the best) until the depth, the deadline, the node
 // count or a mate short enough, or a stop. The answer is in best_move and
-// ponder_move; returns true when the book gave it.
+// ponder_move, each no_move where the deepening found none (nothing of an
+// earlier search is left there); a book move leaves ponder_move as it was.
+// Returns true when the book gave the move.
 bool search(const search_limits &limits);
+// Inside the running search (its main thread): the best root move found
+// so far, no_move before the first.
+move best_move_so_far();
 // The nodes of the running or last search, over all its threads.
 long long searched_nodes();
 // Whether the running search can end without a command: a depth or node

@@ -17,7 +17,6 @@
 #include "search/clock.h"
 #include "search/limits.h"
 #include "search/search.h"
-#include "search/searchline.h"
 #include "search/timecontrol.h"
 
 static bool pending;   // the position waits for its analysis
@@ -174,8 +173,7 @@ void print_analysis_hint()
 {
     if (pending || !(running || searched))
         return;
-    // A running search keeps its best move so far at the head of its line.
-    const move best = running ? pv[0][0] : best_move;
+    const move best = running ? best_move_so_far() : best_move;
     if (is_no_move(best))
         return;
     std::printf("Hint: %s\n", format_line_move(best));

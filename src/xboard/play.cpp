@@ -170,9 +170,9 @@ void xboard_hint(char *line)
     limits.budget_ms = HINT_BUDGET_MS;
     limits.book = use_book;
     limits.threads = search_threads;
-    if (hply == 0 && use_book)
-        book_move(&best_move);
-    else
+    // The book answers at once from the first position; where it has no
+    // move (a Chess960 game) the hint is searched.
+    if (!(hply == 0 && use_book && book_move(&best_move)))
         search(limits);
     ply = 0;
     if (!is_no_move(best_move))

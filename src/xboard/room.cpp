@@ -10,7 +10,8 @@
 #include "xboard/ponder.h"
 
 // Rules while a search runs (see frontend/room.h): the play commands wait
-// for it and end pondering themselves; hint only reads a running analysis.
+// for it and end pondering themselves; hint only reads a running analysis;
+// WinBoard's options wait, so that an analysis starts again with them.
 constexpr unsigned PLAY = WAITS_FOR_SEARCH | ENDS_PONDERING;
 constexpr unsigned HINT = WAITS_OUTSIDE_ANALYSIS | ENDS_PONDERING;
 
@@ -72,7 +73,7 @@ static const command_entry xboard_commands[] = {
     {"name",     xboard_name,     RUNS_AT_ONCE},
     {"new",      xboard_new,      RUNS_AT_ONCE},
     {"nopost",   xboard_nopost,   RUNS_AT_ONCE},
-    {"option",   xboard_option,   RUNS_AT_ONCE},
+    {"option",   xboard_option,   WAITS_FOR_SEARCH},
     {"otim",     xboard_otim,     RUNS_AT_ONCE},
     {"perft",    xboard_perft,    WAITS_FOR_SEARCH},
     {"ping",     xboard_ping,     RUNS_AT_ONCE},

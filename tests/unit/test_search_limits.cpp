@@ -61,6 +61,15 @@ limited_search run_search(const char *fen, int depth, search_limits limits = sea
     return r;
 }
 
+int score_of(const std::string &line)
+{
+    std::istringstream fields(line);
+    std::string d;
+    int score;
+    fields >> d >> score;
+    return score;
+}
+
 std::string first_move_of(const std::string &line)
 {
     std::istringstream fields(line);
@@ -206,9 +215,32 @@ TEST(search_limits, several_lines_each_iteration_with_distinct_moves)
                 firsts.insert(first_move_of(line));
             }
             EXPECT_EQ(firsts.size(), c.lines_per_depth) << c.fen << " depth " << d + 1;
+            for (size_t k = 1; k < c.lines_per_depth; k++) {
+                const std::string &above = r.lines[d * c.lines_per_depth + k - 1];
+                const std::string &line = r.lines[d * c.lines_per_depth + k];
+                EXPECT_GE(score_of(above), score_of(line)) << "best first: " << above << " / " << line;
+            }
         }
         // The first line of the last iteration is played.
         EXPECT_EQ(r.best, first_move_of(r.lines[(depth - 1) * c.lines_per_depth])) << c.fen;
+    }
+}
+
+// The root's search of a position that cannot be won gives no line: one
+// line a depth says so, and no move of the search before is the answer.
+TEST(search_limits, too_little_material_gives_one_line_and_no_move)
+{
+    const char *rooks = "r3k3/8/8/8/8/8/8/R3K3 b - - 0 1";  // a8a1 takes the rook
+    for (const char *fen : {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4KB2 w - - 0 1",
+                            "4kn2/8/8/8/8/8/8/4K3 b - - 0 1"}) {
+        for (const int multipv : {1, 2, 4}) {
+            search_limits limits;
+            limits.multipv = multipv;
+            ASSERT_EQ(run_search(rooks, 3, limits).best, "a8a1");
+            const limited_search r = run_search(fen, 3, limits);
+            EXPECT_EQ(r.lines, (std::vector<std::string>{"1 0 1", "2 0 2", "3 0 3"})) << fen << " multipv " << multipv;
+            EXPECT_EQ(r.best, "") << fen << " multipv " << multipv;
+        }
     }
 }
 
