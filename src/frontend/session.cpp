@@ -4,8 +4,12 @@
 #include "board/fen.h"
 #include "book/book.h"
 #include "frontend/input.h"
+#include "frontend/options.h"
 #include "search/level.h"
+#include "search/limits.h"
 #include "search/search.h"
+#include "search/threads.h"
+#include "search/timecontrol.h"
 #include "search/ttable.h"
 
 // Set by reset_session at start-up.
@@ -22,6 +26,41 @@ bool ponder_ended;
 bool ponder_hit;
 play_settings play;
 int search_threads;
+bool uci_analyse_mode;
+
+// OwnBook switches the current game's book with the user's choice.
+static void follow_book_choice(long long) { use_book = book_enabled; }
+
+static void resize_table(long long megabytes) { tt_resize(megabytes); }
+
+static void clear_table(long long) { tt_clear(); }
+
+// Chess960 rules for the positions that follow; castling is then written
+// as the king taking its own rook. The flag is thread-local, as the whole
+// board is: a row cannot hold its address, and the commands' thread sets
+// its own.
+static void play_chess960(long long on) { chess960 = on != 0; }
+
+// UCI's "option" lines and xboard's features list the options in this
+// order. constexpr: the table is constant data, in place before any code runs.
+static constexpr option_row option_rows[] = {
+    check_option("OwnBook", nullptr, &book_enabled, true).then(follow_book_choice),
+    check_option("Ponder", nullptr, &pondering_enabled, false),
+    // kept at reset: quelmar.ini gives the size at start-up
+    spin_option("Hash", nullptr, nullptr, TT_DEFAULT_MB, TT_MIN_MB, TT_MAX_MB)
+        .then(resize_table).needs("a size in MB, from").unit(" MB").kept_at_reset(),
+    button_option("Clear Hash", nullptr, clear_table),
+    spin_option("Threads", nullptr, &search_threads, 1, 1, THREADS_MAX).needs("a count, from"),
+    check_option("UCI_Chess960", nullptr, nullptr, false).then(play_chess960),
+    spin_option("MultiPV", "MultiPV", &play.multipv, 1, 1, MULTIPV_MAX),
+    check_option("UCI_LimitStrength", "Limit Strength", &play.limit_strength, false),
+    spin_option("UCI_Elo", "Elo", &play.elo, ELO_DEFAULT, ELO_MIN, ELO_MAX),
+    check_option("Millisecond Clock", "Millisecond Clock", &play.millisecond_clock, false),
+    spin_option("Move Overhead", "Move Overhead", &play.move_overhead_ms, MOVE_OVERHEAD_DEFAULT_MS, 0,
+                MOVE_OVERHEAD_MAX_MS),
+    check_option("UCI_AnalyseMode", nullptr, &uci_analyse_mode, false),
+};
+const option_table session_options = {option_rows, static_cast<int>(sizeof(option_rows) / sizeof(option_rows[0]))};
 
 bool plans_to_the_millisecond() { return play.millisecond_clock || play.limit_strength; }
 
@@ -101,12 +140,11 @@ void reset_session(int mode)
     show_thinking = true;
     analyze_mode = false;
     force_mode = false;
-    book_enabled = true;
-    use_book = true;
-    pondering_enabled = false;
     ponder_ended = true;
-    play = {FULL_DEPTH, 3, true, {}, false, 0, 0, 0, MOVE_OVERHEAD_DEFAULT_MS, 1, false, ELO_DEFAULT};
-    chess960 = false;
-    search_threads = 1;
+    play = play_settings{};
+    play.depth = FULL_DEPTH;
+    play.seconds_per_move = 3;
+    play.plan_from_clock = true;
+    reset_options(session_options);
     new_game();
 }

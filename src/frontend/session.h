@@ -3,6 +3,7 @@
 // back as the program starts.
 #pragma once
 
+#include "frontend/options.h"
 #include "frontend/room.h"
 #include "search/limits.h"
 #include "search/timecontrol.h"
@@ -51,6 +52,13 @@ struct play_settings {
 extern play_settings play;
 // Threads of the searches that play or analyse (the Threads option).
 extern int search_threads;
+// The UCI option UCI_AnalyseMode: the interface analyses, and "go" never
+// answers from the book.
+extern bool uci_analyse_mode;
+
+// The options of both protocols, one row each, in the order of UCI's
+// "option" lines and xboard's features.
+extern const option_table session_options;
 
 // The limits of a search that plays a move by the play settings.
 search_limits play_limits();
@@ -80,9 +88,9 @@ const char *new_game_from_fen(const char *fen);
 // new_game, under the Chess960 rules.
 void new_chess960_game(int number);
 
-// Every setting as the program starts (thinking shown, the book on,
-// pondering off, three seconds a move, the clock planned from the time
-// controls), no line kept from a search, each room's own state reset, the
-// given protocol mode, and a new game. Start-up runs it; so do the tests
-// before each case.
+// Every setting as the program starts (thinking shown, three seconds a
+// move, the clock planned from the time controls, every option at its
+// default but Hash, whose size comes from quelmar.ini), no line kept from
+// a search, each room's own state reset, the given protocol mode, and a
+// new game. Start-up runs it; so do the tests before each case.
 void reset_session(int mode);

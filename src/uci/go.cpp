@@ -27,8 +27,6 @@ static long long playing_budget_ms;  // the budget once a ponder search is hit
 static bool bestmove_on_hold;        // "go infinite" or "go ponder" runs or waits
 static bool answer_waiting;          // its search has ended, the answer waits for the release
 
-bool uci_analyse_mode;  // cleared by the room's reset, which reset_session runs
-
 // Reads the number that follows `name` and a blank into *value; false
 // when the line does not name it or no number follows.
 static bool number_behind(const char *line, const char *name, long long *value)

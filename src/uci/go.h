@@ -15,8 +15,4 @@ void play_on_after_ponderhit();
 // Forgets a held answer, as the program starts.
 void forget_held_answer();
 
-// The option UCI_AnalyseMode: the interface analyses, and "go" never
-// answers from the book.
-extern bool uci_analyse_mode;
-
 void uci_go(char *line);

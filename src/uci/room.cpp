@@ -26,15 +26,9 @@ static const command_entry uci_commands[] = {
     {nullptr,      uci_default,    RUNS_AT_ONCE},
 };
 
-// As the program starts: no answer held, no analysis announced.
-static void reset_uci_room()
-{
-    forget_held_answer();
-    uci_analyse_mode = false;
-}
-
 // Every "go" gets its answer on the position it searched: the held one goes
-// out before a command that would search or change the position.
+// out before a command that would search or change the position; as the
+// program starts, no answer is held.
 const protocol_room uci_room = {
-    uci_commands, give_held_answer, nullptr, uci_apply_position, nullptr, give_held_answer, reset_uci_room,
+    uci_commands, give_held_answer, nullptr, uci_apply_position, nullptr, give_held_answer, forget_held_answer,
 };

@@ -7,11 +7,14 @@
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/notation.h"
+#include "frontend/options.h"
 #include "frontend/session.h"
 #include "frontend/shared_commands.h"
 #include "frontend/words.h"
 #include "search/level.h"
 #include "xboard/control.h"
+
+constexpr int HELP_INDENT = 17;  // the column of the explanations
 
 void console_help(char *)
 {
@@ -42,10 +45,9 @@ void console_help(char *)
                 "cores <x>........Search with x threads\n"
                 "clearh...........Clear the hash table\n"
                 "elo <n|off>......Play at the level of Elo n (%d to %d), or at full strength\n"
-                "msclock <on|off>.Plan each move's time from the clock to the millisecond\n"
-                "option <n>=<v>...Set an option: MultiPV, Limit Strength, Elo, Millisecond Clock,\n"
-                "                 Move Overhead\n",
+                "msclock <on|off>.Plan each move's time from the clock to the millisecond\n",
                 ELO_MIN, ELO_MAX);
+    print_xboard_option_names(session_options, "option <n>=<v>...Set an option:", HELP_INDENT);
 }
 
 void console_elo(char *line)

@@ -1,7 +1,6 @@
 #include "xboard/control.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -13,10 +12,10 @@
 #include "book/book.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
+#include "frontend/options.h"
 #include "frontend/session.h"
 #include "frontend/startup.h"
 #include "frontend/words.h"
-#include "search/level.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
@@ -50,11 +49,7 @@ void xboard_protover(char *)
     std::printf("feature myname=\"Quelmar %s\" variants=\"normal,fischerandom\" setboard=1 ping=1 time=1 usermove=1 "
                 "draw=0 reuse=1 analyze=1 colors=0 smp=1 memory=1 exclude=1\n",
                 version_text);
-    std::printf("feature option=\"MultiPV -spin 1 1 %d\"\n", MULTIPV_MAX);
-    std::printf("feature option=\"Limit Strength -check 0\"\n");
-    std::printf("feature option=\"Elo -spin %d %d %d\"\n", ELO_DEFAULT, ELO_MIN, ELO_MAX);
-    std::printf("feature option=\"Millisecond Clock -check 0\"\n");
-    std::printf("feature option=\"Move Overhead -spin %d 0 %d\"\n", MOVE_OVERHEAD_DEFAULT_MS, MOVE_OVERHEAD_MAX_MS);
+    print_xboard_options(session_options);
     std::printf("feature done=1\n");
 }
 
@@ -185,8 +180,6 @@ void xboard_memory(char *line)
         tt_resize(mb);
 }
 
-constexpr int OPTION_NAME_SIZE = 64;
-
 // A number out of its range takes the nearest value. The console says so
 // in the words of UCI's info lines; xboard expects no reply.
 static long long nearest_in_range(const char *name, const char *typed, int typed_len, long long v, long long min,
@@ -198,40 +191,9 @@ static long long nearest_in_range(const char *name, const char *typed, int typed
     return kept;
 }
 
-// "option NAME=VALUE", xboard's setting of an option the engine listed;
-// a spin out of its range takes the nearest value.
-void xboard_option(char *line)
-{
-    const char *p = after_word(line, "option");
-    const char *eq = p == nullptr ? nullptr : std::strchr(p, '=');
-    long long v;
-    const char *end = nullptr;
-    if (eq == nullptr || !read_integer(eq + 1, &v, &end)) {
-        std::printf("Error (bad option): %s\n", line);
-        return;
-    }
-    const char *typed = eq + 1;
-    while (std::isspace(static_cast<unsigned char>(*typed)))
-        typed++;
-    const int typed_len = static_cast<int>(end - typed);
-    while (*p == ' ')
-        p++;
-    char name[OPTION_NAME_SIZE];
-    std::snprintf(name, sizeof(name), "%.*s", static_cast<int>(eq - p), p);
-    if (std::strcmp(name, "MultiPV") == 0)
-        play.multipv = static_cast<int>(nearest_in_range(name, typed, typed_len, v, 1, MULTIPV_MAX));
-    else if (std::strcmp(name, "Limit Strength") == 0)
-        play.limit_strength = v != 0;
-    else if (std::strcmp(name, "Elo") == 0)
-        play.elo = static_cast<int>(nearest_in_range(name, typed, typed_len, v, ELO_MIN, ELO_MAX));
-    else if (std::strcmp(name, "Millisecond Clock") == 0)
-        play.millisecond_clock = v != 0;
-    else if (std::strcmp(name, "Move Overhead") == 0)
-        play.move_overhead_ms =
-            static_cast<int>(nearest_in_range(name, typed, typed_len, v, 0, MOVE_OVERHEAD_MAX_MS));
-    else
-        std::printf("Error (unknown option): %s\n", line);
-}
+// "option NAME=VALUE", xboard's setting of an option the engine listed,
+// and the console's; a spin out of its range takes the nearest value.
+void xboard_option(char *line) { set_option_from_xboard(session_options, line, protocol_mode == PROTOCOL_CONSOLE); }
 
 // "cores N": the threads of the searches, within 1 .. THREADS_MAX.
 void xboard_cores(char *line)

@@ -282,6 +282,11 @@ class TableAndBookCommands(ConsoleCase):
             ("option MultiPV=2", ""),
             ("option Elo=1000", ""),
             ("option Speed=2", "Error (unknown option): option Speed=2\n"),
+            # xboard's names, whole, in any case
+            ("option Elo Rating=1000", "Error (unknown option): option Elo Rating=1000\n"),
+            ("option UCI_Elo=1000", "Error (unknown option): option UCI_Elo=1000\n"),
+            ("option elo=799", "Elo 799 is out of range, set to 800\n"),
+            ("option move   overhead=-1", "Move Overhead -1 is out of range, set to 0\n"),
         ]
         for line, reply in cases:
             with self.subTest(line=line):

@@ -180,7 +180,7 @@ class Options(UciCase):
             ("setoption name Threads value 0", ["info string Threads 0 is out of range, set to 1"]),
             ("setoption name Threads", ["info string Threads needs a count, from 1 to 64"]),
             ("setoption name Threads value 1", []),
-            ("setoption name Style value Risky", []),
+            ("setoption name Style value Risky", ["info string No such option: Style"]),
             ("setoption name MultiPV value 64", []),
             ("setoption name MultiPV value 1", []),
             ("setoption name MultiPV value 0", ["info string MultiPV 0 is out of range, set to 1"]),
@@ -209,6 +209,29 @@ class Options(UciCase):
                 # a table of 1024 MB takes a while to clear on a loaded machine
                 self.assertEqual(self.sync(timeout=60), reply)
 
+    def test_an_option_is_named_by_its_whole_name_in_any_case(self):
+        cases = [
+            # another option's name inside a value or a longer name names nothing
+            ("setoption name Bar value /x/Hash", ["info string No such option: Bar"]),
+            ("setoption name SyzygyPath value /tb/Threads", ["info string No such option: SyzygyPath"]),
+            ("setoption name Foo value 3", ["info string No such option: Foo"]),
+            ("setoption name Hash Size value 3000", ["info string No such option: Hash Size"]),
+            ("setoption name MultiPVs value 0", ["info string No such option: MultiPVs"]),
+            ("setoption name Clear", ["info string No such option: Clear"]),
+            ("setoption name Clear Hash value 5", []),
+            ("setoption name", ["info string setoption needs the name of an option"]),
+            # any case, runs of blanks as one; the reply names the option as listed
+            ("setoption name multipv value 0", ["info string MultiPV 0 is out of range, set to 1"]),
+            ("setoption name MOVE   overhead   value 6000",
+             ["info string Move Overhead 6000 is out of range, set to 5000"]),
+            ("setoption name threads", ["info string Threads needs a count, from 1 to 64"]),
+            ("setoption name uci_elo value 3000", ["info string UCI_Elo 3000 is out of range, set to 2400"]),
+        ]
+        for line, reply in cases:
+            with self.subTest(line=line):
+                self.s.send(line)
+                self.assertEqual(self.sync(), reply)
+
     def test_own_book(self):
         self.assertTrue(self.book_answers())
         cases = [
@@ -219,6 +242,8 @@ class Options(UciCase):
             ("setoption name OwnBook value true\r", False),   # the CR stays in the value
             ("setoption name OwnBook value true", True),
             ("setoption name OwnBook", False),
+            ("setoption name ownbook value true", True),
+            ("setoption name OWNBOOK value false", False),
         ]
         for line, on in cases:
             with self.subTest(line=line):
@@ -291,6 +316,10 @@ class SeveralLines(UciCase):
         shown, best = self.lines_of_search(Position(king), "go depth 2")
         moves = len(Position(king).legal_moves())
         self.assertEqual([(d, k) for d, k, _ in shown], [(d, k) for d in (1, 2) for k in range(1, moves + 1)])
+        # the name in any case
+        self.s.send("setoption name multipv value 2", "position startpos moves e2e4")
+        shown, best = self.lines_of_search(pos, "go depth 2")
+        self.assertEqual([(d, k) for d, k, _ in shown], [(1, 1), (1, 2), (2, 1), (2, 2)])
         # back to one line: today's info lines, without "multipv"
         self.s.send("setoption name MultiPV value 1", "position startpos moves e2e4", "go depth 4")
         infos, best, _, _ = self.search(pos)

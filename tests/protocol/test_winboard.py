@@ -113,6 +113,10 @@ class Handshake(WinboardCase):
             ("cores 0", []), ("cores 99", []), ("cores 1", []),
             ("option Elo", ["Error (bad option): option Elo"]),
             ("option Style=1", ["Error (unknown option): option Style=1"]),
+            # the names whole, in any case; out of range in silence
+            ("option multipv=0", []), ("option MOVE  OVERHEAD=9999", []),
+            ("option Multi=2", ["Error (unknown option): option Multi=2"]),
+            ("option UCI_Elo=1000", ["Error (unknown option): option UCI_Elo=1000"]),
             ("exclude e2e4", []), ("include e2e4", []), ("exclude all", []), ("include all", []),
             ("exclude e2e5", ["Error (illegal move): exclude e2e5"]),
             ("include z9", ["Error (illegal move): include z9"]),
