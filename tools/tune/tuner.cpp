@@ -45,6 +45,7 @@ bool parse_line(const std::string &line, const label_rule &rule, std::string &fe
     if (open == std::string::npos || close == std::string::npos || close < open)
         return false;
     fen = line.substr(0, open);
+    fen.erase(fen.find_last_not_of(" \t") + 1);
     const std::string inside = line.substr(open + 1, close - open - 1);
     if (inside == "1-0" || inside == "0-1" || inside == "1/2-1/2") {
         label = inside == "1-0" ? 1.0 : inside == "0-1" ? 0.0 : 0.5;
