@@ -38,7 +38,7 @@ static inline uint64_t pawn_attacks(int s, uint64_t pawns)
 }
 
 // Fixed sets the terms look through.
-struct pawn_masks {
+struct tuned_masks {
     uint64_t front[2][64];        // the squares ahead on the file
     uint64_t passed_span[2][64];  // ahead on the file and both neighbours
     uint64_t neighbours[8];       // the files beside a file
@@ -46,9 +46,9 @@ struct pawn_masks {
     int distance[64][64];         // king steps between two squares
 };
 
-static pawn_masks make_pawn_masks()
+static tuned_masks make_masks()
 {
-    pawn_masks m{};
+    tuned_masks m{};
     for (int f = 0; f < 8; f++)
         m.neighbours[f] = (f > 0 ? FILE_A << (f - 1) : 0) | (f < 7 ? FILE_A << (f + 1) : 0);
     for (int sq = 0; sq < 64; sq++) {
@@ -76,7 +76,7 @@ static pawn_masks make_pawn_masks()
     }
     return m;
 }
-static const pawn_masks masks = make_pawn_masks();
+static const tuned_masks masks = make_masks();
 
 // The squares a slider reaches along four rays from first, up to and
 // including the first piece on each.
@@ -115,7 +115,7 @@ constexpr int mobility_first[7] = {0, 0, term::QUEEN_MOBILITY, term::BISHOP_MOBI
 // Arithmetic on the packed sum is unsigned, so that it wraps as the two
 // halves need and never overflows.
 template <bool tracing>
-struct score_sum {
+struct tuned_sum {
     uint32_t sum = 0;
     tuned_trace *trace = nullptr;
 
@@ -129,7 +129,7 @@ struct score_sum {
 };
 
 // What the passes over the pieces learn for the later terms.
-struct attack_state {
+struct tuned_attacks {
     uint64_t occupied;
     uint64_t own[2];             // each side's pieces, pawns and king included
     uint64_t pawns[2];
@@ -143,7 +143,7 @@ struct attack_state {
 };
 
 template <bool tracing>
-static void pieces_term(score_sum<tracing> &sum, attack_state &a, int s, int &phase)
+static void pieces_term(tuned_sum<tracing> &sum, tuned_attacks &a, int s, int &phase)
 {
     const int enemy = 1 - s;
     const uint64_t area = ~(pawn_attacks(enemy, a.pawns[enemy]) | a.pawns[s] | bit(king_of(s)));
@@ -179,13 +179,15 @@ static void pieces_term(score_sum<tracing> &sum, attack_state &a, int s, int &ph
         sum.add(s, term::BISHOP_PAIR);
 }
 
+// The terms of side s's pawns that depend on the pawns alone; returns
+// its passed pawns.
 template <bool tracing>
-static void pawns_term(score_sum<tracing> &sum, const attack_state &a, int s)
+static uint64_t pawn_structure_term(tuned_sum<tracing> &sum, int s, uint64_t own, uint64_t theirs)
 {
     const int enemy = 1 - s;
     const int k = kind_index(PAWN);
-    const uint64_t own = a.pawns[s], theirs = a.pawns[enemy];
-    const uint64_t enemy_pawn_attacks = a.by_kind[enemy][PAWN];
+    const uint64_t enemy_pawn_attacks = pawn_attacks(enemy, theirs);
+    uint64_t passed = 0;
     for (uint64_t set = own; set != 0;) {
         const int sq = pop_square(set);
         const int r = relative_rank(s, sq), f = sq & 7;
@@ -206,14 +208,63 @@ static void pawns_term(score_sum<tracing> &sum, const attack_state &a, int s)
             sum.add(s, term::BACKWARD_PAWN);
         else
             sum.add(s, term::UNSUPPORTED_PAWN);
+        if (!doubled && (masks.passed_span[s][sq] & theirs) == 0) {
+            sum.add(s, term::PASSED_PAWN + r);
+            passed |= bit(sq);
+        }
+    }
+    return passed;
+}
 
-        if (doubled || (masks.passed_span[s][sq] & theirs) != 0)
-            continue;
-        sum.add(s, term::PASSED_PAWN + r);
+// The pawn structure changes in few moves, so its sum and the passed pawns
+// are remembered by the pawn sets (per thread). A trace bypasses the cache.
+struct pawn_cache_entry {
+    uint64_t white, black;
+    uint64_t passed[2];
+    uint32_t sum;
+    bool used;  // an unused entry must not pass for a position without pawns
+};
+constexpr int PAWN_CACHE_BITS = 13;
+static __thread pawn_cache_entry pawn_cache[1 << PAWN_CACHE_BITS];
+
+template <bool tracing>
+static void pawns_term(tuned_sum<tracing> &sum, const tuned_attacks &a, uint64_t passed[2])
+{
+    if constexpr (tracing) {
+        for (int s = 0; s < 2; s++)
+            passed[s] = pawn_structure_term(sum, s, a.pawns[s], a.pawns[1 - s]);
+    } else {
+        const uint64_t white = a.pawns[0], black = a.pawns[1];
+        const uint64_t mix = (white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL);
+        pawn_cache_entry &e = pawn_cache[mix >> (64 - PAWN_CACHE_BITS)];
+        if (!e.used || e.white != white || e.black != black) {
+            tuned_sum<false> part;
+            e.passed[0] = pawn_structure_term(part, 0, white, black);
+            e.passed[1] = pawn_structure_term(part, 1, black, white);
+            e.white = white;
+            e.black = black;
+            e.sum = part.sum;
+            e.used = true;
+        }
+        sum.sum += e.sum;
+        passed[0] = e.passed[0];
+        passed[1] = e.passed[1];
+    }
+}
+
+// What a passed pawn gains from the pieces: its stop square, its path,
+// the kings' distances.
+template <bool tracing>
+static void passed_term(tuned_sum<tracing> &sum, const tuned_attacks &a, int s, uint64_t passed)
+{
+    const int enemy = 1 - s;
+    for (uint64_t set = passed; set != 0;) {
+        const int sq = pop_square(set);
+        const int r = relative_rank(s, sq);
+        const int stop = s == 0 ? sq - 8 : sq + 8;
         if (a.occupied & bit(stop))
             sum.add(s, term::PASSED_BLOCKED + r);
-        const uint64_t path = masks.front[s][sq];
-        if ((path & (a.occupied | a.attacked[enemy])) == 0)
+        if ((masks.front[s][sq] & (a.occupied | a.attacked[enemy])) == 0)
             sum.add(s, term::PASSED_FREE + r);
         sum.add(s, term::PASSED_OWN_KING + masks.distance[king_of(s)][stop]);
         sum.add(s, term::PASSED_ENEMY_KING + masks.distance[king_of(enemy)][stop]);
@@ -232,7 +283,7 @@ static inline int nearest_rank(int s, uint64_t set)
 // The safety of side s's king: safe checks and zone attacks of the enemy,
 // the pawns in front of it.
 template <bool tracing>
-static void king_term(score_sum<tracing> &sum, const attack_state &a, int s)
+static void king_term(tuned_sum<tracing> &sum, const tuned_attacks &a, int s)
 {
     const int enemy = 1 - s;
     const int ksq = king_of(s);
@@ -279,7 +330,7 @@ static void king_term(score_sum<tracing> &sum, const attack_state &a, int s)
 
 // Side s's attacks on the enemy's pieces.
 template <bool tracing>
-static void threats_term(score_sum<tracing> &sum, const attack_state &a, int s)
+static void threats_term(tuned_sum<tracing> &sum, const tuned_attacks &a, int s)
 {
     const int enemy = 1 - s;
     const uint64_t minors = a.by_kind[s][KNIGHT] | a.by_kind[s][BISHOP];
@@ -298,9 +349,9 @@ static void threats_term(score_sum<tracing> &sum, const attack_state &a, int s)
 template <bool tracing>
 static int evaluate_with(tuned_trace *trace)
 {
-    score_sum<tracing> sum;
+    tuned_sum<tracing> sum;
     sum.trace = trace;
-    attack_state a{};
+    tuned_attacks a{};
     a.occupied = ~squares_of(0);
     for (int s = 0; s < 2; s++) {
         for (int kind = KING; kind <= PAWN; kind++)
@@ -320,8 +371,10 @@ static int evaluate_with(tuned_trace *trace)
     int phase = 0;
     for (int s = 0; s < 2; s++)
         pieces_term(sum, a, s, phase);
+    uint64_t passed[2];
+    pawns_term(sum, a, passed);
     for (int s = 0; s < 2; s++) {
-        pawns_term(sum, a, s);
+        passed_term(sum, a, s, passed[s]);
         king_term(sum, a, s);
         threats_term(sum, a, s);
     }
