@@ -26,7 +26,7 @@ static const char usage[] =
     "  --held-out X          share of the positions held out for the report (0.1)\n"
     "  --threads N           (4)\n"
     "  --epochs N            full passes of Adam (1000)\n"
-    "  --rate X              Adam's step in centipawns, shrinking to a tenth (1.0)\n"
+    "  --rate X              Adam's step in centipawns, shrinking to a tenth (2.0)\n"
     "  --k X                 the logistic's scale; by default the one that fits\n"
     "                        the hand-set evaluation best\n"
     "  --result-weight X     label = X result + (1 - X) P(score) (0.5)\n"

@@ -63,7 +63,7 @@ double best_k_of_designed(const tuning_set &set);
 
 struct fit_options {
     int epochs = 1000;
-    double rate = 1.0;                    // Adam's step in centipawns
+    double rate = 2.0;                    // Adam's step in centipawns
     int threads = 4;
     std::vector<std::string> free_groups; // groups to fit (empty: all)
     int report_every = 100;               // epochs between progress lines on stderr (0: none)
