@@ -24,6 +24,8 @@ static inline int count(uint64_t set) { return __builtin_popcountll(set); }
 
 constexpr uint64_t FILE_A = 0x0101010101010101ULL;
 constexpr uint64_t FILE_H = FILE_A << 7;
+// a8, the square 0, is a light square, and so is every square of even row + file.
+constexpr uint64_t LIGHT_SQUARES = 0xAA55AA55AA55AA55ULL;
 
 // Rank counted from the side's own first rank (0) to its eighth (7);
 // squares run from a8 (0), so White's first rank is row 7.
@@ -166,6 +168,15 @@ static void pieces_term(tuned_sum<tracing> &sum, tuned_attacks &a, int s, int &p
                 a.queen_in_zone[enemy] |= kind == QUEEN;
                 sum.add(s, term::KING_ZONE_ATTACKS + k, count(zone));
             }
+            if (kind == KNIGHT || kind == BISHOP) {
+                const int r = relative_rank(s, sq);
+                const uint64_t reach_of_enemy_pawns = masks.passed_span[s][sq] & masks.neighbours[sq & 7];
+                if (r >= 3 && r <= 5 && (reach_of_enemy_pawns & a.pawns[enemy]) == 0 &&
+                    (attack_sets.pawn[enemy][sq] & a.pawns[s]) != 0)
+                    sum.add(s, term::OUTPOST + k);
+            }
+            if (kind == BISHOP)
+                sum.add(s, term::BISHOP_PAWNS, count(a.pawns[s] & ((bit(sq) & LIGHT_SQUARES) ? LIGHT_SQUARES : ~LIGHT_SQUARES)));
             if (kind == ROOK || kind == QUEEN) {
                 const uint64_t file = FILE_A << (sq & 7);
                 if ((file & all_pawns) == 0)

@@ -45,6 +45,7 @@ struct term_group {
 };
 
 // Every group in table order; each starts where the one before ends.
+// A change of the layout wants the weights fitted again (scripts/tune.sh).
 namespace term {
 constexpr int MATERIAL = 0;                                            // [kind]
 constexpr int PIECE_SQUARE = MATERIAL + PIECE_KINDS;                   // [kind][square from White's side]
@@ -72,7 +73,9 @@ constexpr int ROOK_OPEN_FILE = BISHOP_PAIR + 1;                        // no paw
 constexpr int ROOK_SEMI_OPEN_FILE = ROOK_OPEN_FILE + 1;                // no own pawn on the file
 constexpr int QUEEN_OPEN_FILE = ROOK_SEMI_OPEN_FILE + 1;
 constexpr int QUEEN_SEMI_OPEN_FILE = QUEEN_OPEN_FILE + 1;
-constexpr int PAWN_THREAT = QUEEN_SEMI_OPEN_FILE + 1;                  // [kind] attacked by a pawn
+constexpr int OUTPOST = QUEEN_SEMI_OPEN_FILE + 1;                      // [kind] on the 4th-6th rank, defended by a pawn, out of enemy pawns' reach
+constexpr int BISHOP_PAWNS = OUTPOST + PIECE_KINDS;                    // own pawns on the bishop's colour, per bishop
+constexpr int PAWN_THREAT = BISHOP_PAWNS + 1;                          // [kind] attacked by a pawn
 constexpr int MINOR_THREAT = PAWN_THREAT + PIECE_KINDS;                // [kind] attacked by a knight or bishop
 constexpr int ROOK_THREAT = MINOR_THREAT + PIECE_KINDS;                // [kind] attacked by a rook
 constexpr int HANGING = ROOK_THREAT + PIECE_KINDS;                     // a piece attacked and not defended
@@ -107,6 +110,8 @@ inline constexpr term_group term_groups[] = {
     {"rook_semi_open_file", term::ROOK_SEMI_OPEN_FILE, 1},
     {"queen_open_file", term::QUEEN_OPEN_FILE, 1},
     {"queen_semi_open_file", term::QUEEN_SEMI_OPEN_FILE, 1},
+    {"outpost", term::OUTPOST, PIECE_KINDS},
+    {"bishop_pawns", term::BISHOP_PAWNS, 1},
     {"pawn_threat", term::PAWN_THREAT, PIECE_KINDS},
     {"minor_threat", term::MINOR_THREAT, PIECE_KINDS},
     {"rook_threat", term::ROOK_THREAT, PIECE_KINDS},

@@ -1,11 +1,12 @@
 // The tuned evaluation's weights, (middlegame, endgame) pairs in the order
 // of tuned_terms.h. Written by quelmar_tune; do not edit by hand.
-// Fitted to 20000 positions, K 0.724356, seed 1, 0 epochs at rate 1, labels 0.5 result + 0.5 score (scale 400).
+// Fitted to 20000 positions, K 0.724356, seed 1, 0 epochs at rate 2, labels 0.5 result + 0.5 score (scale 400).
 #pragma once
 
 #include "eval/tuned_terms.h"
 
-inline constexpr score_pair tuned_weights[] = {
+inline constexpr int tuned_weights_written_for = 600;
+inline constexpr score_pair tuned_weights[term::COUNT] = {
     // material
     S(0, 0), S(900, 950), S(330, 330), S(320, 300), S(480, 520), S(85, 110),
     // piece_square: king (a8 .. h1 from White's side)
@@ -119,6 +120,10 @@ inline constexpr score_pair tuned_weights[] = {
     S(0, 0),
     // queen_semi_open_file
     S(0, 0),
+    // outpost
+    S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0),
+    // bishop_pawns
+    S(0, 0),
     // pawn_threat
     S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0),
     // minor_threat
@@ -130,5 +135,3 @@ inline constexpr score_pair tuned_weights[] = {
     // tempo
     S(0, 0),
 };
-static_assert(sizeof tuned_weights / sizeof tuned_weights[0] == term::COUNT,
-              "one weight for every term");

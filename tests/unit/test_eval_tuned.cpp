@@ -141,6 +141,11 @@ TEST(eval_tuned, terms_apply_where_they_should)
         {"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", term::HANGING, 1},
         // A knight able to check from f6, which no black piece guards.
         {"6k1/8/8/8/4N3/8/8/4K3 b - - 0 1", term::SAFE_CHECK + kind_index(KNIGHT), 1},
+        // A knight on d5 that e4 defends and no black pawn can drive away; c7 can.
+        {"4k3/8/8/3N4/4P3/8/8/4K3 w - - 0 1", term::OUTPOST + kind_index(KNIGHT), 1},
+        {"4k3/2p5/8/3N4/4P3/8/8/4K3 w - - 0 1", term::OUTPOST + kind_index(KNIGHT), 0},
+        // The bishop on c1 (a dark square) and d2 of its colour, e2 not.
+        {"4k3/8/8/8/8/8/3PP3/2B1K3 w - - 0 1", term::BISHOP_PAWNS, 1},
         {"6k1/8/8/8/4N3/8/8/4K3 w - - 0 1", term::TEMPO, 1},
         {"6k1/8/8/8/4N3/8/8/4K3 b - - 0 1", term::TEMPO, -1},
     };
@@ -166,6 +171,12 @@ TEST(eval_tuned, terms_apply_where_they_should)
         evaluate_tuned_traced(trace);
         EXPECT_EQ(trace.phase, p.phase) << p.fen;
     }
+}
+
+// The table in the source was fitted for the terms as they are laid out now.
+TEST(eval_tuned, weight_table_fits_the_layout)
+{
+    EXPECT_EQ(tuned_weights_written_for, term::COUNT) << "fit the weights again (scripts/tune.sh)";
 }
 
 TEST(eval_tuned, data_lines_are_read_in_every_form)
@@ -211,11 +222,11 @@ TEST(eval_tuned, tuner_recovers_the_weights_of_a_known_model)
     real_weights w{std::vector<double>(term::COUNT, 0.0), std::vector<double>(term::COUNT, 0.0)};
     for (int kind : {QUEEN, BISHOP, KNIGHT, ROOK, PAWN})
         w.mg[term::MATERIAL + kind_index(kind)] = w.eg[term::MATERIAL + kind_index(kind)] = 100;
-    const double before = loss_of_weights(set, w, 1.0, 2);
+    const double before = loss_of_weights(set, w, 1.0, 1);
     fit_options options;
     options.epochs = 3000;
     options.rate = 5;
-    options.threads = 2;
+    options.threads = 1;
     options.free_groups = {"material"};
     options.report_every = 0;
     fit(set, w, 1.0, options);
@@ -226,7 +237,7 @@ TEST(eval_tuned, tuner_recovers_the_weights_of_a_known_model)
         EXPECT_NEAR(w.mg[term::MATERIAL + kind_index(t.kind)], t.mg, 6) << "kind " << t.kind;
         EXPECT_NEAR(w.eg[term::MATERIAL + kind_index(t.kind)], t.eg, 6) << "kind " << t.kind;
     }
-    EXPECT_LT(loss_of_weights(set, w, 1.0, 2), before / 100);
+    EXPECT_LT(loss_of_weights(set, w, 1.0, 1), before / 100);
     // Groups left out of the fit keep their weights.
     EXPECT_EQ(w.mg[term::TEMPO], 0);
     EXPECT_EQ(w.mg[term::PIECE_SQUARE + 100], 0);

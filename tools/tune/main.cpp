@@ -109,6 +109,10 @@ int main(int argc, char **argv)
     std::printf("hand-set evaluation: K %.4f, loss %.7f fitted part, %.7f held out\n", k, loss_of_designed(train, k),
                 loss_of_designed(test, k));
 
+    if (start == "table" && tuned_weights_written_for != term::COUNT) {
+        std::fprintf(stderr, "the weight table was written for another layout of the terms: fit from the default start\n");
+        return 2;
+    }
     real_weights w = start == "table" ? weights_of_table(tuned_weights) : default_weights();
     std::printf("start (%s): loss %.7f fitted part, %.7f held out\n", start.c_str(),
                 loss_of_weights(train, w, k, options.threads), loss_of_weights(test, w, k, options.threads));

@@ -61,10 +61,9 @@ bool parse_line(const std::string &line, const label_rule &rule, std::string &fe
 static void in_threads(size_t n, int threads, const std::function<void(size_t, size_t, int)> &work)
 {
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; t++) {
-        const size_t begin = n * t / threads, end = n * (t + 1) / threads;
-        pool.emplace_back(work, begin, end, t);
-    }
+    for (int t = 1; t < threads; t++)
+        pool.emplace_back(work, n * t / threads, n * (t + 1) / threads, t);
+    work(0, n / threads, 0);  // the calling thread takes the first run
     for (std::thread &th : pool)
         th.join();
 }
@@ -341,8 +340,13 @@ std::string weights_header(const real_weights &w, const std::string &comment)
     std::istringstream lines(comment);
     for (std::string line; std::getline(lines, line);)
         out << "// " << line << "\n";
+    // Sized by the layout, so that a table written for another layout
+    // still compiles and can be fitted again; the count written says
+    // which layout it was (a unit test compares).
     out << "#pragma once\n\n#include \"eval/tuned_terms.h\"\n\n"
-           "inline constexpr score_pair tuned_weights[] = {\n";
+           "inline constexpr int tuned_weights_written_for = "
+        << term::COUNT << ";\n"
+           "inline constexpr score_pair tuned_weights[term::COUNT] = {\n";
     const auto pair = [&](int i) {
         return "S(" + std::to_string(std::lround(w.mg[i])) + ", " + std::to_string(std::lround(w.eg[i])) + ")";
     };
@@ -367,7 +371,6 @@ std::string weights_header(const real_weights &w, const std::string &comment)
         }
         out << "\n";
     }
-    out << "};\nstatic_assert(sizeof tuned_weights / sizeof tuned_weights[0] == term::COUNT,\n"
-           "              \"one weight for every term\");\n";
+    out << "};\n";
     return out.str();
 }
