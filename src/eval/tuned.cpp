@@ -20,7 +20,15 @@ static inline bool white_to_move() { return side_to_move == WHITE; }
 // Sides go by index here: 0 White, 1 Black.
 static inline int code_of(int s, int kind) { return s == 0 ? kind : -kind; }
 static inline uint64_t bit(int sq) { return uint64_t{1} << sq; }
-static inline int count(uint64_t set) { return __builtin_popcountll(set); }
+// Counted in registers: the build targets generic x86-64, where the
+// builtin is a library call, and the evaluation counts often.
+static inline int count(uint64_t set)
+{
+    set -= (set >> 1) & 0x5555555555555555ULL;
+    set = (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
+    set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((set * 0x0101010101010101ULL) >> 56);
+}
 
 constexpr uint64_t FILE_A = 0x0101010101010101ULL;
 constexpr uint64_t FILE_H = FILE_A << 7;
