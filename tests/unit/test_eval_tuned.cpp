@@ -179,6 +179,40 @@ TEST(eval_tuned, weight_table_fits_the_layout)
     EXPECT_EQ(tuned_weights_written_for, term::COUNT) << "fit the weights again (scripts/tune.sh)";
 }
 
+// The held-out share is whole runs of consecutive positions, each position
+// on one side only, the same for the same seed.
+TEST(eval_tuned, held_out_positions_come_in_whole_runs)
+{
+    tuning_set all;
+    all.first.push_back(0);
+    const size_t n = 20 * HELD_OUT_RUN + 500;
+    for (size_t i = 0; i < n; i++) {
+        all.entries.push_back({0, static_cast<int16_t>(i % 1000)});
+        all.first.push_back(static_cast<uint32_t>(all.entries.size()));
+        all.phase.push_back(0);
+        all.label.push_back(static_cast<float>(i));  // the position's number
+        all.designed.push_back(0);
+    }
+    tuning_set train, test, again_train, again_test;
+    split_set(all, 0.1, 7, train, test);
+    split_set(all, 0.1, 7, again_train, again_test);
+    EXPECT_EQ(test.label, again_test.label);
+    EXPECT_EQ(train.size() + test.size(), n);
+    std::vector<int> held_in_run(n / HELD_OUT_RUN + 1, 0);
+    for (size_t i = 0; i < test.size(); i++) {
+        const size_t number = static_cast<size_t>(test.label[i]);
+        held_in_run[number / HELD_OUT_RUN]++;
+        EXPECT_EQ(test.entries[test.first[i]].coefficient, static_cast<int16_t>(number % 1000));
+    }
+    int runs = 0;
+    for (size_t r = 0; r < held_in_run.size(); r++) {
+        const int whole = static_cast<int>(std::min(HELD_OUT_RUN, n - r * HELD_OUT_RUN));
+        EXPECT_TRUE(held_in_run[r] == 0 || held_in_run[r] == whole) << "run " << r;
+        runs += held_in_run[r] != 0;
+    }
+    EXPECT_EQ(runs, 2);  // a tenth of 21 runs
+}
+
 TEST(eval_tuned, data_lines_are_read_in_every_form)
 {
     label_rule rule;

@@ -121,8 +121,6 @@ tuning_set load_tuning_set(const std::string &path, const label_rule &rule, int 
 
 static void append_position(tuning_set &to, const tuning_set &from, size_t i)
 {
-    if (to.first.empty())
-        to.first.push_back(0);
     to.entries.insert(to.entries.end(), from.entries.begin() + from.first[i], from.entries.begin() + from.first[i + 1]);
     to.first.push_back(static_cast<uint32_t>(to.entries.size()));
     to.phase.push_back(from.phase[i]);
@@ -132,22 +130,28 @@ static void append_position(tuning_set &to, const tuning_set &from, size_t i)
 
 void split_set(const tuning_set &all, double held_out, uint64_t seed, tuning_set &train, tuning_set &test)
 {
-    std::vector<size_t> order(all.size());
-    for (size_t i = 0; i < order.size(); i++)
+    // Whole runs of consecutive positions are held out, not single ones:
+    // a game's positions follow each other in the file and are alike, so
+    // that a split inside games would flatter the held-out loss.
+    const size_t run = HELD_OUT_RUN;
+    const size_t runs = (all.size() + run - 1) / run;
+    std::vector<size_t> order(runs);
+    for (size_t i = 0; i < runs; i++)
         order[i] = i;
     std::mt19937_64 rng(seed);
     // A Fisher-Yates shuffle of our own: std::shuffle's draws differ between libraries.
-    for (size_t i = order.size(); i > 1; i--)
+    for (size_t i = runs; i > 1; i--)
         std::swap(order[i - 1], order[rng() % i]);
-    const size_t test_count = static_cast<size_t>(static_cast<double>(all.size()) * held_out);
+    const size_t test_runs = static_cast<size_t>(std::llround(static_cast<double>(runs) * held_out));
+    std::vector<bool> held(runs, false);
+    for (size_t n = 0; n < test_runs; n++)
+        held[order[n]] = true;
     train = tuning_set{};
     test = tuning_set{};
-    for (size_t n = 0; n < order.size(); n++)
-        append_position(n < test_count ? test : train, all, order[n]);
-    if (train.first.empty())
-        train.first.push_back(0);
-    if (test.first.empty())
-        test.first.push_back(0);
+    train.first.push_back(0);
+    test.first.push_back(0);
+    for (size_t i = 0; i < all.size(); i++)
+        append_position(held[i / run] ? test : train, all, i);
 }
 
 real_weights weights_of_table(const score_pair *table)

@@ -43,7 +43,9 @@ bool parse_line(const std::string &line, const label_rule &rule, std::string &fe
 // position in threads; a position the engine refuses is skipped.
 tuning_set load_tuning_set(const std::string &path, const label_rule &rule, int threads, size_t limit);
 
-// Splits off a held-out share of the positions, shuffled by seed.
+// Splits off a held-out share of the positions, in runs of HELD_OUT_RUN
+// consecutive positions (a few games) chosen by seed.
+constexpr size_t HELD_OUT_RUN = 1000;
 void split_set(const tuning_set &all, double held_out, uint64_t seed, tuning_set &train, tuning_set &test);
 
 // Weights as the tuner holds them: middlegame and endgame values apart.
