@@ -30,7 +30,9 @@ long long play_budget_ms()
     if (play.plan_from_clock && plans_to_the_millisecond())
         return play.planned_ms;
     const long long ms = static_cast<long long>(play.seconds_per_move) * 1000;
-    if (!play.plan_from_clock && play.seconds_per_move < ONE_HOUR_S)
+    if (play.plan_from_clock)
+        return ms < play.clock_cap_ms ? ms : play.clock_cap_ms;
+    if (play.seconds_per_move < ONE_HOUR_S)
         return fixed_move_budget(ms);
     return ms;
 }
@@ -105,7 +107,7 @@ void reset_session(int mode)
     use_book = true;
     pondering_enabled = false;
     ponder_ended = true;
-    play = {FULL_DEPTH, 3, true, {}, false, 0, 0, 0, MOVE_OVERHEAD_DEFAULT_MS, 1, false, ELO_DEFAULT};
+    play = {FULL_DEPTH, 3, true, {}, MAX_BUDGET_MS, false, 0, 0, 0, MOVE_OVERHEAD_DEFAULT_MS, 1, false, ELO_DEFAULT};
     chess960 = false;
     search_threads = 1;
     new_game();

@@ -114,6 +114,8 @@ void xboard_otim(char *line)
         const time_plan plan = plan_time(play.clock);
         play.seconds_per_move = plan.seconds;
         play.depth = plan.depth;
+        play.clock_cap_ms =
+            fit_to_clock(MAX_BUDGET_MS, play.time_left_ms, play.clock.moves_to_go, play.move_overhead_ms);
     }
     count_down_to_control(play.clock);
 }
@@ -150,6 +152,8 @@ void xboard_level(char *line)
     }
     play.clock.moves_to_go = play.clock.moves_per_control;
     play.plan_from_clock = true;
+    // The clock of the new control comes with the next "time".
+    play.clock_cap_ms = MAX_BUDGET_MS;
 }
 
 void xboard_sd(char *line)
