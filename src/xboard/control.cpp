@@ -170,8 +170,8 @@ void xboard_st(char *line)
     play.plan_from_clock = false;
 }
 
-// "memory N": the megabytes xboard allows the engine, nearly all of them
-// the table's (it takes less than its nominal size). xboard sends it before
+// "memory N": the megabytes xboard allows the engine, all of them the
+// table's nominal size (it takes 0.44 of that). xboard sends it before
 // every game: the table is kept when its size stays, and the memory of a
 // freed one is not always given back.
 void xboard_memory(char *line)
