@@ -69,7 +69,9 @@ long long play_budget_ms()
     if (play.plan_from_clock && plans_to_the_millisecond())
         return play.planned_ms;
     const long long ms = static_cast<long long>(play.seconds_per_move) * 1000;
-    if (!play.plan_from_clock && play.seconds_per_move < ONE_HOUR_S)
+    if (play.plan_from_clock)
+        return ms < play.clock_cap_ms ? ms : play.clock_cap_ms;
+    if (play.seconds_per_move < ONE_HOUR_S)
         return fixed_move_budget(ms);
     return ms;
 }
@@ -145,6 +147,7 @@ void reset_session(int mode)
     play.depth = FULL_DEPTH;
     play.seconds_per_move = 3;
     play.plan_from_clock = true;
+    play.clock_cap_ms = MAX_BUDGET_MS;
     reset_options(session_options);
     new_game();
 }

@@ -59,7 +59,8 @@ struct go_clock {
 
 // The limits of a "go": the session's depth and time per move, changed by
 // the line's words in this order, the first limit reached ending the
-// search. A clock given on the line plans the move, depth cap included.
+// search. A clock given on the line plans the move, depth cap included,
+// within the time it leaves.
 static search_limits limits_of_go(const char *line)
 {
     search_limits limits;
@@ -110,7 +111,9 @@ static search_limits limits_of_go(const char *line)
     else if (plan_from_clock && plans_to_the_millisecond())
         limits.budget_ms =
             plan_move_ms(clock.time_ms[own], clock.inc_ms[own], clock.moves_to_go, play.move_overhead_ms);
-    else if (!plan_from_clock && seconds < ONE_HOUR_S)
+    else if (plan_from_clock)
+        limits.budget_ms = fit_to_clock(ms, clock.time_ms[own], clock.moves_to_go, play.move_overhead_ms);
+    else if (seconds < ONE_HOUR_S)
         limits.budget_ms = fixed_move_budget(ms);
     else
         limits.budget_ms = ms;

@@ -41,7 +41,7 @@ void console_help(char *)
                 "perft............Tests the move generator\n"
                 "help.............Show this help\n"
                 "quit.............Exit the program\n"
-                "seth <x>.........Set hash table size to x Mb\n"
+                "seth <x>.........Set hash table size to x Mb (the table takes 0.44 x Mb)\n"
                 "cores <x>........Search with x threads\n"
                 "clearh...........Clear the hash table\n"
                 "elo <n|off>......Play at the level of Elo n (%d to %d), or at full strength\n"

@@ -112,6 +112,8 @@ void xboard_otim(char *line)
         const time_plan plan = plan_time(play.clock);
         play.seconds_per_move = plan.seconds;
         play.depth = plan.depth;
+        play.clock_cap_ms =
+            fit_to_clock(MAX_BUDGET_MS, play.time_left_ms, play.clock.moves_to_go, play.move_overhead_ms);
     }
     count_down_to_control(play.clock);
 }
@@ -148,6 +150,8 @@ void xboard_level(char *line)
     }
     play.clock.moves_to_go = play.clock.moves_per_control;
     play.plan_from_clock = true;
+    // The clock of the new control comes with the next "time".
+    play.clock_cap_ms = MAX_BUDGET_MS;
 }
 
 void xboard_sd(char *line)
@@ -164,8 +168,8 @@ void xboard_st(char *line)
     play.plan_from_clock = false;
 }
 
-// "memory N": the megabytes xboard allows the engine, nearly all of them
-// the table's (it takes less than its nominal size). xboard sends it before
+// "memory N": the megabytes xboard allows the engine, all of them the
+// table's nominal size (it takes 0.44 of that). xboard sends it before
 // every game: the table is kept when its size stays, and the memory of a
 // freed one is not always given back.
 void xboard_memory(char *line)

@@ -47,7 +47,7 @@ HELP_LINES = [
     "perft............Tests the move generator",
     "help.............Show this help",
     "quit.............Exit the program",
-    "seth <x>.........Set hash table size to x Mb",
+    "seth <x>.........Set hash table size to x Mb (the table takes 0.44 x Mb)",
     "cores <x>........Search with x threads",
     "clearh...........Clear the hash table",
     "elo <n|off>......Play at the level of Elo n (800 to 2400), or at full strength",

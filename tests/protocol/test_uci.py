@@ -485,6 +485,22 @@ class Go(UciCase):
         self.assertGreater(took, 0.9)
         self.assertLess(took, 1.5)
 
+    def test_a_move_never_takes_more_than_the_clock_leaves(self):
+        # The whole-second rules give a second, or an increment larger than
+        # the time left; the answer comes within the time left, after a
+        # search of most of it when the move has the clock to itself.
+        cases = [
+            ("go wtime 800 btime 800 movestogo 1", 0.5, 0.8),
+            ("go wtime 1000 btime 1000 movestogo 40", 0, 0.2),
+            ("go wtime 3000 btime 3000 winc 5000 binc 5000", 2.0, 3.0),
+        ]
+        for line, at_least, below in cases:
+            with self.subTest(line=line):
+                self.s.send("position startpos moves e2e4 e7e5", line)
+                infos, best, ponder, took = self.search(self.pos)
+                self.assertGreaterEqual(took, at_least)
+                self.assertLess(took, below)
+
     def test_the_increment_is_that_of_the_side_the_engine_plays(self):
         # White to move with no increment of its own: 100 / 45 = 2 s, never
         # Black's 30 s increment on top.
