@@ -269,7 +269,10 @@ void xboard_variant(char *line)
 }
 
 // The FEN starts behind the command word. A refused one leaves the game
-// as it was; xboard shows the user the line it asks for.
+// as it was; xboard shows the user the line it asks for. The line names
+// the text refused, by which an interface tells its own probe (pychess
+// stops its analyzer with an empty board) from a user's position; a
+// carriage return and what follows it are left out, to keep it one line.
 void xboard_setboard(char *line)
 {
     const char *p = line;
@@ -280,10 +283,19 @@ void xboard_setboard(char *line)
     const char *why = new_game_from_fen(p);
     if (why == nullptr)
         return;
-    if (protocol_mode == PROTOCOL_WINBOARD)
-        std::printf("tellusererror Illegal position\n");
-    else
+    if (protocol_mode != PROTOCOL_WINBOARD) {
         std::printf("Illegal position: %s\n", why);
+        return;
+    }
+    while (*p == ' ' || *p == '\t')
+        p++;
+    int len = static_cast<int>(std::strcspn(p, "\r"));
+    while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\t'))
+        len--;
+    if (len == 0)
+        std::printf("tellusererror Illegal position: %s\n", why);
+    else
+        std::printf("tellusererror Illegal position: %.*s\n", len, p);
 }
 
 // During analysis it lists the book moves, as xboard asks; otherwise it
