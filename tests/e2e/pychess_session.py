@@ -159,6 +159,10 @@ async def discover(path, protocol):
     if engine is None:
         fail("%s is not in pychess's engine list after discovery" % name)
         return None
+    others = [e["name"] for e in discoverer.getEngines() if e is not engine]
+    if others:
+        fail("pychess also lists %s: the session should see only the engine "
+             "it is given" % ", ".join(others))
     options = [o.get("name") for o in engine.get("options", [])]
     say("pychess: engine_discovered %r in %.1f s: protocol=%s analyze=%s "
         "recheck=%s options=%s" % (name, seconds, engine.get("protocol"),

@@ -134,8 +134,16 @@ def run_session(protocol, scratch, quelmar, display, python):
     os.makedirs(engines)
     engine = os.path.join(engines, "quelmar")
     shutil.copy2(quelmar, engine)
+    # pychess adds every engine it knows of that it finds on PATH (and its
+    # own, through python3 on PATH) and discovers them all before it saves
+    # its list; on two cores, with other chess engines installed, that
+    # outlasts the discovery's wait.  The session's PATH is an empty folder
+    # of its own: pychess sees the engine it is given and nothing else.
+    path = os.path.join(workdir, "bin")
+    os.makedirs(path)
     env = gui_environment(display, home)
     env.update({
+        "PATH": path,
         "XDG_CONFIG_HOME": os.path.join(home, ".config"),
         "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
         "XDG_CACHE_HOME": os.path.join(home, ".cache"),
