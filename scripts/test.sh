@@ -66,10 +66,17 @@ ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L "unit|protocol
 echo "== searches in several threads, ThreadSanitizer build"
 ctest --test-dir build/tsan --output-on-failure -R "protocol.test_threads"
 
-echo "== unit tests under valgrind memcheck, debug build"
+# valgrind and the fuzzers each keep one core busy and wait on no clock,
+# so they run side by side; the fuzzers' report comes after valgrind's.
+echo "== unit tests under valgrind memcheck, debug build; fuzzing, a short pass of each target"
+fuzz_log=$(mktemp)
+scripts/fuzz.sh 500 >"$fuzz_log" 2>&1 &
+fuzz_pid=$!
 filter=$(IFS=:; echo "-${valgrind_leaves_out[*]}")
+status=0
 valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
-    build/debug/tests/unit_tests --gtest_brief=1 --gtest_filter="$filter"
-
-echo "== fuzzing, a short pass of each target"
-scripts/fuzz.sh 500
+    build/debug/tests/unit_tests --gtest_brief=1 --gtest_filter="$filter" || status=1
+wait "$fuzz_pid" || status=1
+cat "$fuzz_log"
+rm -f "$fuzz_log"
+exit $status
