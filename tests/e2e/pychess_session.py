@@ -409,7 +409,7 @@ async def analyse_game(engine):
             fail("ply %d (%s): no analysis" % (board.ply, fen))
             continue
         last_board, last = mine[-1]
-        _, pv, score, depth, _ = last[0]
+        pv = last[0][1]
         try:
             moves = listToMoves(last_board, pv, validate=True)
         except ParsingError as e:
