@@ -257,8 +257,12 @@ void xboard_variant(char *line)
 }
 
 // The FEN starts behind the command word. A refused one leaves the game
-// as it was; xboard shows the user the line it asks for. The console says
-// which castling letters named no rook; xboard has no reply for it.
+// as it was; xboard shows the user the line it asks for. The line names
+// the text refused, by which an interface tells its own probe (pychess
+// stops its analyzer with an empty board) from a user's position; a
+// carriage return and what follows it are left out, to keep it one line.
+// The console says which castling letters named no rook; xboard has no
+// reply for it.
 void xboard_setboard(char *line)
 {
     const char *p = line;
@@ -272,10 +276,19 @@ void xboard_setboard(char *line)
             std::printf("Castling rights dropped (no rook to castle with): %s\n", dropped_castling_letters());
         return;
     }
-    if (protocol_mode == PROTOCOL_WINBOARD)
-        std::printf("tellusererror Illegal position\n");
-    else
+    if (protocol_mode != PROTOCOL_WINBOARD) {
         std::printf("Illegal position: %s\n", why);
+        return;
+    }
+    while (*p == ' ' || *p == '\t')
+        p++;
+    int len = static_cast<int>(std::strcspn(p, "\r"));
+    while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\t'))
+        len--;
+    if (len == 0)
+        std::printf("tellusererror Illegal position: %s\n", why);
+    else
+        std::printf("tellusererror Illegal position: %.*s\n", len, p);
 }
 
 // During analysis it lists the book moves, as xboard asks; otherwise it

@@ -44,7 +44,8 @@ FEATURES = ['feature done=0',
             'feature done=1']
 # Set-ups the engine refuses, with the reason it gives: the console prints
 # "Illegal position: <reason>", UCI "info string Illegal position:
-# <reason>", xboard "tellusererror Illegal position"; the game goes on.
+# <reason>", xboard "tellusererror Illegal position: <the text>"; the
+# game goes on.
 REFUSED_FENS = [
     ("", "no position given"),
     ("xyz", "'x' is neither a piece letter nor a digit 1-8"),

@@ -207,10 +207,10 @@ class Playing(WinboardCase):
         self.s.send("new", "force", "usermove e2e4")
         self.assertEqual(self.sync(), [])
         pos = Position().play("e2e4")
-        for fen, _ in REFUSED_FENS:
+        for fen, why in REFUSED_FENS:
             with self.subTest(fen=fen):
                 self.s.send("setboard " + fen)
-                self.assertEqual(self.sync(), ["tellusererror Illegal position"])
+                self.assertEqual(self.sync(), ["tellusererror Illegal position: " + (fen or why)])
                 self.assert_board(pos)
         # still the game of "new": the book answers, without thinking
         self.s.send("go")
