@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "board/board.h"
+#include "book/polyglot.h"
 
 // 22 lines from the start position as {from, to} plies; the plies not
 // written are {0, 0}, so every line ends with one.
@@ -80,6 +81,10 @@ static int random_index(int low, int count)
 
 bool book_move(move *chosen)
 {
+    // A book file, once set, is the whole book: where it has no move the
+    // engine searches.
+    if (book_file_loaded())
+        return book_file_move(chosen);
     int candidates[BOOK_LINES][2];
     const int count = book_candidates(candidates);
     if (count == 0)
