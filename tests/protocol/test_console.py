@@ -52,8 +52,8 @@ HELP_LINES = [
     "clearh...........Clear the hash table",
     "elo <n|off>......Play at the level of Elo n (800 to 2400), or at full strength",
     "msclock <on|off>.Plan each move's time from the clock to the millisecond",
-    "option <n>=<v>...Set an option: MultiPV, Limit Strength, Elo, Millisecond Clock,",
-    "                 Move Overhead",
+    "option <n>=<v>...Set an option: BookFile, Book Best Move, MultiPV,",
+    "                 Limit Strength, Elo, Millisecond Clock, Move Overhead",
 ]
 
 SETH_REPLY = "\n".join(SETH_USAGE) + "\n"

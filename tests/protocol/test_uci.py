@@ -19,6 +19,8 @@ EXE = None
 ID_RE = re.compile(
     r"\A\nid name Quelmar v1\.64\nid author [^\n]+\n"
     + re.escape("option name OwnBook type check default true\n"
+                "option name BookFile type string default <empty>\n"
+                "option name Book Best Move type check default false\n"
                 "option name Ponder type check default false\n"
                 "option name Hash type spin default 16 min 1 max 1024\n"
                 "option name Clear Hash type button\n"
