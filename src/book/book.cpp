@@ -47,8 +47,29 @@ static bool line_matches_game(int l)
     return true;
 }
 
+// The book file's moves, when one is set, as the candidates.
+static int book_file_candidates(int candidates[BOOK_LINES][2])
+{
+    if (chess960 && !book_file_is_chess960())
+        return 0;
+    move moves[BOOK_FILE_MOVES_MAX];
+    int weights[BOOK_FILE_MOVES_MAX];
+    const int found = book_file_moves(moves, weights);
+    int count = 0;
+    for (int i = 0; i < found && count < BOOK_LINES; i++) {
+        if (weights[i] == 0)
+            continue;
+        candidates[count][0] = moves[i].from;
+        candidates[count][1] = moves[i].to;
+        count++;
+    }
+    return count;
+}
+
 int book_candidates(int candidates[BOOK_LINES][2])
 {
+    if (book_file_loaded())
+        return book_file_candidates(candidates);
     int count = 0;
     // A line has BOOK_LINE_PLIES plies; past them there is nothing to offer.
     // The lines start from standard chess's start position: a Chess960
