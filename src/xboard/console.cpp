@@ -4,15 +4,20 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/makemove.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/notation.h"
 #include "frontend/options.h"
+#include "frontend/san.h"
 #include "frontend/session.h"
 #include "frontend/shared_commands.h"
 #include "frontend/words.h"
 #include "search/level.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
 #include "xboard/control.h"
+#include "xboard/ponder.h"
 
 constexpr int HELP_INDENT = 17;  // the column of the explanations
 
@@ -93,6 +98,52 @@ void console_xboard(char *line) { enter_protocol(PROTOCOL_WINBOARD, line); }
 
 void console_uci(char *line) { enter_protocol(PROTOCOL_UCI, line); }
 
+// A move in algebraic notation is read on the game's board, which a
+// running search does not show: the line waits for the search (pondering
+// ends, as a move does, and the line runs once the guess is taken back).
+// Read, it is played as the coordinate move. False when the word is not
+// written as a move.
+static bool read_san_move(const char *word, char *line)
+{
+    move m;
+    if (read_san(word, &m) == SAN_NOT_SAN)
+        return false;
+    if (search_active > 0) {
+        if (is_pondering && !ponder_ended) {
+            is_pondering = false;
+            ponder_hit = false;
+            note_ponder_interrupt(line);
+            stop_now();
+            return true;
+        }
+        if (analyze_mode)
+            stop_now();
+        defer_line(line);
+        return true;
+    }
+    // A ponder search that ended by itself leaves its guess on the board.
+    if (is_pondering) {
+        is_pondering = false;
+        unmake_move();
+        ply = 0;
+    }
+    switch (read_san(word, &m)) {
+    case SAN_ONE_MOVE: {
+        char usermove_line[sizeof("usermove ") - 1 + INPUT_LINE_SIZE];
+        std::snprintf(usermove_line, sizeof(usermove_line), "usermove %s", format_move(m));
+        execute_command("usermove", usermove_line);
+        break;
+    }
+    case SAN_AMBIGUOUS:
+        std::printf("Illegal move (ambiguous): %s\n", word);
+        break;
+    default:
+        std::printf("Illegal move: %s\n", word);
+        break;
+    }
+    return true;
+}
+
 void console_default(char *line)
 {
     char word[INPUT_WORD_SIZE];
@@ -102,5 +153,7 @@ void console_default(char *line)
         execute_command("usermove", usermove_line);
         return;
     }
+    if (std::sscanf(line, "%4095s", word) == 1 && read_san_move(word, line))
+        return;
     xboard_default(line);
 }
