@@ -7,10 +7,8 @@ the document that the polyglot package installs."""
 
 import collections
 import os
-import random
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -20,72 +18,12 @@ from engine_session import EngineSession, PROMPT, executable_from_argv
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from matchkit.polyglot_book import FORMAT_DOC, book_key, format_numbers, read_book, write_games  # noqa: E402
 from matchkit.rules import Position  # noqa: E402
 
 EXE = None
 POLYGLOT = shutil.which("polyglot") or ("/usr/games/polyglot" if os.path.exists("/usr/games/polyglot") else None)
-FORMAT_DOC = "/usr/share/doc/polyglot/book_format.html"
 DRAWS = 1000
-
-
-def format_numbers():
-    with open(FORMAT_DOC) as f:
-        numbers = [int(n, 16) for n in re.findall(r"U64\(0x([0-9A-Fa-f]{16})\)", f.read())]
-    assert len(numbers) == 781, len(numbers)
-    return numbers
-
-
-def book_key(pos, numbers):
-    kinds = "pPnNbBrRqQkK"
-    key = 0
-    for s, p in enumerate(pos.board):
-        if p != ".":
-            key ^= numbers[64 * kinds.index(p) + s]
-    for i, right in enumerate("KQkq"):
-        if right in pos.castling:
-            key ^= numbers[768 + i]
-    if pos.ep is not None:
-        pawn = pos.ep + (-8 if pos.side == "w" else 8)
-        own = "P" if pos.side == "w" else "p"
-        if any(0 <= pawn + d < 64 and (pawn + d) // 8 == pawn // 8 and pos.board[pawn + d] == own for d in (-1, 1)):
-            key ^= numbers[772 + pos.ep % 8]
-    if pos.side == "w":
-        key ^= numbers[780]
-    return key
-
-
-def read_book(path):
-    """{key: [(move, weight)]} with castling as the king's two-file move."""
-    book = collections.defaultdict(list)
-    with open(path, "rb") as f:
-        data = f.read()
-    for at in range(0, len(data), 16):
-        key, code, weight, _ = struct.unpack(">QHHI", data[at:at + 16])
-        name = lambda s: "abcdefgh"[s % 8] + str(s // 8 + 1)
-        text = name(code >> 6 & 63) + name(code & 63) + " nbrq"[code >> 12 & 7].strip()
-        text = {"e1h1": "e1g1", "e1a1": "e1c1", "e8h8": "e8g8", "e8a8": "e8c8"}.get(text, text)
-        book[key].append((text, weight))
-    return book
-
-
-def write_games(path, count, seed):
-    """Short games from a few openings: each ply picks one of the first
-    legal moves, so that positions repeat across games with varied
-    results."""
-    rng = random.Random(seed)
-    with open(path, "w") as f:
-        for g in range(count):
-            pos = Position()
-            sans = []
-            for ply in range(10):
-                moves = sorted(pos.legal_moves())
-                choices = ["e2e4", "d2d4", "g1f3", "c2c4"] if ply == 0 else moves[:3]
-                m = rng.choice(choices[:3] if ply == 0 else choices)
-                sans.append(("%d. " % (ply // 2 + 1) if ply % 2 == 0 else "") + pos.san(m))
-                pos.push(m)
-            result = rng.choice(["1-0", "1-0", "0-1", "1/2-1/2"])
-            f.write('[Event "book test %d"]\n[White "a"]\n[Black "b"]\n[Result "%s"]\n\n%s %s\n\n'
-                    % (g, result, " ".join(sans), result))
 
 
 @unittest.skipIf(POLYGLOT is None or not os.path.exists(FORMAT_DOC), "needs Debian's polyglot")
