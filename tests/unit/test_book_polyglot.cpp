@@ -142,6 +142,57 @@ TEST(polyglot_book, the_draw_follows_the_weights_and_best_takes_the_heaviest)
     EXPECT_EQ(pick_book_index(none, 0, true, 5), -1);
 }
 
+// A header of key-0 entries whose other 8 bytes carry text, as xboard's
+// book editor writes it, then the entries.
+static std::string write_book_with_header(const char *name, const std::string &header, const entry &e)
+{
+    const std::string body_path = write_book("body.bin", {e});
+    std::string bytes;
+    for (size_t at = 0; at < header.size(); at += 8) {
+        put(bytes, 0, 8);
+        std::string chunk = header.substr(at, 8);
+        chunk.resize(8, '\0');
+        bytes += chunk;
+    }
+    std::FILE *in = std::fopen(body_path.c_str(), "rb");
+    char body[16];
+    EXPECT_EQ(std::fread(body, 1, 16, in), 16u);
+    std::fclose(in);
+    bytes.append(body, 16);
+    const std::string path = testing::TempDir() + name;
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+TEST(polyglot_book, a_chess960_game_plays_only_from_a_chess960_book)
+{
+    const char *fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    set_fen(fen);
+    const entry e4 = {polyglot_key(), "e2e4", 1};
+    const struct {
+        std::string path;
+        bool chess960_book;
+    } cases[] = {
+        {write_book("standard.bin", {e4}), false},
+        {write_book_with_header("normal.bin", "@PG@\n1.0\n1\nnormal\n", e4), false},
+        {write_book_with_header("frc.bin", "@PG@\n1.0\n2\nnormal\nfischerandom\n", e4), true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(load_book_file(c.path.c_str()), nullptr) << c.path;
+        EXPECT_EQ(book_file_is_chess960(), c.chess960_book) << c.path;
+        for (const bool in_chess960 : {false, true}) {
+            set_fen(fen);
+            chess960 = in_chess960;
+            move m;
+            EXPECT_EQ(book_file_move(&m), !in_chess960 || c.chess960_book) << c.path << " " << in_chess960;
+        }
+        chess960 = false;
+    }
+    load_book_file("");
+}
+
 TEST(polyglot_book, damaged_or_missing_files_are_refused_and_none_is_held)
 {
     const std::string good = write_book("good.bin", {{1, "e2e4", 1}});
