@@ -105,6 +105,12 @@ static bool fits(const san_text &t, const move &m)
     return t.promote == 0 || reaches_last_rank;
 }
 
+bool is_san_text(const char *word)
+{
+    san_text t;
+    return parse_san(word, &t);
+}
+
 san_reading read_san(const char *word, move *found)
 {
     san_text t;

@@ -11,6 +11,9 @@ enum san_reading {
     SAN_AMBIGUOUS,  // several legal moves fit it
 };
 
+// Whether word is written as a move in this notation; the board is not
+// read, so a search may be running.
+bool is_san_text(const char *word);
 // Reads word: a piece letter (K, Q, R, B, N; none for a pawn), the file,
 // rank or square it leaves when needed, an optional capture mark "x", the
 // square it reaches, a promotion piece ("=Q" or "Q"; none means a queen),

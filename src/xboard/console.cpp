@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "board/makemove.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/notation.h"
@@ -15,9 +14,7 @@
 #include "frontend/words.h"
 #include "search/level.h"
 #include "search/search.h"
-#include "search/timecontrol.h"
 #include "xboard/control.h"
-#include "xboard/ponder.h"
 
 constexpr int HELP_INDENT = 17;  // the column of the explanations
 
@@ -99,34 +96,18 @@ void console_xboard(char *line) { enter_protocol(PROTOCOL_WINBOARD, line); }
 void console_uci(char *line) { enter_protocol(PROTOCOL_UCI, line); }
 
 // A move in algebraic notation is read on the game's board, which a
-// running search does not show: the line waits for the search (pondering
-// ends, as a move does, and the line runs once the guess is taken back).
-// Read, it is played as the coordinate move. False when the word is not
-// written as a move.
+// running search does not show: the line waits for the search, as a move
+// does (the console neither ponders nor analyses). Read, it is played as
+// the coordinate move. False when the word is not written as a move.
 static bool read_san_move(const char *word, char *line)
 {
-    move m;
-    if (read_san(word, &m) == SAN_NOT_SAN)
+    if (!is_san_text(word))
         return false;
     if (search_active > 0) {
-        if (is_pondering && !ponder_ended) {
-            is_pondering = false;
-            ponder_hit = false;
-            note_ponder_interrupt(line);
-            stop_now();
-            return true;
-        }
-        if (analyze_mode)
-            stop_now();
         defer_line(line);
         return true;
     }
-    // A ponder search that ended by itself leaves its guess on the board.
-    if (is_pondering) {
-        is_pondering = false;
-        unmake_move();
-        ply = 0;
-    }
+    move m;
     switch (read_san(word, &m)) {
     case SAN_ONE_MOVE: {
         char usermove_line[sizeof("usermove ") - 1 + INPUT_LINE_SIZE];
