@@ -268,7 +268,7 @@ static void pick_within_margin(int margin)
 bool search(const search_limits &limits)
 {
     set_deadline(limits.budget_ms);
-    if (limits.book && hply <= BOOK_LINE_PLIES && book_move(&best_move))
+    if (limits.book && book_move(&best_move))
         return true;
     const search_limits *outer = active_limits;
     active_limits = &limits;

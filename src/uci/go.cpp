@@ -16,6 +16,7 @@
 #include "search/limits.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
+#include "uci/perft.h"
 
 constexpr int VALUE_SIZE = 32;
 constexpr int MOVE_TEXT_SIZE = 16;
@@ -225,6 +226,8 @@ void play_on_after_ponderhit()
 
 void uci_go(char *line)
 {
+    if (uci_go_perft(line))
+        return;
     engine_side = side_to_move;
     go_limits = limits_of_go(line);
     read_search_moves(line, go_limits);
