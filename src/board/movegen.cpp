@@ -195,8 +195,10 @@ static void gen_slider(generation &g, int sq, int first, int last, bool quiet)
 // destination hold nothing else, and no square of the king's path, both
 // ends included, is attacked; make_move's test of the king covers a line
 // the rook alone had blocked. The table's move is matched on the move
-// itself, the killers and history on the squares its text names.
-static void gen_castling(generation &g, int king)
+// itself, the killers and history on the squares its text names. Kept
+// out of line: inlined, its attack tests cost the generator registers at
+// every node.
+[[gnu::noinline]] static void gen_castling(generation &g, int king)
 {
     const int s = side_index(side_to_move);
     if (king != castling_king_start[s])
