@@ -19,8 +19,10 @@ __thread bool white_has_castled;      // White has castled (or, after a setup, h
 __thread bool black_has_castled;       // Black has castled (or, after a setup, has no right left)
 __thread bool game_over;           // a result has been announced; "go" does not think
 // Chess960 rules, set by the protocols for the game: castling rights are
-// held by the rooks a set-up names, and castling is the king's move onto
-// its own rook. Off, castling is a king move of two files from e1 or e8.
+// held by the rooks a set-up names, and the texts write castling as the
+// king taking its own rook (or O-O). Off, the king castles from e1 or e8
+// with a rook in the corner, and the texts write the king's move of two
+// files.
 // This and the castling squares below are per thread as the board is: a
 // helper thread takes them with the position it searches (load_position).
 __thread bool chess960;
@@ -32,6 +34,13 @@ __thread int castling_king_start[2];
 // ANDed into castling_rights when a king or rook moves from or to the square:
 // castling_right_masks in standard chess, else built for the game's castling squares.
 __thread int castling_masks[64];
+// By right index, what castling asks of the board: the squares that must
+// be empty (all from the lowest of the king's and the rook's squares before
+// and after castling to the highest, the king's and the rook's own apart),
+// and the king's path, both ends included, that must not be attacked. 0
+// for a right the game never has.
+__thread uint64_t castling_empty_squares[CASTLING_RIGHT_COUNT];
+__thread uint64_t castling_king_path[CASTLING_RIGHT_COUNT];
 __thread uint64_t position_key;           // Zobrist key of the position (full_key()), kept by make_move and unmake_move
 __thread int ply;                   // depth of the current search path, 0 at the root
 __thread int hply;                  // used entries of undo_stack
@@ -55,6 +64,24 @@ const int start_position[64] = {
      5,  4,  3,  2,  1,  3,  4,  5,
 };
 
+// The squares castling asks about, from the castling squares.
+static void set_castling_paths()
+{
+    for (int r = 0; r < CASTLING_RIGHT_COUNT; r++) {
+        const int king = castling_king_start[r / 2], rook = castling_rook_square[r];
+        castling_empty_squares[r] = castling_king_path[r] = 0;
+        if (king < 0 || rook < 0)
+            continue;
+        const int king_to = castled_king_square(king, rook), rook_to = castled_rook_square(king, rook);
+        for (int sq = std::min({king, king_to, rook, rook_to}); sq <= std::max({king, king_to, rook, rook_to}); sq++) {
+            if (sq != king && sq != rook)
+                castling_empty_squares[r] |= uint64_t{1} << sq;
+        }
+        for (int sq = std::min(king, king_to); sq <= std::max(king, king_to); sq++)
+            castling_king_path[r] |= uint64_t{1} << sq;
+    }
+}
+
 void set_castling_squares(const int king_start[2], const int rook_squares[CASTLING_RIGHT_COUNT])
 {
     static const int side_rights[2] = {WHITE_CASTLING, BLACK_CASTLING};
@@ -70,6 +97,7 @@ void set_castling_squares(const int king_start[2], const int rook_squares[CASTLI
         if (rook_squares[r] >= 0)
             castling_masks[rook_squares[r]] &= ~(1 << r);
     }
+    set_castling_paths();
     set_castling_keys();
 }
 
@@ -93,6 +121,7 @@ void set_start_position()
     castling_rook_square[2] = SQ_H8;
     castling_rook_square[3] = SQ_A8;
     std::copy(std::begin(castling_right_masks), std::end(castling_right_masks), castling_masks);
+    set_castling_paths();
     set_castling_keys();
     std::copy(std::begin(start_position), std::end(start_position), board);
     king_square[side_index(WHITE)] = SQ_E1;
@@ -146,6 +175,7 @@ void load_position(const position_copy &c)
     std::copy(std::begin(c.castling_king_start), std::end(c.castling_king_start), castling_king_start);
     std::copy(std::begin(c.castling_masks), std::end(c.castling_masks), castling_masks);
     std::copy(std::begin(c.castling_keys), std::end(c.castling_keys), castling_keys);
+    set_castling_paths();
     game_over = false;
     hply = c.hply;
     std::copy_n(c.undo_stack, hply, undo_stack);

@@ -37,10 +37,11 @@ constexpr int SQ_A8 = 0, SQ_C8 = 2, SQ_D8 = 3, SQ_E8 = 4, SQ_F8 = 5, SQ_G8 = 6, 
 constexpr int SQ_A1 = 56, SQ_B1 = 57, SQ_C1 = 58, SQ_D1 = 59, SQ_E1 = 60, SQ_F1 = 61,
               SQ_G1 = 62, SQ_H1 = 63;
 
-// One move. There are no flag bits: castling is a king move of two files
-// with promote 0 (in Chess960, the king's move onto its own castling rook),
-// en passant a pawn move onto ep_square. Remembered moves
-// (hash move, killers, principal variation) are matched on from and to only.
+// One move. There are no flag bits: castling is the king's move onto its
+// own castling rook with promote 0, in standard chess as in Chess960 (e1h1
+// for the castling written e1g1), en passant a pawn move onto ep_square.
+// Remembered moves (hash move, killers, principal variation) are matched
+// on from and to only.
 // An all-zero move means "no move" for best_move, ponder_move and the book
 // (is_no_move); in the transposition table and hash_move, from == -1 means
 // no move.
@@ -61,8 +62,8 @@ inline bool is_no_move(const move &m) { return m.from == 0 && m.to == 0; }
 struct undo_record {
     move m;
     uint64_t key;        // position_key before the move
-    int capture;         // code on the destination before the move (0 for en passant;
-                         // the mover's own rook for Chess960 castling)
+    int capture;         // code on the destination before the move (0 for en passant,
+                         // the mover's own rook for castling)
     int castle;          // castling_rights before the move
     int ep;              // ep_square before the move
     int fifty;           // fifty before the move
@@ -93,6 +94,8 @@ extern __thread bool chess960;
 extern __thread int castling_rook_square[CASTLING_RIGHT_COUNT];
 extern __thread int castling_king_start[2];
 extern __thread int castling_masks[64];
+extern __thread uint64_t castling_empty_squares[CASTLING_RIGHT_COUNT];
+extern __thread uint64_t castling_king_path[CASTLING_RIGHT_COUNT];
 extern __thread uint64_t position_key;
 extern __thread int ply;
 extern __thread int hply;
@@ -102,6 +105,28 @@ extern __thread int first_move[MAX_PLY];
 extern __thread undo_record undo_stack[UNDO_STACK_SIZE];
 
 extern const int start_position[64];
+
+// Whether m, on the board it is played from, is castling: the king onto its own rook.
+inline bool is_castling(const move &m)
+{
+    const int piece = board[m.from];
+    return (piece == KING || piece == -KING) && board[m.to] == ROOK * piece;
+}
+
+// Where castling the king on `king` with its rook on `rook` puts them: the
+// g and f files with a rook on the king's h-side, the c and d files with
+// one on its a-side.
+inline int castled_king_square(int king, int rook) { return (king & ~7) + (rook > king ? 6 : 2); }
+inline int castled_rook_square(int king, int rook) { return (king & ~7) + (rook > king ? 5 : 3); }
+
+// The destination square the coordinate text of m names, m judged on the
+// board it is played from: standard chess writes castling as the king's
+// move of two files (e1g1), Chess960 as the move itself, the king taking
+// its rook (e1h1).
+inline int written_to(const move &m)
+{
+    return !chess960 && is_castling(m) ? castled_king_square(m.from, m.to) : m.to;
+}
 
 void set_start_position();
 

@@ -35,27 +35,11 @@ static inline void restore_pawn_files(const undo_record &r, int from, int to)
             pawn_rank[c][files[i]] = r.pawn_rows[i][c];
 }
 
-// Where the king on `king` and its rook on `rook` stand after castling:
-// the g and f files on the rook's side of h, the c and d files on a's.
-static inline void castled_squares(int king, int rook, int *king_to, int *rook_to)
+// Castling of the king on from with its rook on to.
+static void castle(int from, int to)
 {
-    const int row_start = king & ~7;
-    const bool kingside = rook > king;
-    *king_to = row_start + (kingside ? 6 : 2);
-    *rook_to = row_start + (kingside ? 5 : 3);
-}
-
-// Chess960 castling of the king on from with its rook on to. Both are
-// lifted first: either may stand on the other's destination.
-static void castle_chess960(int from, int to)
-{
-    const int king = board[from], rook = board[to];
-    int king_to, rook_to;
-    castled_squares(from, to, &king_to, &rook_to);
-    remove_piece<true>(from);
-    remove_piece<true>(to);
-    add_piece<true>(king_to, king);
-    add_piece<true>(rook_to, rook);
+    const int king = board[from], king_to = castled_king_square(from, to);
+    move_castling_pieces<true>(from, king_to, to, castled_rook_square(from, to));
     king_square[side_index(king)] = king_to;
     if (king > 0)
         white_has_castled = true;
@@ -63,16 +47,12 @@ static void castle_chess960(int from, int to)
         black_has_castled = true;
 }
 
-// Takes back castle_chess960 (its castled flags come back with the record).
-static void uncastle_chess960(int from, int to)
+// Takes back castle (its castled flags come back with the record).
+static void uncastle(int from, int to)
 {
-    int king_to, rook_to;
-    castled_squares(from, to, &king_to, &rook_to);
-    const int king = board[king_to], rook = board[rook_to];
-    remove_piece<false>(king_to);
-    remove_piece<false>(rook_to);
-    add_piece<false>(from, king);
-    add_piece<false>(to, rook);
+    const int king_to = castled_king_square(from, to);
+    const int king = board[king_to];
+    move_castling_pieces<false>(king_to, from, castled_rook_square(from, to), to);
     king_square[side_index(king)] = from;
 }
 
@@ -100,12 +80,12 @@ bool make_move(move m)
     ply++;
     fifty++;
 
-    // Chess960 castling, the king's move onto its own rook: both leave the
-    // first rank's squares and stand on their castled squares.
+    // Castling, the king's move onto its own rook: both leave the first
+    // rank's squares and stand on their castled squares.
     ep_square = -1;
     bool pawns_changed = captured == PAWN || captured == -PAWN;
     if (captured * piece > 0) {
-        castle_chess960(from, to);
+        castle(from, to);
         castling_rights = old_rights & castling_masks[from];
     } else {
         // Take the captured piece off. A king can only be taken in a set-up
@@ -125,36 +105,19 @@ bool make_move(move m)
             move_piece<true>(from, to);
         }
 
-        // What follows from the kind of piece: the king square, the rook of a
-        // castling move, lost castling rights, en passant and the double step.
+        // What follows from the kind of piece: the king square, lost
+        // castling rights, en passant and the double step. A king's move
+        // from anywhere but its castling square leaves the rights alone.
         switch (piece) {
-        // Standard chess's castling is the only king move of two files (e1 or
-        // e8 to c or g); its rook stands in the corner.
         case KING:
             king_square[side_index(WHITE)] = to;
-            if (from == castling_king_start[side_index(WHITE)]) {
+            if (from == castling_king_start[side_index(WHITE)])
                 castling_rights = old_rights & castling_masks[from] & castling_masks[to];
-                if (to == from - 2) {
-                    move_piece<true>(from - 4, from - 1);
-                    white_has_castled = true;
-                } else if (to == from + 2) {
-                    move_piece<true>(from + 3, from + 1);
-                    white_has_castled = true;
-                }
-            }
             break;
         case -KING:
             king_square[side_index(BLACK)] = to;
-            if (from == castling_king_start[side_index(BLACK)]) {
+            if (from == castling_king_start[side_index(BLACK)])
                 castling_rights = old_rights & castling_masks[from] & castling_masks[to];
-                if (to == from - 2) {
-                    move_piece<true>(from - 4, from - 1);
-                    black_has_castled = true;
-                } else if (to == from + 2) {
-                    move_piece<true>(from + 3, from + 1);
-                    black_has_castled = true;
-                }
-            }
             break;
         case ROOK:
         case -ROOK:
@@ -235,10 +198,10 @@ void unmake_move()
     fifty = r.fifty;
     ep_square = r.ep;
 
-    // Chess960 castling took the mover's own rook.
+    // Castling took the mover's own rook.
     bool pawns_changed = captured == PAWN || captured == -PAWN;
     if (captured * side_to_move > 0) {
-        uncastle_chess960(from, to);
+        uncastle(from, to);
     } else {
         // The piece goes back; a promoted piece goes back as the pawn it was.
         if (r.m.promote != 0) {
@@ -252,23 +215,14 @@ void unmake_move()
         if (captured != 0)
             add_piece<false>(to, captured);
 
-        // What follows from the kind of piece: the king square and the rook of a
-        // castling move (a king move of two files from its start square), the
-        // pawn taken en passant.
+        // What follows from the kind of piece: the king square, the pawn
+        // taken en passant.
         switch (board[from]) {
         case KING:
             king_square[side_index(WHITE)] = from;
-            if (from == SQ_E1 && to == SQ_C1)
-                move_piece<false>(SQ_D1, SQ_A1);
-            else if (from == SQ_E1 && to == SQ_G1)
-                move_piece<false>(SQ_F1, SQ_H1);
             break;
         case -KING:
             king_square[side_index(BLACK)] = from;
-            if (from == SQ_E8 && to == SQ_C8)
-                move_piece<false>(SQ_D8, SQ_A8);
-            else if (from == SQ_E8 && to == SQ_G8)
-                move_piece<false>(SQ_F8, SQ_H8);
             break;
         case PAWN:
             if (to == ep_square)

@@ -60,12 +60,12 @@ inline void count_piece(int code, int sign)
 }
 
 // The board writes: every square make_move and unmake_move change goes
-// through add_piece, remove_piece or move_piece, which change the board,
-// the square sets, the material counters and, when keyed, position_key
-// together. make_move keys its writes. unmake_move does not: its undo record
-// holds the key from before the move, and one load of it costs less than a
-// table lookup per write. The choice is a template argument, so that
-// neither pays a test for it.
+// through add_piece, remove_piece, move_piece or move_castling_pieces,
+// which change the board, the square sets, the material counters and,
+// when keyed, position_key together. make_move keys its writes.
+// unmake_move does not: its undo record holds the key from before the
+// move, and one load of it costs less than a table lookup per write. The
+// choice is a template argument, so that neither pays a test for it.
 
 // Puts code on the empty square sq.
 template <bool keyed>
@@ -109,6 +109,30 @@ inline void move_piece(int from, int to)
     board[from] = 0;
     if constexpr (keyed)
         position_key ^= zobrist.square[code + 6][from] ^ zobrist.square[code + 6][to];
+}
+
+// Moves a king and a rook of one side at once, from king_from and
+// rook_from to king_to and rook_to: either may go onto the other's square
+// or stay where it is. The counters stay.
+template <bool keyed>
+inline void move_castling_pieces(int king_from, int king_to, int rook_from, int rook_to)
+{
+    const int king = board[king_from], rook = board[rook_from];
+    assert((king == KING || king == -KING) && rook == ROOK * king);
+    const uint64_t king_path = uint64_t{1} << king_from ^ uint64_t{1} << king_to;
+    const uint64_t rook_path = uint64_t{1} << rook_from ^ uint64_t{1} << rook_to;
+    squares_of_code(king) ^= king_path;
+    squares_of_code(rook) ^= rook_path;
+    // The two squares taken before, then the two after: the difference changes.
+    squares_of_code(0) ^= (uint64_t{1} << king_from | uint64_t{1} << rook_from) ^
+                          (uint64_t{1} << king_to | uint64_t{1} << rook_to);
+    board[king_from] = 0;
+    board[rook_from] = 0;
+    board[king_to] = king;
+    board[rook_to] = rook;
+    if constexpr (keyed)
+        position_key ^= zobrist.square[king + 6][king_from] ^ zobrist.square[king + 6][king_to] ^
+                        zobrist.square[rook + 6][rook_from] ^ zobrist.square[rook + 6][rook_to];
 }
 
 // Recounts from the board: one side's counters, all of them, the square sets.

@@ -1,6 +1,5 @@
 #include "board/movegen.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "board/attacks.h"
@@ -74,16 +73,22 @@ static inline int capture_score(const generation &g, int from, int to)
     return capture_order.score[board[to] + 6][board[from] + 6];
 }
 
-// A move onto an empty square other than en passant.
-static inline int quiet_score(const generation &g, int from, int to)
+// The memory of quiet moves: the killers, then history.
+static inline int remembered_score(const generation &g, int from, int to)
 {
-    if (same_squares(g.hash, from, to))
-        return SCORE_HASH_MOVE;
     if (same_squares(g.killer1, from, to))
         return SCORE_KILLER1;
     if (same_squares(g.killer2, from, to))
         return SCORE_KILLER2;
     return g.history[from][to];
+}
+
+// A move onto an empty square other than en passant.
+static inline int quiet_score(const generation &g, int from, int to)
+{
+    if (same_squares(g.hash, from, to))
+        return SCORE_HASH_MOVE;
+    return remembered_score(g, from, to);
 }
 
 static inline int move_score(const generation &g, int from, int to)
@@ -182,70 +187,38 @@ static void gen_slider(generation &g, int sq, int first, int last, bool quiet)
     }
 }
 
-// Chess960 castling of the king on `king`, kingside first as in standard
-// chess, written as the king's move onto its rook. The squares between
-// the king and its destination and between the rook and its destination
-// hold nothing else, and no square of the king's path, both ends
-// included, is attacked; make_move's test of the king covers a line the
-// rook alone had blocked.
-static void gen_chess960_castling(generation &g, int king)
+// Castling of the king on `king`, kingside first, each the king's move
+// onto its rook. The king starts from its own square: a set-up keeps
+// rights only for a king there, but a board written by a test can give
+// them to a king standing elsewhere, or to a second king. The squares
+// between the king and its destination and between the rook and its
+// destination hold nothing else, and no square of the king's path, both
+// ends included, is attacked; make_move's test of the king covers a line
+// the rook alone had blocked. The table's move is matched on the move
+// itself, the killers and history on the squares its text names. Kept
+// out of line: inlined, its attack tests cost the generator registers at
+// every node.
+[[gnu::noinline]] static void gen_castling(generation &g, int king)
 {
     const int s = side_index(side_to_move);
     if (king != castling_king_start[s])
         return;
-    const int row_start = king & ~7;
+    const uint64_t occupied = ~squares_of_code(0);
     for (int r = 2 * s; r < 2 * s + 2; r++) {
         const int rook = castling_rook_square[r];
-        if (!(castling_rights & 1 << r) || board[rook] != ROOK * side_to_move)
+        if (!(castling_rights & 1 << r) || board[rook] != ROOK * side_to_move ||
+            (occupied & castling_empty_squares[r]) != 0)
             continue;
-        const bool kingside = (r & 1) == 0;
-        const int king_to = row_start + (kingside ? 6 : 2), rook_to = row_start + (kingside ? 5 : 3);
-        // The two paths together run from the lowest of the four squares to the highest.
-        const int low = std::min(std::min(king, king_to), std::min(rook, rook_to));
-        const int high = std::max(std::max(king, king_to), std::max(rook, rook_to));
-        bool clear = true;
-        for (int sq = low; sq <= high && clear; sq++)
-            clear = sq == king || sq == rook || board[sq] == 0;
-        const int step = king_to > king ? 1 : -1;
-        for (int sq = king; clear; sq += step) {
-            clear = side_to_move == WHITE ? !is_attacked_by_black(sq) : !is_attacked_by_white(sq);
-            if (sq == king_to)
-                break;
+        bool safe = true;
+        for (uint64_t path = castling_king_path[r]; path != 0 && safe;) {
+            const int sq = pop_square(path);
+            safe = side_to_move == WHITE ? !is_attacked_by_black(sq) : !is_attacked_by_white(sq);
         }
-        if (clear)
-            add_move(g, king, rook, quiet_score(g, king, rook));
-    }
-}
-
-// Castling starts from the king's own square. A set-up keeps rights only
-// for a king there, but a board written by a test can give them to a king
-// standing elsewhere, or to a second king.
-static void gen_castling(generation &g, int king)
-{
-    if (chess960) {
-        gen_chess960_castling(g, king);
-        return;
-    }
-    if (king != (side_to_move == WHITE ? SQ_E1 : SQ_E8))
-        return;
-    if (side_to_move == WHITE) {
-        if ((castling_rights & 1) && board[SQ_H1] == ROOK && board[SQ_F1] == 0 &&
-            board[SQ_G1] == 0 && !is_attacked_by_black(SQ_F1) && !is_attacked_by_black(SQ_G1) &&
-            !is_attacked_by_black(king))
-            add_move(g, king, king + 2, quiet_score(g, king, king + 2));
-        if ((castling_rights & 2) && board[SQ_A1] == ROOK && board[SQ_B1] == 0 &&
-            board[SQ_C1] == 0 && board[SQ_D1] == 0 && !is_attacked_by_black(SQ_C1) &&
-            !is_attacked_by_black(SQ_D1) && !is_attacked_by_black(king))
-            add_move(g, king, king - 2, quiet_score(g, king, king - 2));
-    } else {
-        if ((castling_rights & 4) && board[SQ_H8] == -ROOK && board[SQ_F8] == 0 &&
-            board[SQ_G8] == 0 && !is_attacked_by_white(SQ_F8) && !is_attacked_by_white(SQ_G8) &&
-            !is_attacked_by_white(king))
-            add_move(g, king, king + 2, quiet_score(g, king, king + 2));
-        if ((castling_rights & 8) && board[SQ_A8] == -ROOK && board[1] == 0 &&
-            board[SQ_C8] == 0 && board[SQ_D8] == 0 && !is_attacked_by_white(SQ_C8) &&
-            !is_attacked_by_white(SQ_D8) && !is_attacked_by_white(king))
-            add_move(g, king, king - 2, quiet_score(g, king, king - 2));
+        if (!safe)
+            continue;
+        const int score = same_squares(g.hash, king, rook) ? SCORE_HASH_MOVE
+                                                           : remembered_score(g, king, written_to({king, rook, 0, 0}));
+        add_move(g, king, rook, score);
     }
 }
 

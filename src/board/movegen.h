@@ -5,7 +5,8 @@
 #include "board/board.h"
 
 // What the search knows that orders the moves of a node. Moves are matched
-// on from and to; from == -1 means none.
+// on from and to; from == -1 means none. The killers and history know a
+// move by the squares its text names (written_to), the others by the move.
 struct ordering_hints {
     move table_move;            // the transposition table's move
     move killer1;               // the newest quiet move that raised alpha at this ply

@@ -1,8 +1,9 @@
 #include "frontend/notation.h"
 
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
+#include "board/makemove.h"
 #include "frontend/session.h"
 
 char file_letter(int sq) { return static_cast<char>('a' + (sq & 7)); }
@@ -66,6 +67,31 @@ bool read_castling_text(const char *word, move *m)
     return true;
 }
 
+move move_of_text_squares(int from, int to, char letter)
+{
+    if (from == -1 || to == -1)
+        return {from, to, 0, 0};
+    const int piece = board[from];
+    if (!chess960 && (piece == KING || piece == -KING)) {
+        if (is_castling({from, to, 0, 0}))
+            return {from, -1, 0, 0};
+        // The king's move of two files from its castling square: the right's rook.
+        const int s = side_index(piece);
+        if (from == castling_king_start[s] && (to == from + 2 || to == from - 2))
+            return {from, castling_rook_square[2 * s + (to < from ? 1 : 0)], 0, 0};
+    }
+    return {from, to, promotion_piece(from, to, letter), 0};
+}
+
+bool read_move_text(const char *text, move *m)
+{
+    if (std::strlen(text) < 4)
+        return false;
+    *m = move_of_text_squares(read_square(text[0], text[1]), read_square(text[2], text[3]), text[4]);
+    return m->from != -1 && m->to != -1;
+}
+
+// Writes into the buffer of format_move, format_coordinates and format_squares.
 static const char *move_text(move m, bool promotion)
 {
     static char text[6];
@@ -87,13 +113,33 @@ static const char *move_text(move m, bool promotion)
 
 const char *format_move(move m)
 {
-    // Chess960 castling: the king onto its own rook.
-    if (chess960 && protocol_mode != PROTOCOL_UCI && std::abs(board[m.from]) == KING &&
-        board[m.to] == ROOK * board[m.from])
-        return m.to > m.from ? "O-O" : "O-O-O";
+    if (is_castling(m)) {
+        if (chess960 && protocol_mode != PROTOCOL_UCI)
+            return m.to > m.from ? "O-O" : "O-O-O";
+        return move_text({m.from, written_to(m), 0, 0}, false);
+    }
     const bool promotion = (board[m.from] == PAWN && m.to >= 0 && m.to <= 7) ||
                            (board[m.from] == -PAWN && m.to >= 56 && m.to <= 63);
     return move_text(m, promotion);
 }
 
-const char *format_line_move(move m) { return move_text(m, m.promote != 0); }
+const char *format_coordinates(move m) { return move_text({m.from, written_to(m), m.promote, 0}, m.promote != 0); }
+
+const char *format_line(const move *line, int count)
+{
+    static char written[MAX_PLY * 6 + 1];
+    int made = 0, length = 0;
+    written[0] = '\0';
+    for (int j = 0; j < count && j < MAX_PLY; j++) {
+        const bool on_board = made == j;
+        const char *t = on_board ? format_coordinates(line[j]) : format_squares(line[j]);
+        length += std::snprintf(written + length, sizeof(written) - length, " %s", t);
+        if (on_board && make_move(line[j]))
+            made++;
+    }
+    for (; made > 0; made--)
+        unmake_move();
+    return written;
+}
+
+const char *format_squares(move m) { return move_text(m, m.promote != 0); }

@@ -20,17 +20,41 @@ int promotion_piece(int from, int to, char letter);
 // Whether word is castling in the notation of the game's score: "O-O" or
 // "O-O-O" (zeros too), as xboard writes Chess960 castling.
 bool is_castling_text(const char *word);
-// The castling move of the side to move that the castling text names: in
-// Chess960 the king's move onto the rook of that right, else the king's
-// move of two files. False for another text or a right the game lacks;
-// legality is not asked.
+// The castling move of the side to move that the castling text names, with
+// the squares its coordinate text has: in Chess960 the king onto the rook
+// of that right, else the king's move of two files. False for another text
+// or a right the game lacks; legality is not asked.
 bool read_castling_text(const char *word, move *m);
-// The text of m, judged a promotion by the pawn on its origin square.
-// Chess960 castling is "O-O" or "O-O-O" outside UCI, whose interfaces
-// write it as the king taking its rook ("e1h1").
-// The result lives in a static buffer that the next call overwrites.
+// The move that the squares of a coordinate text name on the board, with
+// the promotion piece of the letter behind them: castling, written as the
+// king's move of two files in standard chess (e1g1), becomes the king's
+// move onto its rook. In standard chess the king onto its own rook is no
+// move's text: its to is -1, as it is for a square that is -1.
+move move_of_text_squares(int from, int to, char letter);
+// Reads a coordinate text ("e2e4", "e7e8q", "e1g1") into the move it names
+// on the board (move_of_text_squares); false when the text does not start
+// with two squares, or names no move. Legality is not asked.
+bool read_move_text(const char *text, move *m);
+
+// The texts of moves: format_move, format_coordinates and format_squares
+// write into one static buffer that the next call overwrites, format_line
+// into one of its own. All but format_squares judge the move on the board,
+// which must show the position it is played from.
+// The text of m in the game's score: a promotion judged by the pawn on its
+// origin square; castling e1g1 in standard chess, and in Chess960 "O-O" or
+// "O-O-O" outside UCI, whose interfaces write it as the king taking its
+// rook ("e1h1").
 const char *format_move(move m);
-// The text of m judged a promotion by its promote field, for the moves of
-// the search's line, whose origin squares the board no longer shows. The
-// same static buffer as format_move.
-const char *format_line_move(move m);
+// The coordinates of m as the thinking lines show it in every protocol:
+// a promotion judged by its promote field, castling e1g1 in standard chess
+// and the king taking its rook in Chess960.
+const char *format_coordinates(move m);
+// A line of moves from the board's position, each as format_coordinates
+// gives it on the position it is played from, each behind a space. The
+// board is as before afterwards. The moves past one that is not legal
+// there are written as format_squares writes them.
+const char *format_line(const move *line, int count);
+
+// The squares of m as they are, with the letter of a promote field: for
+// moves that hold no castling (the book's), whatever the board shows.
+const char *format_squares(move m);

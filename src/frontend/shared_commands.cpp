@@ -47,13 +47,13 @@ static void print_castling_letters()
         }
         return;
     }
-    if (castling_rights & 1)
+    if (castling_rights & WHITE_KINGSIDE)
         std::printf("K");
-    if (castling_rights & 2)
+    if (castling_rights & WHITE_QUEENSIDE)
         std::printf("Q");
-    if (castling_rights & 4)
+    if (castling_rights & BLACK_KINGSIDE)
         std::printf("k");
-    if (castling_rights & 8)
+    if (castling_rights & BLACK_QUEENSIDE)
         std::printf("q");
 }
 

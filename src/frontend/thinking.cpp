@@ -38,7 +38,6 @@ void print_thinking(int depth, int score, int line)
         const uint32_t shown = protocol_mode == PROTOCOL_WINBOARD ? elapsed / 10 : elapsed;
         std::printf("%d %d %u %lld", depth / 10, score, shown, counted);
     }
-    for (int j = 0; j < pv_length[0]; j++)
-        std::printf(" %s", format_line_move(pv[0][j]));
-    std::printf("\n");
+    // The line starts from the board's position, the root's.
+    std::printf("%s\n", format_line(pv[0], pv_length[0]));
 }

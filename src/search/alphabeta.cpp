@@ -41,19 +41,23 @@ static void keep_root_moves(const search_limits &limits)
     first_move[1] = kept;
 }
 
-static inline bool is_quiet(const move &mv)
+// Killers and history know a move by the squares its text names
+// (written_to): standard chess's castling by the king's move of two files,
+// onto an empty square, so that it is quiet; Chess960's lands on its own
+// rook and is not.
+static inline bool is_quiet(const move &mv, int to)
 {
-    if (board[mv.to] != 0 || mv.promote != 0)
+    if (board[to] != 0 || mv.promote != 0)
         return false;
-    return !(mv.to == ep_square && std::abs(board[mv.from]) == PAWN);
+    return !(to == ep_square && std::abs(board[mv.from]) == PAWN);
 }
 
-static inline void credit_quiet_move(const move &mv, int depth)
+static inline void credit_quiet_move(const move &mv, int to, int depth)
 {
-    history[mv.from][mv.to] += depth / ONE_PLY;
-    if (!same_move(mv, killer1[ply])) {
+    history[mv.from][to] += depth / ONE_PLY;
+    if (killer1[ply].from != mv.from || killer1[ply].to != to) {
         killer2[ply] = killer1[ply];
-        killer1[ply] = {mv.from, mv.to, 0, mv.score};
+        killer1[ply] = {mv.from, to, 0, mv.score};
     }
 }
 
@@ -167,8 +171,9 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         unmake_move();
 
         if (v > alpha) {
-            if (is_quiet(mv))
-                credit_quiet_move(mv, depth);
+            const int to = written_to(mv);
+            if (is_quiet(mv, to))
+                credit_quiet_move(mv, to, depth);
             best = mv;
             if (v >= beta) {
                 tt_store(depth, v, TT_BOUND_LOWER, mv);

@@ -51,13 +51,9 @@ void uci_position(char *)
 // is in check.
 static void apply_move_text(const char *text)
 {
-    if (std::strlen(text) < 4)
+    move m;
+    if (!read_move_text(text, &m) || board[m.to] == KING || board[m.to] == -KING)
         return;
-    const int from = read_square(text[0], text[1]);
-    const int to = read_square(text[2], text[3]);
-    if (from == -1 || to == -1 || board[to] == KING || board[to] == -KING)
-        return;
-    const move m = {from, to, promotion_piece(from, to, text[4]), 0};
     if (!is_generated_move(m))
         return;
     make_room_in_history();

@@ -155,11 +155,9 @@ static void read_search_moves(const char *line, search_limits &limits)
         text[n] = '\0';
         if (is_go_word(text))
             return;
-        const int from = read_square(text[0], text[1]);
-        const int to = n >= 4 ? read_square(text[2], text[3]) : -1;
-        if (from == -1 || to == -1 || board[to] == KING || board[to] == -KING)
+        move m;
+        if (!read_move_text(text, &m) || board[m.to] == KING || board[m.to] == -KING)
             continue;
-        const move m = {from, to, promotion_piece(from, to, text[4]), 0};
         bool listed = false;
         for (int i = 0; i < limits.root_move_count; i++)
             listed = listed || (same_move(limits.root_moves[i], m) && limits.root_moves[i].promote == m.promote);

@@ -24,9 +24,11 @@ static bool running;   // the analysis search runs
 static bool searched;  // the analysis of the position has run and returned
 
 // The position analysed: where its moves start in the game's history, its
-// legal moves and its book moves.
+// legal moves with their texts, written while the board shows the position
+// (inside the search it shows another), and its book moves.
 static int root_hply;
 static move legal[ROOT_MOVES_MAX];
+static char legal_text[ROOT_MOVES_MAX][6];
 static int legal_count;
 static int book_list[BOOK_LINES][2];
 static int book_count;
@@ -66,11 +68,29 @@ static void collect_legal_moves()
     legal_count = 0;
     gen_all_moves();
     for (int i = first_move[0]; i < first_move[1]; i++) {
-        if (make_move(move_stack[i])) {
+        const move m = move_stack[i];
+        if (make_move(m)) {
             unmake_move();
-            legal[legal_count++] = move_stack[i];
+            std::snprintf(legal_text[legal_count], sizeof(legal_text[0]), "%s", format_coordinates(m));
+            legal[legal_count++] = m;
         }
     }
+}
+
+// Where m is among the legal moves of the position analysed; -1 if not.
+static int legal_index(const move &m)
+{
+    for (int i = 0; i < legal_count; i++) {
+        if (same_move(legal[i], m) && legal[i].promote == m.promote)
+            return i;
+    }
+    return -1;
+}
+
+static const char *legal_move_text(const move &m)
+{
+    const int i = legal_index(m);
+    return i >= 0 ? legal_text[i] : format_squares(m);
 }
 
 static bool is_excluded(const move &m)
@@ -130,15 +150,6 @@ void analyse()
     final_depth = root_depth;
 }
 
-static bool is_legal_at_root(const move &m)
-{
-    for (int i = 0; i < legal_count; i++) {
-        if (same_move(legal[i], m) && legal[i].promote == m.promote)
-            return true;
-    }
-    return false;
-}
-
 void print_analysis_status()
 {
     if (!running) {
@@ -156,12 +167,12 @@ void print_analysis_status()
         bool behind = false;
         left = 0;
         for (int i = first_move[0]; i < first_move[1]; i++) {
-            if (behind && is_legal_at_root(move_stack[i]))
+            if (behind && legal_index(move_stack[i]) >= 0)
                 left++;
             if (same_move(move_stack[i], current) && move_stack[i].promote == current.promote)
                 behind = true;
         }
-        name = format_line_move(current);
+        name = legal_move_text(current);
     }
     std::printf("stat01: %u %lld %d %d %d", (now_ms() - start_time) / 10, searched_nodes(), root_depth, left, legal_count);
     if (name != nullptr)
@@ -176,7 +187,7 @@ void print_analysis_hint()
     const move best = running ? best_move_so_far() : best_move;
     if (is_no_move(best))
         return;
-    std::printf("Hint: %s\n", format_line_move(best));
+    std::printf("Hint: %s\n", legal_move_text(best));
 }
 
 void print_book_moves()
@@ -186,7 +197,7 @@ void print_book_moves()
     if (!running)
         book_count = use_book ? book_candidates(book_list) : 0;
     for (int i = 0; i < book_count; i++)
-        std::printf(" %s\n", format_line_move({book_list[i][0], book_list[i][1], 0, 0}));
+        std::printf(" %s\n", format_squares({book_list[i][0], book_list[i][1], 0, 0}));
     if (book_count == 0)
         std::printf(" no book moves\n");
     std::printf("\n");
@@ -212,10 +223,8 @@ static void change_exclusions(const char *line, const char *word, bool exclude)
             excluded[excluded_count++] = legal[i];
         return;
     }
-    const int from = read_square(text[0], text[1]);
-    const int to = std::strlen(text) >= 4 ? read_square(text[2], text[3]) : -1;
-    const move m = {from, to, from == -1 || to == -1 ? 0 : promotion_piece(from, to, text[4]), 0};
-    if (from == -1 || to == -1 || !is_generated_move(m) || !make_move(m)) {
+    move m;
+    if (!read_move_text(text, &m) || !is_generated_move(m) || !make_move(m)) {
         std::printf("Error (illegal move): %s\n", line);
         return;
     }

@@ -57,7 +57,7 @@ void xboard_usermove(char *line)
     if (is_pondering) {
         is_pondering = false;
         if (!ponder_ended) {
-            if (from == ponder_move.from && to == ponder_move.to) {
+            if (is_guess_text(from, to)) {
                 ponder_hit = true;
                 set_deadline_from_start(play_budget_ms());
             } else {
@@ -69,10 +69,12 @@ void xboard_usermove(char *line)
         }
         take_back_guess();
     }
+    // The squares name a move on the board the command plays on.
+    const move m = move_of_text_squares(from, to, text[4]);
     gen_all_moves();
     int found = -1;
     for (int i = first_move[0]; i < first_move[1]; i++) {
-        if (move_stack[i].from == from && move_stack[i].to == to) {
+        if (move_stack[i].from == m.from && move_stack[i].to == m.to) {
             found = i;
             break;
         }
@@ -81,7 +83,6 @@ void xboard_usermove(char *line)
         std::printf("Illegal move: %s\n", text);
         return;
     }
-    const move m = {from, to, promotion_piece(from, to, text[4]), 0};
     make_room_in_history();
     if (!make_move(m)) {
         std::printf("Illegal move: %s\n", text);

@@ -14,6 +14,12 @@
 // The line of the command that ended the pondering; empty: none.
 static char interrupt_line[INPUT_LINE_SIZE];
 
+// The squares of the guess's text, taken while the board shows the
+// position it is played from.
+static int guess_from = -1, guess_to = -1;
+
+bool is_guess_text(int from, int to) { return from == guess_from && to == guess_to; }
+
 void note_ponder_interrupt(const char *line)
 {
     std::snprintf(interrupt_line, sizeof(interrupt_line), "%s", line);
@@ -43,6 +49,8 @@ bool ponder()
 
     // Think on the guess until the opponent's move: no deadline until then.
     is_pondering = true;
+    guess_from = ponder_move.from;
+    guess_to = written_to(ponder_move);
     if (!play_guess(ponder_move)) {
         is_pondering = false;
         return false;

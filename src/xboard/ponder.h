@@ -9,6 +9,9 @@
 // guess back and runs that line. True on a hit: the opponent played the
 // guess, and the search's answer (best_move) is the engine's next move.
 bool ponder();
+// Whether the squares of a move's text (from, to) name the guess: the
+// opponent's move is compared while the board shows the ponder search.
+bool is_guess_text(int from, int to);
 // Keeps the line of the command that ends the running ponder search.
 void note_ponder_interrupt(const char *line);
 // Forgets a kept line, as the program starts.

@@ -257,6 +257,26 @@ class Exclusions(AnalysisCase):
         self.sync()
         self.assert_board(after)
 
+    def test_castling_is_named_by_its_text(self):
+        # Read by "include", written in the lines, the status line and the
+        # hint as the king's move of two files; the king taking its rook is
+        # no move here.
+        fen = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"
+        pos = Position(fen)
+        self.s.send("setboard " + fen, "analyze")
+        self.restart(None, pos)
+        self.s.send("exclude all")
+        lines = self.restart("include e1g1", pos)
+        self.assertEqual({parse_thinking(l)[4][0] for l in lines}, {"e1g1"}, lines)
+        names = {self.status(pos)[5] for _ in range(20)}
+        self.assertEqual(names - {None}, {"e1g1"})
+        self.assertEqual(self.reply("hint", pos, re.compile(r"^Hint: ")), ["Hint: e1g1"])
+        lines = self.restart("include e1c1", pos, seconds=0.6)
+        self.assertLessEqual({parse_thinking(l)[4][0] for l in lines}, {"e1g1", "e1c1"}, lines)
+        self.s.send("include e1h1")
+        self.assertEqual([l for l in self.sync() if not parse_thinking(l)],
+                         ["Error (illegal move): include e1h1"])
+
     def test_multipv_gives_several_lines_per_depth(self):
         self.s.send("option MultiPV=3", "analyze")
         pos = Position()

@@ -123,6 +123,25 @@ class PonderHits(PonderCase):
         self.assertEqual(pv[0], reply)
         self.assert_pondering_again(guessed, pv)
 
+    def test_hit_on_a_castling_guess(self):
+        # The guess is White's castling, which the opponent's move names as
+        # the king's move of two files. A fixed depth makes the line the
+        # same on every run; the ponder search is still running at the move.
+        fen = "rnbqk2r/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 4 4"
+        self.s.send("new", "hard", "sd 8", "setboard " + fen, "go")
+        pos = Position(fen)
+        move, thinking, _ = self.engine_move(pos, timeout=120)
+        self.assertEqual(thinking[-1][1][4][:2], [move, "e1g1"])
+        pos.push(move)
+        guessed = pos.copy().push("e1g1")
+        first = self.s.read_timed_until(re.compile(r"^\d+ "), 5)
+        self.assertEqual(len(first), 1, first)
+        self.assertRegex(first[0][1], DEPTH_1)
+        self.s.send("usermove e1g1")
+        reply, thinking, _ = self.engine_move(guessed, timeout=120)
+        self.assertFalse([t for t in thinking if t[1][0] == 1],
+                         "a fresh search started: %s" % thinking)
+
     def test_early_hit_keeps_thinking_to_the_budget(self):
         pos, move, guess, guessed = self.start_pondering(st=2)
         time.sleep(0.3)

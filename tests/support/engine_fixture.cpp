@@ -76,7 +76,16 @@ bool play_moves(const std::string &moves)
     std::string text;
     while (in >> text) {
         const int from = read_square(text[0], text[1]);
-        const int to = read_square(text[2], text[3]);
+        int to = read_square(text[2], text[3]);
+        // Standard chess writes castling as the king's move of two files
+        // from e1 or e8, and the king taking its rook is no move there; the
+        // engine's castling is the king's move onto the rook in the corner.
+        if (!chess960 && from != -1 && to != -1 && std::abs(board[from]) == KING) {
+            if (board[to] == ROOK * board[from])
+                return false;
+            if ((from == SQ_E1 || from == SQ_E8) && std::abs(to - from) == 2)
+                to = to > from ? from + 3 : from - 4;
+        }
         gen_all_moves();
         bool played = false;
         for (int i = first_move[ply]; i < first_move[ply + 1] && !played; i++) {
@@ -110,11 +119,16 @@ std::string run_command(const std::string &line)
 
 std::string move_text(const move &m)
 {
+    // Castling in standard chess, the king onto its own rook on the board
+    // it is played from, is written as the king's move to the g or c file.
+    int to = m.to;
+    if (!chess960 && std::abs(board[m.from]) == KING && board[m.to] == ROOK * board[m.from])
+        to = (m.from & ~7) + (m.to > m.from ? 6 : 2);
     std::string s;
     s += static_cast<char>('a' + (m.from & 7));
     s += static_cast<char>('0' + 8 - (m.from >> 3));
-    s += static_cast<char>('a' + (m.to & 7));
-    s += static_cast<char>('0' + 8 - (m.to >> 3));
+    s += static_cast<char>('a' + (to & 7));
+    s += static_cast<char>('0' + 8 - (to >> 3));
     if (m.promote != 0)
         s += "?kqbnrp"[m.promote < 0 ? -m.promote : m.promote];
     return s;

@@ -15,7 +15,9 @@ void set_fen(const std::string &fen);
 // side is the one recorded; the side, the castling letters, the en-passant
 // square and the clock are taken as written.
 void set_unchecked_position(const std::string &fen);
-// Plays moves given in coordinate notation ("e2e4 e7e5"); false if one is not legal.
+// Plays moves given in coordinate notation ("e2e4 e7e5", castling e1g1 in
+// standard chess, the king taking its rook in Chess960); false if one is
+// not legal.
 bool play_moves(const std::string &moves);
 // Runs a command line through the dispatcher of the current mode and
 // returns what it printed.
@@ -35,5 +37,7 @@ struct tree_case {
 void expect_search_tree(const tree_case &c);
 
 // A move in coordinate notation ("e2e4", "a7a8q"), written independently
-// of the engine's own notation code.
+// of the engine's own notation code. Castling, judged on the board, which
+// should show the position the move is played from, is e1g1 in standard
+// chess and the king taking its rook in Chess960.
 std::string move_text(const move &m);

@@ -193,12 +193,12 @@ TEST_F(board_make_unmake, random_playouts_restore_every_field)
             // passant above all since it is the rarest.
             const auto pick = [&](const std::vector<move> &legal) {
                 std::vector<move> special, ep_captures;
+                // A capture takes an enemy piece; castling is the king's move onto its own rook.
                 for (const move &m : legal) {
                     const int piece = board[m.from] < 0 ? -board[m.from] : board[m.from];
                     if (piece == PAWN && m.to == ep_square)
                         ep_captures.push_back(m);
-                    if (board[m.to] != 0 || m.promote != 0 || (piece == PAWN && m.to == ep_square) ||
-                        (piece == KING && (m.to - m.from == 2 || m.from - m.to == 2)))
+                    if (board[m.to] != 0 || m.promote != 0 || (piece == PAWN && m.to == ep_square))
                         special.push_back(m);
                 }
                 const unsigned roll = rng.next() % 4;
@@ -207,11 +207,11 @@ TEST_F(board_make_unmake, random_playouts_restore_every_field)
                                                                                  : legal;
                 const move m = pool[rng.next() % pool.size()];
                 const int piece = board[m.from] < 0 ? -board[m.from] : board[m.from];
-                captures += board[m.to] != 0;
+                captures += board[m.to] * board[m.from] < 0;
                 en_passant += piece == PAWN && m.to == ep_square;
                 promotions += m.promote != 0;
-                castles += piece == KING && (m.to - m.from == 2 || m.from - m.to == 2);
-                irreversible = piece == PAWN || board[m.to] != 0;
+                castles += board[m.to] * board[m.from] > 0;
+                irreversible = piece == PAWN || board[m.to] * board[m.from] < 0;
                 double_step = piece == PAWN && (m.to - m.from == 16 || m.from - m.to == 16);
                 before.push_back(here);
                 return m;
@@ -316,7 +316,8 @@ TEST_F(board_make_unmake, castling_moves_the_rook_and_clears_both_rights_of_the_
         set_fen(c.fen);
         const Snapshot start = take();
         const int side = side_to_move;
-        ASSERT_TRUE(make_move(find_move(c.king_from, c.king_to)));
+        // The king's move onto its rook.
+        ASSERT_TRUE(make_move(find_move(c.king_from, c.rook_from)));
         EXPECT_EQ(board[c.king_to], KING * side);
         EXPECT_EQ(board[c.rook_to], ROOK * side);
         EXPECT_EQ(board[c.rook_from], 0);

@@ -40,13 +40,13 @@ std::string texts(const std::vector<move> &moves)
     return s;
 }
 
-// Scores of the moves from..to (every promotion piece) in generation order.
+// Scores of the moves written with text's squares (every promotion piece)
+// in generation order.
 std::vector<int> scores_of(const std::vector<move> &moves, const char *text)
 {
     std::vector<int> out;
-    const move want = mv(text);
     for (const move &m : moves)
-        if (m.from == want.from && m.to == want.to)
+        if (move_text(m).compare(0, 4, text) == 0)
             out.push_back(m.score);
     return out;
 }
@@ -354,8 +354,7 @@ TEST_F(board_move_gen, castling_conditions)
 
     // Rights for a king off its square, or a second king (the FEN reader
     // lets neither through; they are written onto the board here): only the
-    // king on e1 (e8) castles, and no move leaves the board (a king on g1 or
-    // h1 two files on would).
+    // king on e1 (e8) castles, and no move leaves the board.
     const struct {
         const char *fen;
         const char *castles;
@@ -371,8 +370,7 @@ TEST_F(board_move_gen, castling_conditions)
         std::string castles;
         for (const move &m : all_moves()) {
             EXPECT_TRUE(m.to >= 0 && m.to < 64) << c.fen;
-            const int files = m.to % 8 - m.from % 8;
-            if (std::abs(board[m.from]) == KING && (files == 2 || files == -2))
+            if (std::abs(board[m.from]) == KING && board[m.to] == ROOK * board[m.from])
                 castles += move_text(m);
         }
         EXPECT_EQ(castles, c.castles) << c.fen;
@@ -382,11 +380,31 @@ TEST_F(board_move_gen, castling_conditions)
     set_fen("4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1");
     const std::string text = texts(all_moves());
     EXPECT_NE(text.find("e1d1 e1f1 e1e2 e1d2 e1f2 e1g1 e1c1 h1h2"), std::string::npos) << text;
+    // Killers and history know castling by its text's squares, the king's
+    // two files, not by the rook's square the move goes to (which a rook's
+    // own move from e1 would share); the table's move is the move itself.
     history[60][62] = 55;
+    history[60][63] = 77;
     killer1[0] = mv("e1c1");
-    const std::vector<move> moves = all_moves();
+    killer2[0] = mv("e1a1");
+    std::vector<move> moves = all_moves();
     EXPECT_EQ(score_of(moves, "e1g1"), 55);
     EXPECT_EQ(score_of(moves, "e1c1"), 1000010);
+    hash_move[0] = mv("e1g1");
+    EXPECT_EQ(score_of(all_moves(), "e1g1"), 55);
+    hash_move[0] = mv("e1h1");
+    EXPECT_EQ(score_of(all_moves(), "e1g1"), 3000000);
+
+    // In Chess960 castling is written, and known, as the king taking its rook.
+    reset_ordering();
+    chess960 = true;
+    set_fen("4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1");
+    history[60][62] = 55;
+    history[60][63] = 77;
+    killer1[0] = mv("e1a1");
+    moves = all_moves();
+    EXPECT_EQ(score_of(moves, "e1h1"), 77);
+    EXPECT_EQ(score_of(moves, "e1a1"), 1000010);
 }
 
 TEST_F(board_move_gen, blocked_pawns)
@@ -523,7 +541,8 @@ TEST_F(board_move_gen, capture_generator_is_the_noisy_subset_of_the_full_one)
         const int ep = ep_square;
         for (const move &m : all_moves()) {
             const int piece = board[m.from] < 0 ? -board[m.from] : board[m.from];
-            if (board[m.to] != 0 || m.promote != 0 || (piece == PAWN && m.to == ep))
+            // Not castling, the king's move onto its own rook.
+            if (board[m.to] * board[m.from] < 0 || m.promote != 0 || (piece == PAWN && m.to == ep))
                 noisy.push_back(m);
         }
         const std::vector<move> q = captures();

@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "engine_fixture.h"
 #include "frontend/notation.h"
+#include "frontend/session.h"
 
 namespace {
 
@@ -17,8 +18,12 @@ TEST(board_notation, move_text)
         const char *text;
     } cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {52, 36, 0, 0}, "e2e4"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {60, 62, 0, 0}, "e1g1"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", {4, 2, 0, 0}, "e8c8"},
+        // Castling, the king onto its own rook, is written as the king's move of two files.
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {60, 63, 0, 0}, "e1g1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", {4, 0, 0, 0}, "e8c8"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {60, 56, 0, 0}, "e1c1"},
+        // A rook's move from e1 is its own.
+        {"3k4/8/8/8/8/8/8/K3R2R w - - 0 1", {60, 62, 0, 0}, "e1g1"},
         {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", {12, 4, 2, 0}, "e7e8q"},
         {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", {12, 4, 4, 0}, "e7e8n"},
         {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", {12, 4, 3, 0}, "e7e8b"},
@@ -51,6 +56,109 @@ TEST(board_notation, move_text)
         EXPECT_STREQ(format_move(c.m), c.text) << c.fen;
     }
     set_start_position();
+}
+
+// Castling as each protocol writes it: the game's texts (format_move), the
+// thinking lines' (format_coordinates), and what the move readers take back.
+TEST(board_notation, castling_texts)
+{
+    const struct {
+        bool chess960;
+        int mode;
+        const char *fen;
+        move m;
+        const char *game, *line;
+    } cases[] = {
+        {false, PROTOCOL_CONSOLE, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {60, 63, 0, 0}, "e1g1", "e1g1"},
+        {false, PROTOCOL_WINBOARD, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {60, 56, 0, 0}, "e1c1", "e1c1"},
+        {false, PROTOCOL_UCI, "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", {4, 7, 0, 0}, "e8g8", "e8g8"},
+        {true, PROTOCOL_UCI, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {60, 63, 0, 0}, "e1h1", "e1h1"},
+        {true, PROTOCOL_WINBOARD, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {60, 63, 0, 0}, "O-O", "e1h1"},
+        {true, PROTOCOL_CONSOLE, "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", {4, 0, 0, 0}, "O-O-O", "e8a8"},
+        {true, PROTOCOL_UCI, "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", {60, 57, 0, 0}, "e1b1", "e1b1"},
+        {true, PROTOCOL_WINBOARD, "4k3/8/8/8/8/8/8/5KR1 w G - 0 1", {61, 62, 0, 0}, "O-O", "f1g1"},
+    };
+    for (const auto &c : cases) {
+        chess960 = c.chess960;
+        protocol_mode = c.mode;
+        set_fen(c.fen);
+        SCOPED_TRACE(std::string(c.fen) + (c.chess960 ? " Chess960 " : " ") + std::to_string(c.mode));
+        EXPECT_STREQ(format_move(c.m), c.game);
+        EXPECT_STREQ(format_coordinates(c.m), c.line);
+        move read{};
+        ASSERT_TRUE(read_move_text(c.line, &read));
+        EXPECT_EQ(read.from, c.m.from);
+        EXPECT_EQ(read.to, c.m.to);
+        EXPECT_EQ(read.promote, 0);
+    }
+}
+
+// The move a coordinate text names on the board: castling in standard
+// chess is read from the king's move of two files, and the king taking
+// its own rook names nothing there.
+TEST(board_notation, move_texts_read_on_the_board)
+{
+    const struct {
+        bool chess960;
+        const char *fen;
+        const char *text;
+        bool read;
+        move m;
+    } cases[] = {
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", true, {60, 63, 0, 0}},
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1", true, {60, 56, 0, 0}},
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8", true, {4, 7, 0, 0}},
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1h1", false, {}},
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8a8", false, {}},
+        // Without the right, or with the rook gone, the text still names castling, which is then not generated.
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", "e1g1", true, {60, 63, 0, 0}},
+        {false, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1c1", true, {60, 56, 0, 0}},
+        // Other pieces' moves, and the king's one step, as written.
+        {false, "3k4/8/8/8/8/8/8/K3R2R w - - 0 1", "e1g1", true, {60, 62, 0, 0}},
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1f1", true, {60, 61, 0, 0}},
+        {false, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h8", true, {63, 7, 0, 0}},
+        {false, "4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8n", true, {12, 4, KNIGHT, 0}},
+        {false, "4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", true, {12, 4, QUEEN, 0}},
+        {false, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1g", false, {}},
+        {false, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "i1g1", false, {}},
+        // Chess960 writes castling as the move itself.
+        {true, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1h1", true, {60, 63, 0, 0}},
+        {true, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", true, {60, 62, 0, 0}},
+        {true, "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", "e1b1", true, {60, 57, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        chess960 = c.chess960;
+        set_fen(c.fen);
+        move read{};
+        ASSERT_EQ(read_move_text(c.text, &read), c.read) << c.fen << " " << c.text;
+        if (!c.read)
+            continue;
+        EXPECT_EQ(read.from, c.m.from) << c.fen << " " << c.text;
+        EXPECT_EQ(read.to, c.m.to) << c.fen << " " << c.text;
+        EXPECT_EQ(read.promote, c.m.promote) << c.fen << " " << c.text;
+    }
+}
+
+// A line is written move by move on the positions it passes through, and
+// the board is left as it was; past a move that is not legal where it
+// stands the squares are written as they are.
+TEST(board_notation, lines_are_written_on_their_positions)
+{
+    set_fen("r3k2r/1P6/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    const uint64_t key = position_key;
+    const int at = hply;
+    const move line[] = {{60, 63, 0, 0}, {4, 0, 0, 0}, {9, 1, KNIGHT, 0}, {2, 1, 0, 0}};
+    EXPECT_STREQ(format_line(line, 4), " e1g1 e8c8 b7b8n c8b8");
+    EXPECT_EQ(position_key, key);
+    EXPECT_EQ(hply, at);
+    EXPECT_EQ(board[SQ_E1], KING);
+    EXPECT_STREQ(format_line(line, 0), "");
+    // The bishop on e2 is pinned: its move is refused, and the castling behind it is not played.
+    set_fen("4k3/4r3/8/8/8/8/4B3/4K2R w K - 0 1");
+    const uint64_t pinned = position_key;
+    const move wrong[] = {{52, 43, 0, 0}, {60, 63, 0, 0}};
+    EXPECT_STREQ(format_line(wrong, 2), " e2d3 e1h1");
+    EXPECT_EQ(position_key, pinned);
 }
 
 TEST(board_notation, promotion_is_judged_on_the_board_at_call_time)

@@ -296,6 +296,16 @@ TEST(chess960, a_search_thread_copies_the_castling_rules)
     EXPECT_EQ(rights_after, BLACK_CASTLING);
 }
 
+// A search whose line castles: the tree it walks, with castling written as
+// the king taking its rook and not credited as a quiet move (its square
+// holds the rook).
+TEST(chess960, a_search_tree_with_castling)
+{
+    chess960 = true;
+    expect_search_tree({"rk5r/pp4pp/8/8/8/8/PP4PP/RK5R w KQkq - 0 1", 6, "b1h1",
+                        "50 10769 b1h1 h8c8 f1f7 c8c7 f7f8 c7c8 f8f7"});
+}
+
 // A refused text leaves the Chess960 game as it was, castling squares and all.
 TEST(chess960, a_refused_fen_keeps_the_castling_squares)
 {

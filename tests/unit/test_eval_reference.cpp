@@ -813,7 +813,7 @@ TEST(eval_reference, random_playouts_agree_with_reference)
     const auto pick = [&](const std::vector<move> &all) {
         std::vector<move> captures;
         for (const move &m : all)
-            if (board[m.to] != 0)
+            if (board[m.to] * board[m.from] < 0)
                 captures.push_back(m);
         const std::vector<move> &pool = (!captures.empty() && rng.next() % 2 == 0) ? captures : all;
         return pool[rng.next() % pool.size()];

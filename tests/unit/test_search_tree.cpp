@@ -26,6 +26,13 @@ const tree_case SHALLOW_CASES[] = {
      "-540 32676 d2d4 a3b4 a1b1 a8a7"},
     {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 5, "d7c8q",
      "544 27602 d7c8q d8c8"},
+    // Castling on either side among rook moves from the same squares:
+    // killers and history know a castle by the king's two files (e1c1),
+    // not by the rook square it is made as (e1a1).
+    {"r3k2r/pp3ppp/8/8/8/8/PP3PPP/R3K2R w KQkq - 0 1", 6, "e1c1",
+     "12 12789 e1c1 a8c8 c1b1 c8c7 h1e1 c7e7 b1c2 f7f6"},
+    {"4k3/8/8/8/8/8/6PP/R3K2R w KQ - 0 1", 6, "a1a7",
+     "1496 87252 a1a7 e8d8 e1d2 d8e8 h1e1 e8d8 e1e7"},
     // Endgames with few pieces, searched deeper.
     {"6k1/5pp1/7p/8/3Q4/6P1/q4PKP/8 w - - 0 1", 7, "d4d8",
      "18 263570 d4d8 g8h7 d8d3 h7g8 g2f3 a2a8 d3e4 a8c8 h2h4 g8f8"},
