@@ -82,15 +82,6 @@ static bool parse_san(const char *word, san_text *t)
     return t->promote == 0 || t->piece == PAWN;
 }
 
-// Castling on the board: the king two files over, or onto its own rook.
-static bool is_castling(const move &m)
-{
-    const int king = board[m.from];
-    if (std::abs(king) != KING)
-        return false;
-    return board[m.to] == ROOK * king || std::abs(m.to - m.from) == 2;
-}
-
 static bool fits(const san_text &t, const move &m)
 {
     if (t.castling_side != 0)
