@@ -175,8 +175,8 @@ async def discover(path, protocol):
     if not discoverer.is_analyzer(engine):
         fail("pychess does not list %s among its analyzers" % name)
     if protocol == "uci":
-        wanted = ["OwnBook", "Ponder", "Hash", "Clear Hash", "Threads", "UCI_Chess960", "MultiPV",
-                  "UCI_LimitStrength", "UCI_Elo", "Millisecond Clock", "Move Overhead", "UCI_AnalyseMode"]
+        wanted = ["OwnBook", "BookFile", "Book Best Move", "Ponder", "Hash", "Clear Hash", "Threads",
+                  "UCI_Chess960", "MultiPV", "UCI_LimitStrength", "UCI_Elo", "Millisecond Clock", "Move Overhead", "UCI_AnalyseMode"]
         if sorted(options) != sorted(wanted):
             fail("UCI options %s, expected %s" % (options, wanted))
     else:
