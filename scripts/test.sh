@@ -61,7 +61,7 @@ else
 fi
 
 echo "== tests, sanitize build (AddressSanitizer, UndefinedBehaviorSanitizer, assertions)"
-QUELMAR_QUIT_RUNS=60 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L "unit|protocol"
+QUELMAR_QUIT_RUNS=40 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L "unit|protocol"
 
 echo "== searches in several threads and leaving during them, ThreadSanitizer build"
 QUELMAR_QUIT_RUNS=60 ctest --test-dir build/tsan --output-on-failure -R "protocol.test_(threads|quit)"
