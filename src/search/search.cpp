@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <random>
 
 #include "board/makemove.h"
@@ -251,6 +252,9 @@ static void pick_within_margin(int margin)
 
 bool search(const search_limits &limits)
 {
+    // The board is the root: the commands play and take back the game's
+    // moves with play_game_move and take_back_game_move.
+    assert(ply == 0);
     set_deadline(limits.budget_ms);
     if (limits.book && hply <= BOOK_LINE_PLIES && book_move(&best_move))
         return true;

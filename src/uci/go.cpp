@@ -13,6 +13,7 @@
 #include "frontend/session.h"
 #include "frontend/thinking.h"
 #include "frontend/words.h"
+#include "search/gamemove.h"
 #include "search/limits.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
@@ -191,15 +192,12 @@ static void answer()
             std::printf("bestmove 0000\n");
         } else {
             std::printf("bestmove %s", format_move(best));
-            make_room_in_history();
-            make_move(best);
-            ply = 0;
+            play_game_move(best);
             if (reply_is_legal(ponder_move))
                 std::printf(" ponder %s", format_move(ponder_move));
             std::printf("\n");
         }
     }
-    ply = 0;
 }
 
 void give_held_answer()
@@ -255,7 +253,6 @@ void uci_go(char *line)
             std::printf(in_check(side_to_move) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
     }
     is_pondering = false;
-    ply = 0;
     // A search that has ended before its release keeps the answer for it.
     if (bestmove_on_hold) {
         answer_waiting = true;
