@@ -11,17 +11,19 @@
 #include "board/material.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
+#include "eval/tuned.h"
 #include "perf_setup.h"
 
 namespace {
 
-// Everything evaluate reads.
+// Everything the evaluations read.
 struct Snapshot {
     int board[64];
     int side, rights, king[2];
     bool white_castled, black_castled;
     material_counters counters;
     int ranks[2][10];
+    uint64_t sets[13];  // piece_squares: both evaluations walk them
 };
 
 Snapshot take()
@@ -35,6 +37,7 @@ Snapshot take()
     s.black_castled = black_has_castled;
     s.counters = material;
     std::memcpy(s.ranks, pawn_rank, sizeof s.ranks);
+    std::memcpy(s.sets, piece_squares, sizeof s.sets);
     return s;
 }
 
@@ -48,6 +51,7 @@ void put(const Snapshot &s)
     black_has_castled = s.black_castled;
     material = s.counters;
     std::memcpy(pawn_rank, s.ranks, sizeof s.ranks);
+    std::memcpy(piece_squares, s.sets, sizeof s.sets);
 }
 
 // 50 positions: every other position of two random games (fixed seed), one
@@ -101,5 +105,22 @@ void eval_positions(benchmark::State &state)
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(eval_positions)->Unit(benchmark::kMicrosecond);
+
+void tuned_eval_positions(benchmark::State &state)
+{
+    const std::vector<Snapshot> &set = positions();
+    long long sum = 0;
+    for (auto _ : state) {
+        for (const Snapshot &s : set) {
+            put(s);
+            sum += evaluate_tuned();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["positions"] = static_cast<double>(set.size());
+    state.counters["evals/s"] = benchmark::Counter(static_cast<double>(set.size()) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(tuned_eval_positions)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,8 +8,10 @@ Each start position of the openings file (gauntlet_openings.epd by
 default) is played once with each colour, in turn, until --games games
 are played. The clock is kept here to the millisecond: each move's time
 is measured from "go" to "bestmove" and taken off the mover's clock, the
-increment added after the move; a clock below zero loses on time (or
-draws when the opponent has no mating material). Every move is checked
+increment added after the move, and under a move count ("40/15": 40
+moves in 15 seconds, repeating) the control's time after its last move,
+"go" then giving "movestogo"; a clock below zero loses on time (or draws
+when the opponent has no mating material). Every move is checked
 by matchkit's rules, and the games end by them: mate, stalemate,
 threefold repetition, the 50-move rule, insufficient material. Pondering
 is off.
@@ -18,7 +20,9 @@ Engines are given as a command and options:
     --first  "build/release/quelmar" --first-options "Threads=2,Millisecond Clock=true"
     --second "build/release/quelmar" --second-options "Millisecond Clock=true"
 Prints each game's result as it ends, then the score of the first engine
-and its Elo difference with a 95% margin; --pgn writes the games.
+and its Elo difference with a 95% margin, the games in which each engine
+ran out of time and the least time a move left on its clock; --pgn
+writes the games.
 Example (two threads against one at 10+0.1):
     scripts/match.py --games 200 --clock 10+0.1 \\
         --first-options "Threads=2,Millisecond Clock=true" \\
@@ -38,6 +42,7 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)  # matchkit sits beside this script
+from matchkit.clock import Clock, TimeControl  # noqa: E402
 from matchkit.elo import format_elo  # noqa: E402
 from matchkit.rules import Position  # noqa: E402
 
@@ -109,13 +114,12 @@ def read_openings(path):
                 if line.strip() and not line.startswith("#")]
 
 
-def play_game(white, black, fen, base_ms, inc_ms):
-    """Plays one game; returns (result, reason, moves, the time each move
-    took in ms)."""
+def play_game(white, black, fen, clock):
+    """Plays one game on clock; returns (result, reason, moves, the time
+    each move took in ms)."""
     pos = Position(fen)
     seen = {pos.key(): 1}
     moves, times = [], []
-    clock = {"w": base_ms, "b": base_ms}
     for engine in (white, black):
         engine.send("ucinewgame")
         engine.ready()
@@ -133,20 +137,20 @@ def play_game(white, black, fen, base_ms, inc_ms):
             return "1/2-1/2", "insufficient material", moves, times
         mover = white if pos.side == "w" else black
         mover.send("position fen %s%s" % (fen, " moves " + " ".join(moves) if moves else ""))
-        mover.send("go wtime %d btime %d winc %d binc %d" % (clock["w"], clock["b"], inc_ms, inc_ms))
+        mover.send(clock.go_command(pos.side))
         started = time.monotonic()
-        line = mover.wait_for("bestmove", clock[pos.side] / 1000 + HUNG_SECONDS)
+        line = mover.wait_for("bestmove", clock.left[pos.side] / 1000 + HUNG_SECONDS)
         used = int((time.monotonic() - started) * 1000)
         if line is None:
             raise RuntimeError("%s gave no move in time at %s" % (mover.name, pos.fen()))
-        clock[pos.side] -= used
-        if clock[pos.side] < 0:
+        had = clock.left[pos.side]
+        if not clock.charge(pos.side, used):
             winner = "b" if pos.side == "w" else "w"
+            flag = "time (%d ms taken, %d ms left)" % (used, had)
             # A side that cannot mate does not win on time.
             if not can_mate(pos, winner):
-                return "1/2-1/2", "time, no mating material", moves, times
-            return ("1-0" if winner == "w" else "0-1"), "time", moves, times
-        clock[pos.side] += inc_ms
+                return "1/2-1/2", flag + ", no mating material", moves, times
+            return ("1-0" if winner == "w" else "0-1"), flag, moves, times
         move = line.split()[1]
         if not pos.is_legal(move):
             raise RuntimeError("%s played the illegal move %s at %s" % (mover.name, move, pos.fen()))
@@ -162,36 +166,41 @@ def can_mate(pos, side):
     return not (len(pieces) == 0 or (len(pieces) == 1 and pieces[0].lower() in "nb"))
 
 
-def parse_clock(text):
-    base, _, inc = text.partition("+")
-    return int(float(base) * 1000), int(float(inc or 0) * 1000)
-
-
 def main(argv):
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--first", default=QUELMAR, help="the first engine's command (default: the release build)")
     p.add_argument("--second", default=QUELMAR, help="the second engine's command (default: the release build)")
     p.add_argument("--first-options", default="", help="comma-separated NAME=VALUE UCI options")
     p.add_argument("--second-options", default="", help="comma-separated NAME=VALUE UCI options")
-    p.add_argument("--clock", default="10+0.1", help="seconds + increment (default 10+0.1)")
+    p.add_argument("--clock", default="10+0.1",
+                   help="seconds+increment, or moves/seconds[+increment] repeating (default 10+0.1)")
     p.add_argument("--games", type=int, default=100)
     p.add_argument("--openings", default=OPENINGS)
     p.add_argument("--pgn", help="write the games to this file")
     args = p.parse_args(argv)
 
-    base_ms, inc_ms = parse_clock(args.clock)
+    control = TimeControl.parse(args.clock)
     openings = read_openings(args.openings)
     split = (lambda s: [o for o in s.split(",") if o.strip()])
     first = Engine(args.first, split(args.first_options), "first")
     second = Engine(args.second, split(args.second_options), "second")
     scores, tally, move_times = [], {"win": 0, "draw": 0, "loss": 0}, []
+    time_losses = {"first": 0, "second": 0}
+    lowest_left = {"first": None, "second": None}
     pgn = open(args.pgn, "w") if args.pgn else None
     try:
         for game in range(args.games):
             fen = openings[(game // 2) % len(openings)]
             first_white = game % 2 == 0
             white, black = (first, second) if first_white else (second, first)
-            result, reason, moves, times = play_game(white, black, fen, base_ms, inc_ms)
+            clock = Clock(control)
+            result, reason, moves, times = play_game(white, black, fen, clock)
+            for side, engine in (("w", white), ("b", black)):
+                low = clock.lowest[side]
+                if low is not None and (lowest_left[engine.name] is None or low < lowest_left[engine.name]):
+                    lowest_left[engine.name] = low
+                if low is not None and low < 0:
+                    time_losses[engine.name] += 1
             score = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}[result]
             score = score if first_white else 1 - score
             scores.append(score)
@@ -215,6 +224,9 @@ def main(argv):
           (tally["win"], tally["draw"], tally["loss"], len(scores), 100 * sum(scores) / len(scores), elo, margin))
     if ordered:
         print("time per move: median %d ms, longest %d ms" % (ordered[len(ordered) // 2], ordered[-1]))
+    for name in ("first", "second"):
+        print("%s engine: out of time in %d games, least time left after a move %s ms" %
+              (name, time_losses[name], lowest_left[name]))
     return 0
 
 

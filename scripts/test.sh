@@ -2,9 +2,9 @@
 # Builds every flavour and runs the tests: everything in the release build
 # (deep perft, the games under xboard and polyglot at fast clocks, the
 # README's xboard commands and the Debian package included), the unit and
-# protocol tests under the sanitizers and in the debug build (assertions
-# on), the searches in several threads under ThreadSanitizer, the unit
-# tests under valgrind, and a short fuzzing pass.
+# protocol tests under the sanitizers (a debug build: assertions on), the
+# searches in several threads under ThreadSanitizer, the unit tests under
+# valgrind but for the long ones, and a short fuzzing pass.
 # Usage: scripts/test.sh [--quick | --no-games | --full]
 #   --quick     leaves out the slow label (deep perft and the games)
 #   --no-games  leaves out only the games (label e2e)
@@ -22,13 +22,34 @@ case "${1:-}" in
   *) echo "usage: scripts/test.sh [--quick | --no-games | --full]" >&2; exit 2 ;;
 esac
 
+# Under valgrind the unit tests run some twenty times slower; these repeat
+# one search or perft over many positions, depths or runs, and run in full
+# in the release and sanitizer builds. What they reach (make and unmake,
+# Chess960 castling, the search and its limits, the levels) the other unit
+# tests reach in shorter runs.
+valgrind_leaves_out=(
+  'chess960.perft_*'
+  perft.standard_positions_at_shallow_depth
+  search.bench_node_count_is_the_signature
+  search_tree.shallow_searches_of_varied_positions
+  search_limits.node_limit_stops_at_that_count_on_the_unlimited_tree
+  search_limits.levels_take_free_material_and_vary_within_their_margin
+)
+
 scripts/install-deps.sh
 jobs=$(nproc)
 
-for flavour in release debug sanitize tsan; do
-  echo "== build $flavour"
-  QUELMAR_TESTS=ON scripts/build.sh "$flavour"
-done
+# Each flavour builds what its stage runs: release everything (the tests,
+# the benchmarks and the header check too), debug the unit tests for
+# valgrind, sanitize the engine and the unit tests, tsan the engine.
+echo "== build release"
+QUELMAR_TESTS=ON scripts/build.sh release
+echo "== build debug"
+QUELMAR_TESTS=ON scripts/build.sh debug unit_tests
+echo "== build sanitize"
+QUELMAR_TESTS=ON scripts/build.sh sanitize quelmar unit_tests
+echo "== build tsan"
+QUELMAR_TESTS=ON scripts/build.sh tsan quelmar
 
 echo "== tests, release build"
 if [ $quick -eq 1 ]; then
@@ -39,17 +60,23 @@ else
   ctest --test-dir build/release --output-on-failure -j "$jobs"
 fi
 
-for flavour in debug sanitize; do
-  echo "== tests, $flavour build"
-  QUELMAR_QUIT_RUNS=60 ctest --test-dir "build/$flavour" --output-on-failure -j "$jobs" -L "unit|protocol"
-done
+echo "== tests, sanitize build (AddressSanitizer, UndefinedBehaviorSanitizer, assertions)"
+QUELMAR_QUIT_RUNS=60 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L "unit|protocol"
 
 echo "== searches in several threads and leaving during them, ThreadSanitizer build"
 QUELMAR_QUIT_RUNS=60 ctest --test-dir build/tsan --output-on-failure -R "protocol.test_(threads|quit)"
 
-echo "== unit tests under valgrind memcheck, debug build"
+# valgrind and the fuzzers each keep one core busy and wait on no clock,
+# so they run side by side; the fuzzers' report comes after valgrind's.
+echo "== unit tests under valgrind memcheck, debug build; fuzzing, a short pass of each target"
+fuzz_log=$(mktemp)
+scripts/fuzz.sh 500 >"$fuzz_log" 2>&1 &
+fuzz_pid=$!
+filter=$(IFS=:; echo "-${valgrind_leaves_out[*]}")
+status=0
 valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
-    build/debug/tests/unit_tests --gtest_brief=1
-
-echo "== fuzzing, a short pass of each target"
-scripts/fuzz.sh 500
+    build/debug/tests/unit_tests --gtest_brief=1 --gtest_filter="$filter" || status=1
+wait "$fuzz_pid" || status=1
+cat "$fuzz_log"
+rm -f "$fuzz_log"
+exit $status

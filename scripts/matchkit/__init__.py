@@ -16,6 +16,9 @@ protocol, scripts):
     rules     the rules of chess: FEN, legal moves, SAN, repetitions,
               mate, stalemate, insufficient material; a game replayed
     memory    the peak and current memory of the engine's processes
+    clock     a time control (an increment, or moves in a time, repeating)
+              and a game's two clocks, as the referee of match.py keeps
+              them
     elo       the Elo difference of a score, with its 95% margin
 
 Only the standard library is used.  A script in scripts/ imports it

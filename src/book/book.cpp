@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "board/board.h"
+#include "book/polyglot.h"
 
 // 22 lines from the start position as {from, to} plies; the plies not
 // written are {0, 0}, so every line ends with one.
@@ -46,8 +47,29 @@ static bool line_matches_game(int l)
     return true;
 }
 
+// The book file's moves, when one is set, as the candidates.
+static int book_file_candidates(int candidates[BOOK_LINES][2])
+{
+    if (chess960 && !book_file_is_chess960())
+        return 0;
+    move moves[BOOK_FILE_MOVES_MAX];
+    int weights[BOOK_FILE_MOVES_MAX];
+    const int found = book_file_moves(moves, weights);
+    int count = 0;
+    for (int i = 0; i < found && count < BOOK_LINES; i++) {
+        if (weights[i] == 0)
+            continue;
+        candidates[count][0] = moves[i].from;
+        candidates[count][1] = moves[i].to;
+        count++;
+    }
+    return count;
+}
+
 int book_candidates(int candidates[BOOK_LINES][2])
 {
+    if (book_file_loaded())
+        return book_file_candidates(candidates);
     int count = 0;
     // A line has BOOK_LINE_PLIES plies; past them there is nothing to offer.
     // The lines start from standard chess's start position: a Chess960
@@ -80,6 +102,10 @@ static int random_index(int low, int count)
 
 bool book_move(move *chosen)
 {
+    // A book file, once set, is the whole book: where it has no move the
+    // engine searches.
+    if (book_file_loaded())
+        return book_file_move(chosen);
     int candidates[BOOK_LINES][2];
     const int count = book_candidates(candidates);
     if (count == 0)

@@ -14,7 +14,9 @@ extern bool use_book;         // consulted in the current game
 
 // Fills candidates (at most BOOK_LINES) with the distinct book moves for
 // the game in undo_stack, in order of first appearance; returns their count.
+// With a book file set, the file's moves for the position that can be drawn.
 int book_candidates(int candidates[BOOK_LINES][2]);
 // A book move for the game in undo_stack, chosen at random among the
 // candidates, into *chosen (from, to and promote); false when there is none.
+// With a book file set, the file's move for the position instead.
 bool book_move(move *chosen);

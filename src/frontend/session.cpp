@@ -2,7 +2,10 @@
 
 #include "board/board.h"
 #include "board/fen.h"
+#include <cstdio>
+
 #include "book/book.h"
+#include "book/polyglot.h"
 #include "frontend/input.h"
 #include "frontend/options.h"
 #include "search/level.h"
@@ -31,6 +34,22 @@ bool uci_analyse_mode;
 // OwnBook switches the current game's book with the user's choice.
 static void follow_book_choice(long long) { use_book = book_enabled; }
 
+// A refused book file is said in the words of the protocol spoken, and the
+// engine plays on without a book file.
+static void open_book_file(long long)
+{
+    const char *why = load_book_file(book_file_path);
+    if (why == nullptr)
+        return;
+    if (protocol_mode == PROTOCOL_UCI)
+        std::printf("info string BookFile refused: %s\n", why);
+    else if (protocol_mode == PROTOCOL_WINBOARD)
+        std::printf("tellusererror BookFile refused: %s\n", why);
+    else
+        std::printf("BookFile refused: %s\n", why);
+    book_file_path[0] = '\0';
+}
+
 static void resize_table(long long megabytes) { tt_resize(megabytes); }
 
 static void clear_table(long long) { tt_clear(); }
@@ -45,6 +64,8 @@ static void play_chess960(long long on) { chess960 = on != 0; }
 // order. constexpr: the table is constant data, in place before any code runs.
 static constexpr option_row option_rows[] = {
     check_option("OwnBook", nullptr, &book_enabled, true).then(follow_book_choice),
+    text_option(OPTION_FILE, "BookFile", "BookFile", book_file_path, BOOK_PATH_SIZE, "").then(open_book_file),
+    check_option("Book Best Move", "Book Best Move", &book_best_move, false),
     check_option("Ponder", nullptr, &pondering_enabled, false),
     // kept at reset: quelmar.ini gives the size at start-up
     spin_option("Hash", nullptr, nullptr, TT_DEFAULT_MB, TT_MIN_MB, TT_MAX_MB)
@@ -69,7 +90,9 @@ long long play_budget_ms()
     if (play.plan_from_clock && plans_to_the_millisecond())
         return play.planned_ms;
     const long long ms = static_cast<long long>(play.seconds_per_move) * 1000;
-    if (!play.plan_from_clock && play.seconds_per_move < ONE_HOUR_S)
+    if (play.plan_from_clock)
+        return ms < play.clock_cap_ms ? ms : play.clock_cap_ms;
+    if (play.seconds_per_move < ONE_HOUR_S)
         return fixed_move_budget(ms);
     return ms;
 }
@@ -145,6 +168,7 @@ void reset_session(int mode)
     play.depth = FULL_DEPTH;
     play.seconds_per_move = 3;
     play.plan_from_clock = true;
+    play.clock_cap_ms = MAX_BUDGET_MS;
     reset_options(session_options);
     new_game();
 }

@@ -37,6 +37,10 @@ struct play_settings {
     int seconds_per_move;  // set by "st", or planned from the clock
     bool plan_from_clock;  // a level is set: the clock plans each move
     time_control clock;
+    // The most the move planned from the clock in whole seconds may take,
+    // in milliseconds (fit_to_clock of the time left as "time" gives it);
+    // no limit until "otim" plans a move.
+    long long clock_cap_ms;
     // The millisecond clock (option "Millisecond Clock"): the engine's own
     // clock and increment as the interface sends them, and the budget
     // planned from them, in milliseconds; "Move Overhead" is taken off it.
@@ -66,12 +70,13 @@ search_limits play_limits();
 // a search that plays a move, the playing level.
 void add_play_options(search_limits &limits, bool plays);
 // The thinking budget of a move by the play settings, in milliseconds. A
-// fixed time per move keeps the margin of fixed_move_budget.
+// fixed time per move keeps the margin of fixed_move_budget; a budget
+// planned from the clock fits the time left.
 long long play_budget_ms();
 // Whether the clock's budgets come from the millisecond rules: the option
-// is on, or a level plays. The whole-second rules give a second a move at
-// short clocks, which only their depth limits keep within the clock; a
-// level's several lines take longer to reach them.
+// is on, or a level plays. The whole-second rules give up to a second a
+// move at short clocks, which their depth limits usually end much sooner;
+// a level's several lines take longer to reach them.
 bool plans_to_the_millisecond();
 
 // A new game from the start position: the position, the book switched back

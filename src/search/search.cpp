@@ -256,7 +256,7 @@ bool search(const search_limits &limits)
     // moves with play_game_move and take_back_game_move.
     assert(ply == 0);
     set_deadline(limits.budget_ms);
-    if (limits.book && hply <= BOOK_LINE_PLIES && book_move(&best_move))
+    if (limits.book && book_move(&best_move))
         return true;
     const search_limits *outer = active_limits;
     active_limits = &limits;

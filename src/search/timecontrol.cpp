@@ -58,6 +58,19 @@ long long plan_move_ms(long long time_left_ms, long long increment_ms, int moves
     return ms < MS_CLOCK_FLOOR_MS ? MS_CLOCK_FLOOR_MS : ms;
 }
 
+long long fit_to_clock(long long budget_ms, long long time_left_ms, int moves_to_go, int overhead_ms)
+{
+    const long long left = time_left_ms > 0 ? time_left_ms : 0;
+    const long long fifth = left / 5 < CLOCK_MARGIN_MAX_MS ? left / 5 : CLOCK_MARGIN_MAX_MS;
+    const long long margin = overhead_ms > fifth ? overhead_ms : fifth;
+    long long most = left - margin;
+    if (moves_to_go > 1 && left / moves_to_go < most)
+        most = left / moves_to_go;
+    if (most < MS_CLOCK_FLOOR_MS)
+        most = MS_CLOCK_FLOOR_MS;
+    return budget_ms < most ? budget_ms : most;
+}
+
 void count_down_to_control(time_control &clock)
 {
     if (clock.moves_to_go == 0)

@@ -46,6 +46,18 @@ constexpr int MS_CLOCK_FLOOR_MS = 5;
 constexpr int MOVE_OVERHEAD_DEFAULT_MS = 50;
 constexpr int MOVE_OVERHEAD_MAX_MS = 5000;
 long long plan_move_ms(long long time_left_ms, long long increment_ms, int moves_to_go, int overhead_ms);
+// A budget planned in whole seconds, cut to fit the clock as the interface
+// gives it to the millisecond: at most the move's share of the time left
+// (over the moves to go, under a move count), and the time left less a
+// margin for the move's way to the interface's clock: the move overhead,
+// or a fifth of the time left (up to CLOCK_MARGIN_MAX_MS) when that is
+// more, since a busy machine can hold a process back for a few hundred
+// milliseconds. Never under MS_CLOCK_FLOOR_MS. Only budgets the clock
+// cannot pay are cut: a second with under 1.25 s left, or more than the
+// share; the longer budgets of the whole-second rules keep a second in
+// hand.
+constexpr long long CLOCK_MARGIN_MAX_MS = 1000;
+long long fit_to_clock(long long budget_ms, long long time_left_ms, int moves_to_go, int overhead_ms);
 // One move of a control with a move count has been planned: moves_to_go
 // counts down and starts again at the control. WinBoard's clock needs
 // it; UCI sends the count with every "go".

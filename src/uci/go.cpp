@@ -17,6 +17,7 @@
 #include "search/limits.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
+#include "uci/perft.h"
 
 constexpr int VALUE_SIZE = 32;
 constexpr int MOVE_TEXT_SIZE = 16;
@@ -60,7 +61,8 @@ struct go_clock {
 
 // The limits of a "go": the session's depth and time per move, changed by
 // the line's words in this order, the first limit reached ending the
-// search. A clock given on the line plans the move, depth cap included.
+// search. A clock given on the line plans the move, depth cap included,
+// within the time it leaves.
 static search_limits limits_of_go(const char *line)
 {
     search_limits limits;
@@ -111,7 +113,9 @@ static search_limits limits_of_go(const char *line)
     else if (plan_from_clock && plans_to_the_millisecond())
         limits.budget_ms =
             plan_move_ms(clock.time_ms[own], clock.inc_ms[own], clock.moves_to_go, play.move_overhead_ms);
-    else if (!plan_from_clock && seconds < ONE_HOUR_S)
+    else if (plan_from_clock)
+        limits.budget_ms = fit_to_clock(ms, clock.time_ms[own], clock.moves_to_go, play.move_overhead_ms);
+    else if (seconds < ONE_HOUR_S)
         limits.budget_ms = fixed_move_budget(ms);
     else
         limits.budget_ms = ms;
@@ -220,6 +224,8 @@ void play_on_after_ponderhit()
 
 void uci_go(char *line)
 {
+    if (uci_go_perft(line))
+        return;
     engine_side = side_to_move;
     go_limits = limits_of_go(line);
     read_search_moves(line, go_limits);

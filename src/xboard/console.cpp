@@ -8,10 +8,12 @@
 #include "frontend/input.h"
 #include "frontend/notation.h"
 #include "frontend/options.h"
+#include "frontend/san.h"
 #include "frontend/session.h"
 #include "frontend/shared_commands.h"
 #include "frontend/words.h"
 #include "search/level.h"
+#include "search/search.h"
 #include "xboard/control.h"
 
 constexpr int HELP_INDENT = 17;  // the column of the explanations
@@ -41,7 +43,7 @@ void console_help(char *)
                 "perft............Tests the move generator\n"
                 "help.............Show this help\n"
                 "quit.............Exit the program\n"
-                "seth <x>.........Set hash table size to x Mb\n"
+                "seth <x>.........Set hash table size to x Mb (the table takes 0.44 x Mb)\n"
                 "cores <x>........Search with x threads\n"
                 "clearh...........Clear the hash table\n"
                 "elo <n|off>......Play at the level of Elo n (%d to %d), or at full strength\n"
@@ -93,6 +95,36 @@ void console_xboard(char *line) { enter_protocol(PROTOCOL_WINBOARD, line); }
 
 void console_uci(char *line) { enter_protocol(PROTOCOL_UCI, line); }
 
+// A move in algebraic notation is read on the game's board, which a
+// running search does not show: the line waits for the search, as a move
+// does (the console neither ponders nor analyses). Read, it is played as
+// the coordinate move. False when the word is not written as a move.
+static bool read_san_move(const char *word, char *line)
+{
+    if (!is_san_text(word))
+        return false;
+    if (search_active > 0) {
+        defer_line(line);
+        return true;
+    }
+    move m;
+    switch (read_san(word, &m)) {
+    case SAN_ONE_MOVE: {
+        char usermove_line[sizeof("usermove ") - 1 + INPUT_LINE_SIZE];
+        std::snprintf(usermove_line, sizeof(usermove_line), "usermove %s", format_move(m));
+        execute_command("usermove", usermove_line);
+        break;
+    }
+    case SAN_AMBIGUOUS:
+        std::printf("Illegal move (ambiguous): %s\n", word);
+        break;
+    default:
+        std::printf("Illegal move: %s\n", word);
+        break;
+    }
+    return true;
+}
+
 void console_default(char *line)
 {
     char word[INPUT_WORD_SIZE];
@@ -102,5 +134,7 @@ void console_default(char *line)
         execute_command("usermove", usermove_line);
         return;
     }
+    if (std::sscanf(line, "%4095s", word) == 1 && read_san_move(word, line))
+        return;
     xboard_default(line);
 }

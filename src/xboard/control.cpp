@@ -112,6 +112,8 @@ void xboard_otim(char *line)
         const time_plan plan = plan_time(play.clock);
         play.seconds_per_move = plan.seconds;
         play.depth = plan.depth;
+        play.clock_cap_ms =
+            fit_to_clock(MAX_BUDGET_MS, play.time_left_ms, play.clock.moves_to_go, play.move_overhead_ms);
     }
     count_down_to_control(play.clock);
 }
@@ -148,6 +150,8 @@ void xboard_level(char *line)
     }
     play.clock.moves_to_go = play.clock.moves_per_control;
     play.plan_from_clock = true;
+    // The clock of the new control comes with the next "time".
+    play.clock_cap_ms = MAX_BUDGET_MS;
 }
 
 void xboard_sd(char *line)
@@ -164,8 +168,8 @@ void xboard_st(char *line)
     play.plan_from_clock = false;
 }
 
-// "memory N": the megabytes xboard allows the engine, nearly all of them
-// the table's (it takes less than its nominal size). xboard sends it before
+// "memory N": the megabytes xboard allows the engine, all of them the
+// table's nominal size (it takes 0.44 of that). xboard sends it before
 // every game: the table is kept when its size stays, and the memory of a
 // freed one is not always given back.
 void xboard_memory(char *line)
@@ -253,8 +257,12 @@ void xboard_variant(char *line)
 }
 
 // The FEN starts behind the command word. A refused one leaves the game
-// as it was; xboard shows the user the line it asks for. The console says
-// which castling letters named no rook; xboard has no reply for it.
+// as it was; xboard shows the user the line it asks for. The line names
+// the text refused, by which an interface tells its own probe (pychess
+// stops its analyzer with an empty board) from a user's position; a
+// carriage return and what follows it are left out, to keep it one line.
+// The console says which castling letters named no rook; xboard has no
+// reply for it.
 void xboard_setboard(char *line)
 {
     const char *p = line;
@@ -268,10 +276,19 @@ void xboard_setboard(char *line)
             std::printf("Castling rights dropped (no rook to castle with): %s\n", dropped_castling_letters());
         return;
     }
-    if (protocol_mode == PROTOCOL_WINBOARD)
-        std::printf("tellusererror Illegal position\n");
-    else
+    if (protocol_mode != PROTOCOL_WINBOARD) {
         std::printf("Illegal position: %s\n", why);
+        return;
+    }
+    while (*p == ' ' || *p == '\t')
+        p++;
+    int len = static_cast<int>(std::strcspn(p, "\r"));
+    while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\t'))
+        len--;
+    if (len == 0)
+        std::printf("tellusererror Illegal position: %s\n", why);
+    else
+        std::printf("tellusererror Illegal position: %.*s\n", len, p);
 }
 
 // During analysis it lists the book moves, as xboard asks; otherwise it

@@ -15,10 +15,17 @@ takes the steps of pychess's windows without the windows:
    Quelmar against Quelmar, each side a player engine of pychess at the
    default level on a clock; after a few moves each side the game is
    closed as pychess closes a running game;
-3. hints, as pychess's "Analyze game" runs the hint analyzer over a
-   game: the engine chosen as hint analyzer in the preferences analyses
-   positions of a short game with one clearly best move each, for 3
-   seconds a position (pychess's default).
+3. hints: the engine chosen as hint analyzer in the preferences analyses
+   two positions of a short game with one clearly best move each, for 3
+   seconds a position (pychess's default);
+4. a game analysed, as pychess's "Analyze game" steps the hint analyzer
+   through every position of a game at the shortest time its dialog
+   offers (1 second a position): each of the 12 positions gets an
+   analysis whose line is legal there, and pychess opens no warning
+   window (its "The engine reports an error" dialog) in the whole
+   session.  Between two positions pychess stops an xboard analyzer
+   with "exit" and an empty board, and warns about any refusal
+   (tellusererror) that does not name that board.
 
 Prints what it sees on stdout; lines starting with "FAIL: " are failed
 checks and the exit status is 1 if there is one.  pychess's own log
@@ -50,7 +57,7 @@ for _lib, _version in (("cairo", "1.0"), ("GLib", "2.0"), ("Gdk", "3.0"),
                        ("Pango", "1.0"), ("PangoCairo", "1.0"),
                        ("Rsvg", "2.0")):
     gi.require_version(_lib, _version)
-from gi.repository import GLib  # noqa: E402
+from gi.repository import GLib, Gtk  # noqa: E402
 
 gettext.install("pychess", names=("ngettext",))
 
@@ -81,6 +88,15 @@ GAME_TIMEOUT = 90
 # least score (centipawns for the side to move) that sees the gain.
 HINT_PGN = '[Event "hints"]\n[Result "*"]\n\n1. e4 Nf6 2. Qg4 Nxe4 *\n'
 HINT_POSITIONS = [(3, "f6g4", 500), (4, "g4e4", 150)]
+
+# The game "Analyze game" steps through: 11 plies from GAME_FEN, 12
+# positions.  It starts past the book: under UCI, a "go" in a book
+# position gets the book move at once, without an analysis.
+ANALYSED_PGN = ('[Event "analysed"]\n[SetUp "1"]\n[FEN "%s"]\n[Result "*"]\n\n'
+                '9. h3 Na5 10. Bc2 c5 11. d4 Qc7 12. Nbd2 Nc6 13. dxc5 dxc5 '
+                '14. Nf1 *\n' % GAME_FEN)
+ANALYSED_POSITIONS = 12
+ANALYSIS_SECONDS = 1     # the least the dialog's spin button takes
 
 DISCOVERY_TIMEOUT = 30
 READY_TIMEOUT = 30
@@ -143,6 +159,10 @@ async def discover(path, protocol):
     if engine is None:
         fail("%s is not in pychess's engine list after discovery" % name)
         return None
+    others = [e["name"] for e in discoverer.getEngines() if e is not engine]
+    if others:
+        fail("pychess also lists %s: the session should see only the engine "
+             "it is given" % ", ".join(others))
     options = [o.get("name") for o in engine.get("options", [])]
     say("pychess: engine_discovered %r in %.1f s: protocol=%s analyze=%s "
         "recheck=%s options=%s" % (name, seconds, engine.get("protocol"),
@@ -326,6 +346,89 @@ async def hints(engine):
     stop_engine(analyzer, lambda: model.remove_analyzer(HINT))
 
 
+# ------------------------------------------------------------ game analysis
+
+def warning_windows():
+    """The texts of the message dialogs pychess has open: it shows an
+    engine's tellusererror in one and leaves it open until the user closes
+    it."""
+    texts = []
+    for window in Gtk.Window.list_toplevels():
+        if isinstance(window, Gtk.MessageDialog):
+            area = window.get_message_area()
+            texts.append(" ".join(" ".join(c.get_text().split())
+                                  for c in area.get_children()
+                                  if isinstance(c, Gtk.Label)))
+    return texts
+
+
+async def analyse_game(engine):
+    """Every position of ANALYSED_PGN, one after another, as pychess's
+    "Analyze game" gives them to the hint analyzer.  The dialog waits the
+    analysis time and a tenth of a second; here the next position waits
+    half a second longer, until the timer by which pychess stops an xboard
+    analysis has fired (it would otherwise stop the next position's
+    analysis as soon as it starts, whatever the engine)."""
+    model = GameModel()
+    chessfile = pgn_loader.load(io.StringIO(ANALYSED_PGN))
+    chessfile.loadToModel(chessfile.games[0], -1, model)
+    boards = list(model.boards)
+    if len(boards) != ANALYSED_POSITIONS:
+        fail("the analysed game has %d positions, not %d"
+             % (len(boards), ANALYSED_POSITIONS))
+        return
+    conf.set("analyzer_check", True)
+    conf.set("ana_combobox", engine["md5"])
+    conf.set("max_analysis_spin", ANALYSIS_SECONDS)
+    await model.start_analyzer(HINT)
+    analyzer = model.spectators.get(HINT)
+    if analyzer is None:
+        fail("pychess started no hint analyzer for the game's analysis")
+        return
+    lines = []
+    analyzer.connect("analyze",
+                     lambda a, analysis: lines.append((a.board, analysis)))
+    if not await wait_for(lambda: analyzer.readyMoves, READY_TIMEOUT):
+        fail("the analyzer was not ready within %d s" % READY_TIMEOUT)
+        return
+    analysed = 0
+    for board in boards:
+        first = len(lines)
+        warned = len(warning_windows())
+        analyzer.setBoard(board)
+        await asyncio.sleep(ANALYSIS_SECONDS + 0.5)
+        fen = board.asFen()
+        mine = [(b, a) for b, a in lines[first:]
+                if a and a[0] is not None and b is not None
+                and b.ply == board.ply]
+        windows = warning_windows()
+        if len(windows) > warned:
+            fail("ply %d (%s): pychess opened a warning window: %s"
+                 % (board.ply, fen, windows[-1]))
+        if not mine:
+            fail("ply %d (%s): no analysis" % (board.ply, fen))
+            continue
+        last_board, last = mine[-1]
+        pv = last[0][1]
+        try:
+            moves = listToMoves(last_board, pv, validate=True)
+        except ParsingError as e:
+            fail("ply %d: the last line %s is not legal in %s: %s"
+                 % (board.ply, " ".join(pv), fen, e))
+            continue
+        if not moves:
+            fail("ply %d (%s): an analysis without a move" % (board.ply, fen))
+            continue
+        analysed += 1
+    say("pychess: game analysed, %d of %d positions at %d s each, "
+        "%d analysis line(s)" % (analysed, len(boards), ANALYSIS_SECONDS,
+                                 len(lines)))
+    stored = sorted(model.scores)
+    if stored != [b.ply for b in boards]:
+        fail("the game's stored analysis covers plies %s" % stored)
+    stop_engine(analyzer, lambda: model.remove_analyzer(HINT))
+
+
 # --------------------------------------------------------------------- main
 
 async def session(path, protocol, rules):
@@ -334,7 +437,12 @@ async def session(path, protocol, rules):
         return
     await play_game(engine, rules)
     await hints(engine)
+    await analyse_game(engine)
     await asyncio.sleep(0.5)  # let the engines read "quit"
+    windows = warning_windows()
+    say("pychess: %d warning window(s) open at the end" % len(windows))
+    for text in windows:
+        fail("pychess warns: %s" % text)
 
 
 def glib_update(main_context, loop):

@@ -5,8 +5,10 @@ pychess_session.py runs pychess's own engine layer, without its windows,
 once per protocol, each time with a fresh pychess home (HOME and the XDG
 folders in the scratch directory) and a copy of the engine there: pychess
 discovers the engine as its Engines dialog adds one, plays a game of five
-moves each side between two Quelmar players from a set-up position, and
-runs the hint analyzer over two positions with one clearly best move.
+moves each side between two Quelmar players from a set-up position,
+runs the hint analyzer over two positions with one clearly best move, and
+analyses the 12 positions of a game as pychess's "Analyze game" does:
+every position analysed, and no warning window opened in the session.
 Its checks are pychess's view (the discovery's outcome, the moves pychess
 took, the hints); the moves are also checked by an independent model of
 the rules.  Then the lines of pychess's own log (debug level) that show
@@ -90,7 +92,7 @@ def proof_lines(entries, protocol):
     if protocol == "xboard":
         start = re.compile(r"^feature |^Error")
         thinking = XBOARD_THINKING
-        given = re.compile(r"^setboard (?!8/8/8/8/8/8/8/8 )|^analyze$")
+        given = re.compile(r"^setboard (?!8/8/8/8/8/8/8/8 )|^analyze$|^tellusererror ")
         ends = re.compile(r"^exit$")
     else:
         start = re.compile(r"^id name |^uciok$|^Error")
@@ -132,8 +134,16 @@ def run_session(protocol, scratch, quelmar, display, python):
     os.makedirs(engines)
     engine = os.path.join(engines, "quelmar")
     shutil.copy2(quelmar, engine)
+    # pychess adds every engine it knows of that it finds on PATH (and its
+    # own, through python3 on PATH) and discovers them all before it saves
+    # its list; on two cores, with other chess engines installed, that
+    # outlasts the discovery's wait.  The session's PATH is an empty folder
+    # of its own: pychess sees the engine it is given and nothing else.
+    path = os.path.join(workdir, "bin")
+    os.makedirs(path)
     env = gui_environment(display, home)
     env.update({
+        "PATH": path,
         "XDG_CONFIG_HOME": os.path.join(home, ".config"),
         "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
         "XDG_CACHE_HOME": os.path.join(home, ".cache"),

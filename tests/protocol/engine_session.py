@@ -36,6 +36,8 @@ MOVE = r"[a-h][1-8][a-h][1-8][qrbn]?"
 FEATURES = ['feature done=0',
             'feature myname="Quelmar v1.64" variants="normal,fischerandom" setboard=1 ping=1 time=1 usermove=1 '
             'draw=0 reuse=1 analyze=1 colors=0 smp=1 memory=1 exclude=1',
+            'feature option="BookFile -file "',
+            'feature option="Book Best Move -check 0"',
             'feature option="MultiPV -spin 1 1 64"',
             'feature option="Limit Strength -check 0"',
             'feature option="Elo -spin 1500 800 2400"',
@@ -44,7 +46,8 @@ FEATURES = ['feature done=0',
             'feature done=1']
 # Set-ups the engine refuses, with the reason it gives: the console prints
 # "Illegal position: <reason>", UCI "info string Illegal position:
-# <reason>", xboard "tellusererror Illegal position"; the game goes on.
+# <reason>", xboard "tellusererror Illegal position: <the text>"; the
+# game goes on.
 REFUSED_FENS = [
     ("", "no position given"),
     ("xyz", "'x' is neither a piece letter nor a digit 1-8"),

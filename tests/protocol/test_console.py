@@ -47,13 +47,13 @@ HELP_LINES = [
     "perft............Tests the move generator",
     "help.............Show this help",
     "quit.............Exit the program",
-    "seth <x>.........Set hash table size to x Mb",
+    "seth <x>.........Set hash table size to x Mb (the table takes 0.44 x Mb)",
     "cores <x>........Search with x threads",
     "clearh...........Clear the hash table",
     "elo <n|off>......Play at the level of Elo n (800 to 2400), or at full strength",
     "msclock <on|off>.Plan each move's time from the clock to the millisecond",
-    "option <n>=<v>...Set an option: MultiPV, Limit Strength, Elo, Millisecond Clock,",
-    "                 Move Overhead",
+    "option <n>=<v>...Set an option: BookFile, Book Best Move, MultiPV,",
+    "                 Limit Strength, Elo, Millisecond Clock, Move Overhead",
 ]
 
 SETH_REPLY = "\n".join(SETH_USAGE) + "\n"
@@ -485,7 +485,7 @@ class BareMoves(ConsoleCase):
 
     def test_words_not_shaped_as_moves_stay_unknown(self):
         for line in ["e2e4x", "e7e8k", "e7e8Q", "E2E4", "e2-e4", "e2e", "e2e4e5", "i2i4",
-                     "e0e4", "Nf3", "0-0", "e4"]:
+                     "e0e4", "e7e8=Q", "Ne", "Kx", "Pe4", "nf3", "O-O-O-O", "e4e"]:
             with self.subTest(line=line):
                 self.assertEqual(self.run_cmd(line), "Error (unknown command): %s\n" % line)
         self.assertEqual(self.run_cmd("p"), start_diagram())
@@ -514,13 +514,89 @@ class BareMoves(ConsoleCase):
                     s.send(mode)
                     if mode == "uci":
                         s.expect("uciok")
-                    s.send("e2e4", "e7e8q", sync)
-                    self.assertEqual(s.read_until(synced)[-3:],
-                                     [unknown("e2e4")[:-1], unknown("e7e8q")[:-1], synced])
+                    s.send("e2e4", "e7e8q", "Nf3", sync)
+                    self.assertEqual(s.read_until(synced)[-4:],
+                                     [unknown("e2e4")[:-1], unknown("e7e8q")[:-1], unknown("Nf3")[:-1], synced])
                     self.assertEqual(s.board(), start_diagram())
                     s.close()
                 finally:
                     s.kill()
+
+
+class AlgebraicMoves(ConsoleCase):
+    """Moves as people write them are played as the coordinate move."""
+
+    def test_moves_in_algebraic_notation_and_their_replies(self):
+        promotion = "1n2k3/P7/8/8/8/8/7P/4K3 w - - 0 1"
+        castling = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"
+        rooks = "4k3/8/8/R7/8/8/8/R3K3 w - - 0 1"
+        knights = "d2d4 d7d5 g1f3 g8f6"
+        cases = [
+            # (position, moves before, typed, reply, the move played or None)
+            (None, "", "e4", "", "e2e4"),
+            (None, "", "Nf3", "", "g1f3"),
+            (None, "", "Nf3!?", "", "g1f3"),
+            (None, "e2e4 d7d5", "exd5", "", "e4d5"),
+            (None, "e2e4 d7d5", "ed5", "", "e4d5"),
+            (None, "e2e4 d7d6", "Bb5+", "", "f1b5"),
+            (None, knights, "Nd2", "Illegal move (ambiguous): Nd2\n", None),
+            (None, knights, "Nbd2", "", "b1d2"),
+            (None, knights, "Nfd2", "", "f3d2"),
+            (None, knights, "Nf3d2", "", "f3d2"),
+            (None, "", "Nf6", "Illegal move: Nf6\n", None),
+            (None, "", "O-O", "Illegal move: O-O\n", None),
+            (None, "", "exd5", "Illegal move: exd5\n", None),
+            (None, "", "Ke2", "Illegal move: Ke2\n", None),
+            (castling, "", "O-O", "", "e1g1"),
+            (castling, "", "0-0-0", "", "e1c1"),
+            (castling, "", "O-O+", "", "e1g1"),
+            (castling, "", "Kg1", "Illegal move: Kg1\n", None),
+            (castling, "", "Rxa8+", "", "a1a8"),
+            (castling, "", "Ra8", "", "a1a8"),
+            (rooks, "", "Ra3", "Illegal move (ambiguous): Ra3\n", None),
+            (rooks, "", "R1a3", "", "a1a3"),
+            (rooks, "", "R5a3", "", "a5a3"),
+            (promotion, "", "a8=Q", "", "a7a8q"),
+            (promotion, "", "a8Q", "", "a7a8q"),
+            (promotion, "", "a8", "", "a7a8q"),
+            (promotion, "", "axb8=N+", "", "a7b8n"),
+            (promotion, "", "axb8=r", "", "a7b8r"),
+            (promotion, "", "a8=K", "Error (unknown command): a8=K\n", None),
+            (promotion, "", "h3=Q", "Illegal move: h3=Q\n", None),
+        ]
+        self.run_cmd("force")
+        for fen, before, line, reply, played in cases:
+            with self.subTest(fen=fen, before=before, line=line):
+                self.run_cmd("setboard " + fen if fen else "new")
+                self.run_cmd("force")
+                for m in before.split():
+                    self.run_cmd(m)
+                pos = Position(fen) if fen else Position()
+                pos.play(before)
+                self.assertEqual(self.run_cmd(line), reply)
+                self.assert_board(self.run_cmd("p"), pos.play([played] if played else []))
+
+    def test_the_engine_answers_an_algebraic_move(self):
+        self.run_cmd("book off")
+        self.run_cmd("sd 2")
+        self.s.send("Nf3")
+        _, reply = self.read_search()
+        pos = Position().play("g1f3")
+        self.assertIn(reply, pos.legal_moves())
+        self.assert_board(self.s.read_text_until(PROMPT)[:-len(PROMPT)], pos.push(reply))
+
+    def test_an_algebraic_move_typed_during_a_search_waits_for_its_move(self):
+        self.run_cmd("book off")
+        self.run_cmd("st 1")
+        self.s.send("go")
+        self.s.expect(re.compile(r"^1 "))
+        self.s.send("h6")
+        _, first = self.read_search()
+        self.s.read_text_until(PROMPT)
+        _, second = self.read_search()
+        pos = Position().play([first, "h7h6"])
+        self.assertIn(second, pos.legal_moves())
+        self.assert_board(self.s.read_text_until(PROMPT)[:-len(PROMPT)], pos.push(second))
 
 
 class EndOfInput(unittest.TestCase):

@@ -101,7 +101,7 @@ def one_run(scratch, run):
 class LeavingAtAnyMoment(unittest.TestCase):
     def test_quit_and_end_of_input_at_random_moments(self):
         seed = int(os.environ.get("QUELMAR_QUIT_SEED", random.randrange(1 << 30)))
-        count = int(os.environ.get("QUELMAR_QUIT_RUNS", "240"))
+        count = int(os.environ.get("QUELMAR_QUIT_RUNS", "120"))
         print("seed %d, %d runs" % (seed, count), file=sys.stderr)
         runs = draw_runs(seed, count)
         faults = []

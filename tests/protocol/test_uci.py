@@ -19,6 +19,8 @@ EXE = None
 ID_RE = re.compile(
     r"\A\nid name Quelmar v1\.64\nid author [^\n]+\n"
     + re.escape("option name OwnBook type check default true\n"
+                "option name BookFile type string default <empty>\n"
+                "option name Book Best Move type check default false\n"
                 "option name Ponder type check default false\n"
                 "option name Hash type spin default 16 min 1 max 1024\n"
                 "option name Clear Hash type button\n"
@@ -485,6 +487,22 @@ class Go(UciCase):
         self.assertGreater(took, 0.9)
         self.assertLess(took, 1.5)
 
+    def test_a_move_never_takes_more_than_the_clock_leaves(self):
+        # The whole-second rules give a second, or an increment larger than
+        # the time left; the answer comes within the time left, after a
+        # search of most of it when the move has the clock to itself.
+        cases = [
+            ("go wtime 800 btime 800 movestogo 1", 0.5, 0.8),
+            ("go wtime 1000 btime 1000 movestogo 40", 0, 0.2),
+            ("go wtime 3000 btime 3000 winc 5000 binc 5000", 2.0, 3.0),
+        ]
+        for line, at_least, below in cases:
+            with self.subTest(line=line):
+                self.s.send("position startpos moves e2e4 e7e5", line)
+                infos, best, ponder, took = self.search(self.pos)
+                self.assertGreaterEqual(took, at_least)
+                self.assertLess(took, below)
+
     def test_the_increment_is_that_of_the_side_the_engine_plays(self):
         # White to move with no increment of its own: 100 / 45 = 2 s, never
         # Black's 30 s increment on top.
@@ -569,6 +587,65 @@ class Go(UciCase):
         self.s.send("position startpos moves e2e4 e7e5", "go depth 2")
         infos, _, _, _ = self.search(self.pos)
         self.assertEqual(len(infos), 2)
+
+
+class GoPerft(UciCase):
+    DIVIDE_RE = re.compile(r"^(%s): (\d+)$" % MOVE)
+
+    def divide(self, depth):
+        """Send "go perft depth"; returns ({move: count}, total)."""
+        self.s.send("go perft %d" % depth)
+        return self.divide_lines()
+
+    def divide_lines(self):
+        lines = self.s.read_until(re.compile(r"^Nodes searched: \d+$"), 60)
+        self.assertEqual(lines[-2], "", lines)
+        counts = {}
+        for line in lines[:-2]:
+            m = self.DIVIDE_RE.match(line)
+            self.assertIsNotNone(m, "not a divide line: %r" % line)
+            counts[m.group(1)] = int(m.group(2))
+        return counts, int(lines[-1].split()[-1])
+
+    def test_divide_of_the_start_position_at_depth_5(self):
+        self.s.send("position startpos")
+        counts, total = self.divide(5)
+        self.assertEqual(total, 4865609)
+        self.assertEqual(sum(counts.values()), total)
+        self.assertEqual(sorted(counts), sorted(Position().legal_moves()))
+        self.assertEqual((counts["e2e4"], counts["g1f3"], counts["a2a3"]), (405385, 233491, 181046))
+        # It plays nothing: no answer, and the position stays as it was set.
+        self.assertEqual(self.sync(), [])
+        counts, total = self.divide(1)
+        self.assertEqual(sorted(counts), sorted(Position().legal_moves()))
+
+    def test_chess960_castling_is_written_as_the_king_taking_its_rook(self):
+        fen = "1r2k2r/8/8/8/8/8/8/R3K2R w KQk - 0 1"
+        self.s.send("setoption name UCI_Chess960 value true", "position fen " + fen)
+        counts, total = self.divide(2)
+        self.assertIn("e1h1", counts)
+        self.assertIn("e1a1", counts)
+        pos = Position(fen, chess960=True)
+        self.assertEqual(sorted(counts), sorted(pos.legal_moves()))
+        for m, n in counts.items():
+            self.assertEqual(n, len(pos.copy().push(m).legal_moves()), m)
+
+    def test_a_bad_depth_is_answered_with_an_info_string(self):
+        for depth in ["", " 0", " -1", " 11", " x", " 3 4", " 99999999999999999999"]:
+            self.s.send("go perft" + depth)
+            self.assertEqual(self.sync(), ["info string go perft needs a depth from 1 to 10"], depth)
+
+    def test_it_waits_for_a_running_search(self):
+        self.s.send("setoption name OwnBook value false", "position startpos", "go infinite")
+        self.s.expect(re.compile(r"^info depth 2 "))
+        self.s.send("go perft 2")
+        time.sleep(0.3)
+        self.s.send("stop")
+        infos, best, ponder, took = self.search(Position(), first_depth=None)
+        # The count runs on the engine's board, where the answer is played.
+        counts, total = self.divide_lines()
+        after = Position().push(best)
+        self.assertEqual(counts, {m: len(after.copy().push(m).legal_moves()) for m in after.legal_moves()})
 
 
 class MateScores(UciCase):

@@ -207,10 +207,10 @@ class Playing(WinboardCase):
         self.s.send("new", "force", "usermove e2e4")
         self.assertEqual(self.sync(), [])
         pos = Position().play("e2e4")
-        for fen, _ in REFUSED_FENS:
+        for fen, why in REFUSED_FENS:
             with self.subTest(fen=fen):
                 self.s.send("setboard " + fen)
-                self.assertEqual(self.sync(), ["tellusererror Illegal position"])
+                self.assertEqual(self.sync(), ["tellusererror Illegal position: " + (fen or why)])
                 self.assert_board(pos)
         # still the game of "new": the book answers, without thinking
         self.s.send("go")
@@ -581,6 +581,21 @@ class Limits(WinboardCase):
         move, _, took = self.engine_move(pos)
         self.assertGreater(took, 2.8)
         self.assertLess(took, 3.6)
+
+    def test_a_move_never_takes_more_than_the_clock_leaves(self):
+        # One second left for 40 moves: its share; 800 ms left for the last
+        # move of a control: most of it, and the move arrives within it.
+        pos = Position().play("e2e4")
+        self.s.send("level 40 5 0", "time 100", "otim 100", "usermove e2e4")
+        move, _, took = self.engine_move(pos)
+        self.assertLess(took, 0.2)
+        pos.push(move)
+        reply = sorted(pos.legal_moves())[0]
+        pos.push(reply)
+        self.s.send("level 1 5 0", "time 80", "otim 80", "usermove " + reply)
+        move, _, took = self.engine_move(pos)
+        self.assertGreater(took, 0.5)
+        self.assertLess(took, 0.8)
 
     def test_analyze_keeps_force_mode_over_new(self):
         # the analysis of the game after "new" shows its thinking, no move

@@ -296,8 +296,9 @@ TEST_F(board_fen, placement_characters)
 
 // What no game can reach, or the search cannot play, is refused with the
 // reason, and the game goes on as it was: position, history, book, engine
-// side and table. The console prints the reason, xboard is told to show
-// the user that the position is illegal.
+// side and table. The console prints the reason; xboard is told to show
+// the user that the position is illegal, with the text refused (or the
+// reason, when there is no text).
 TEST_F(board_fen, unplayable_texts_are_refused_and_change_nothing)
 {
     const struct {
@@ -340,8 +341,10 @@ TEST_F(board_fen, unplayable_texts_are_refused_and_change_nothing)
             start_a_game();
             const game_state before = game_now();
             const std::string reply = setboard(std::string("setboard ") + c.fen);
-            EXPECT_EQ(reply, mode == PROTOCOL_CONSOLE ? std::string("Illegal position: ") + c.why + "\n"
-                                                      : std::string("tellusererror Illegal position\n"))
+            const bool blank = std::string(c.fen).find_first_not_of(' ') == std::string::npos;
+            EXPECT_EQ(reply, mode == PROTOCOL_CONSOLE
+                                 ? std::string("Illegal position: ") + c.why + "\n"
+                                 : std::string("tellusererror Illegal position: ") + (blank ? c.why : c.fen) + "\n")
                 << c.fen;
             EXPECT_TRUE(game_now() == before) << c.fen;
             EXPECT_TRUE(use_book) << c.fen;
@@ -360,6 +363,29 @@ TEST_F(board_fen, unplayable_texts_are_refused_and_change_nothing)
     EXPECT_EQ(stored_entries(), 0);
     EXPECT_FALSE(use_book);
     EXPECT_EQ(engine_side, WHITE);
+}
+
+// xboard's refusal is one line naming the text as it came, without the
+// blanks around it or a carriage return and what follows one: pychess
+// tells the empty board it sends to stop its analyzer by that text.
+TEST_F(board_fen, xboard_refusal_names_the_text_in_one_line)
+{
+    const struct {
+        const char *line, *reply;
+    } cases[] = {
+        {"setboard 8/8/8/8/8/8/8/8 w - - 0 1", "8/8/8/8/8/8/8/8 w - - 0 1"},
+        {"setboard 8/8/8/8/8/8/8/8 w - - 0 1\r", "8/8/8/8/8/8/8/8 w - - 0 1"},
+        {"setboard  \t8/8/8/8/8/8/8/8 w - - 0 1 \t \r", "8/8/8/8/8/8/8/8 w - - 0 1"},
+        {"setboard 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1\rusermove e2e4", "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1"},
+        {"setboard \r", "no position given"},
+    };
+    protocol_mode = PROTOCOL_WINBOARD;
+    for (const auto &c : cases) {
+        start_a_game();
+        const game_state before = game_now();
+        EXPECT_EQ(setboard(c.line), std::string("tellusererror Illegal position: ") + c.reply + "\n") << c.line;
+        EXPECT_TRUE(game_now() == before) << c.line;
+    }
 }
 
 // What interfaces and EPD files send is taken, and so are set-ups that

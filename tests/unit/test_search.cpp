@@ -356,6 +356,119 @@ TEST(time_control, the_millisecond_clock_reads_xboard_clocks_to_the_millisecond)
     protocol_mode = saved_mode;
 }
 
+struct fitted_case {
+    time_control tc;      // the clock in whole seconds, as the rules read it
+    long long time_left_ms;  // the same clock to the millisecond
+    long long budget_ms;
+    int depth;
+};
+
+// The whole-second budget of a clock, cut to fit the time the clock
+// actually leaves with the default margin: cut where the time left
+// cannot pay it, as designed wherever it can.
+TEST(time_control, whole_second_budgets_fit_the_time_left)
+{
+    const fitted_case cases[] = {
+        // The last move of a control with 800 ms left ("go wtime 800
+        // movestogo 1"), or with one second: a second would lose on time.
+        {{0, 0, 0, 1, 40}, 800, 640, 64},
+        {{1, 1, 0, 1, 40}, 1000, 800, 64},
+        // One second left for 40 moves ("level 40 5 0", "time 100"), 5 s
+        // for 10, 15 s for 40: each move its share.
+        {{1, 1, 0, 40, 40}, 1000, 25, 64},
+        {{5, 5, 0, 10, 40}, 5000, 500, 64},
+        {{15, 15, 0, 40, 40}, 15000, 375, 64},
+        // The whole game with 800 ms or 1.2 s left, and an increment above
+        // the time left.
+        {{0, 0, 0, 0, 0}, 800, 640, 6},
+        {{1, 1, 0, 0, 0}, 1200, 960, 6},
+        {{3, 3, 5, 0, 0}, 3000, 2400, 64},
+        {{4, 4, 5, 0, 0}, 4000, 3200, 64},
+        // The time left pays for the designed budget: it stands.
+        {{1, 1, 0, 0, 0}, 1250, 1000, 6},
+        {{1, 1, 0, 1, 40}, 1500, 1000, 64},
+        {{5, 5, 5, 0, 0}, 5000, 4000, 64},
+        {{300, 300, 0, 40, 40}, 300000, 7000, 64},
+        {{280, 280, 0, 40, 40}, 280000, 7000, 64},
+        {{300, 300, 0, 1, 40}, 300000, 299000, 64},
+        {{300, 300, 0, 0, 0}, 300999, 6000, 64},
+        {{400, 200, 0, 0, 0}, 400000, 108000, 64},
+        {{30, 30, 5, 0, 0}, 30000, 4000, 64},
+        {{25, 25, 0, 0, 0}, 25000, 1000, 64},
+        {{15, 15, 0, 0, 0}, 15000, 1000, 7},
+        {{8, 8, 0, 0, 0}, 8000, 1000, 6},
+    };
+    for (const fitted_case &c : cases) {
+        const time_plan plan = plan_time(c.tc);
+        EXPECT_EQ(fit_to_clock(plan.seconds * 1000LL, c.time_left_ms, c.tc.moves_to_go, MOVE_OVERHEAD_DEFAULT_MS),
+                  c.budget_ms)
+            << c.time_left_ms << " ms /" << c.tc.moves_to_go << " +" << c.tc.increment;
+        EXPECT_EQ(plan.depth, c.depth) << c.time_left_ms << " ms";
+    }
+}
+
+struct margin_case {
+    long long budget_ms, time_left_ms;
+    int moves_to_go, overhead_ms;
+    long long fitted_ms;
+};
+
+TEST(time_control, the_margin_left_on_the_clock)
+{
+    const margin_case cases[] = {
+        // The move overhead when it is more than a fifth of the time left.
+        {1000, 200, 1, 50, 150},
+        {1000, 900, 1, 200, 700},
+        {1000, 900, 0, 0, 720},
+        // A fifth of the time left, up to a second.
+        {1000000, 4000, 1, 50, 3200},
+        {1000000, 60000, 0, 50, 59000},
+        // A larger overhead cuts even a budget with seconds in hand.
+        {299000, 300000, 1, 2000, 298000},
+        // The share of each move to go, with the margin kept for the last one.
+        {1000, 100, 2, 50, 50},
+        {1000, 60, 2, 50, 10},
+        // Nothing left to keep a margin of: the floor.
+        {1000, 30, 1, 50, MS_CLOCK_FLOOR_MS},
+        {1000, 0, 0, 50, MS_CLOCK_FLOOR_MS},
+        {1000, -200, 3, 50, MS_CLOCK_FLOOR_MS},
+    };
+    for (const margin_case &c : cases)
+        EXPECT_EQ(fit_to_clock(c.budget_ms, c.time_left_ms, c.moves_to_go, c.overhead_ms), c.fitted_ms)
+            << c.budget_ms << " in " << c.time_left_ms << " /" << c.moves_to_go << " -" << c.overhead_ms;
+}
+
+// "otim" plans each move from the clock "time" gave, to the millisecond,
+// with the count of moves to go that the plan used.
+TEST(time_control, xboard_moves_fit_the_clock)
+{
+    const int saved_mode = protocol_mode;
+    protocol_mode = PROTOCOL_WINBOARD;
+    run_command("level 40 5 0");
+    run_command("time 100");
+    run_command("otim 100");
+    EXPECT_EQ(play.seconds_per_move, 1);
+    EXPECT_EQ(play_budget_ms(), 1000 / 40);
+    run_command("time 30000");
+    run_command("otim 30000");
+    EXPECT_EQ(play_budget_ms(), 7000);  // 300 s / 39
+    // The last move of a control: 39 planned, one to go.
+    play.clock.moves_to_go = 1;
+    run_command("time 80");
+    run_command("otim 80");
+    EXPECT_EQ(play_budget_ms(), 640);
+    EXPECT_EQ(play.clock.moves_to_go, 40);
+    // A new control: no cut until its clock comes.
+    run_command("level 40 5 0");
+    EXPECT_EQ(play_budget_ms(), 1000);
+    // A fixed time per move is not planned from the clock.
+    run_command("time 80");
+    run_command("otim 80");
+    run_command("st 2");
+    EXPECT_EQ(play_budget_ms(), 2000 - FIXED_MOVE_MARGIN_MS);
+    protocol_mode = saved_mode;
+}
+
 TEST(time_control, time_out_at_the_deadline)
 {
     stop_time = now_ms();

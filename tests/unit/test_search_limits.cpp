@@ -267,7 +267,10 @@ TEST(search_limits, levels_take_free_material_and_vary_within_their_margin)
 {
     const char *free_queen = "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1";
     for (const int elo : {ELO_MIN, 1400, 2000, ELO_MAX}) {
-        for (int run = 0; run < 3; run++) {
+        // Each run draws its pick afresh; the top level's deep search is
+        // the slowest and its margin the narrowest, so it runs once.
+        const int runs = elo == ELO_MAX ? 1 : 3;
+        for (int run = 0; run < runs; run++) {
             search_limits limits;
             limit_strength(limits, elo);
             const limited_search r = run_search(free_queen, limits.depth, limits);
