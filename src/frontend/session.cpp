@@ -83,18 +83,24 @@ static constexpr option_row option_rows[] = {
 };
 const option_table session_options = {option_rows, static_cast<int>(sizeof(option_rows) / sizeof(option_rows[0]))};
 
-bool plans_to_the_millisecond() { return play.millisecond_clock || play.limit_strength; }
-
 long long play_budget_ms()
 {
-    if (play.plan_from_clock && plans_to_the_millisecond())
+    if (play.plan_from_clock && play.planned_ms >= 0)
         return play.planned_ms;
     const long long ms = static_cast<long long>(play.seconds_per_move) * 1000;
-    if (play.plan_from_clock)
-        return ms < play.clock_cap_ms ? ms : play.clock_cap_ms;
-    if (play.seconds_per_move < ONE_HOUR_S)
+    if (!play.plan_from_clock && play.seconds_per_move < ONE_HOUR_S)
         return fixed_move_budget(ms);
     return ms;
+}
+
+move_plan plan_clock_move(const time_control &clock, long long time_left_ms, long long increment_ms)
+{
+    const time_plan plan = plan_time(clock);
+    if (play.millisecond_clock || play.limit_strength)
+        return {plan.seconds, plan_move_ms(time_left_ms, increment_ms, clock.moves_to_go, play.move_overhead_ms),
+                FULL_DEPTH};
+    return {plan.seconds, fit_to_clock(plan.seconds * 1000LL, time_left_ms, clock.moves_to_go, play.move_overhead_ms),
+            plan.depth};
 }
 
 search_limits play_limits()
@@ -168,7 +174,7 @@ void reset_session(int mode)
     play.depth = FULL_DEPTH;
     play.seconds_per_move = 3;
     play.plan_from_clock = true;
-    play.clock_cap_ms = MAX_BUDGET_MS;
+    play.planned_ms = -1;
     reset_options(session_options);
     new_game();
 }

@@ -34,21 +34,18 @@ extern bool ponder_hit;         // the opponent played the guess
 // "otim" set it, and the options that change its play.
 struct play_settings {
     int depth;             // plies
-    int seconds_per_move;  // set by "st", or planned from the clock
+    int seconds_per_move;  // set by "st", or by the whole-second rules' plan
     bool plan_from_clock;  // a level is set: the clock plans each move
     time_control clock;
-    // The most the move planned from the clock in whole seconds may take,
-    // in milliseconds (fit_to_clock of the time left as "time" gives it);
-    // no limit until "otim" plans a move.
-    long long clock_cap_ms;
-    // The millisecond clock (option "Millisecond Clock"): the engine's own
-    // clock and increment as the interface sends them, and the budget
-    // planned from them, in milliseconds; "Move Overhead" is taken off it.
-    bool millisecond_clock;
+    // The engine's own clock and increment to the millisecond, as the
+    // interface sends them.
     long long time_left_ms;
     long long increment_ms;
+    // The budget "otim" planned from the clock, in milliseconds; -1 until
+    // the clock of the control comes, when a move takes seconds_per_move.
     long long planned_ms;
-    int move_overhead_ms;
+    bool millisecond_clock;  // option "Millisecond Clock"
+    int move_overhead_ms;    // option "Move Overhead"
     int multipv;           // lines of thinking per iteration (option "MultiPV")
     bool limit_strength;   // play at the level of elo ("UCI_LimitStrength", "elo")
     int elo;
@@ -70,14 +67,24 @@ search_limits play_limits();
 // a search that plays a move, the playing level.
 void add_play_options(search_limits &limits, bool plays);
 // The thinking budget of a move by the play settings, in milliseconds. A
-// fixed time per move keeps the margin of fixed_move_budget; a budget
-// planned from the clock fits the time left.
+// fixed time per move keeps the margin of fixed_move_budget.
 long long play_budget_ms();
-// Whether the clock's budgets come from the millisecond rules: the option
-// is on, or a level plays. The whole-second rules give up to a second a
-// move at short clocks, which their depth limits usually end much sooner;
-// a level's several lines take longer to reach them.
-bool plans_to_the_millisecond();
+
+// A move planned from the clock.
+struct move_plan {
+    int seconds;          // the whole-second rules' budget
+    long long budget_ms;  // the budget the move takes
+    int depth;            // plies
+};
+// Plans a move from the clock of the side about to move, given in whole
+// seconds as the whole-second rules read it and to the millisecond, by
+// the session's rules. With the option Millisecond Clock or a level, the
+// millisecond clock's (plan_move_ms), with no depth limit: the
+// whole-second rules give up to a second a move at short clocks, which
+// their depth limits usually end much sooner, and a level's several lines
+// take longer to reach them. Otherwise the whole-second rules (plan_time),
+// the budget cut to what the clock leaves (fit_to_clock).
+move_plan plan_clock_move(const time_control &clock, long long time_left_ms, long long increment_ms);
 
 // A new game from the start position: the position, the book switched back
 // on when the user allows it, no pondering, the engine playing Black. The

@@ -15,28 +15,16 @@
 #include "search/ttable.h"
 
 __thread int root_depth;                 // current iteration in plies; caps extensions
-__thread int reported_root_count;
-__thread move reported_root_moves[MULTIPV_MAX];
 
-static bool listed(const move &m, const move *list, int count)
-{
-    for (int j = 0; j < count; j++) {
-        if (same_move(m, list[j]) && m.promote == list[j].promote)
-            return true;
-    }
-    return false;
-}
-
-// Leaves in the root's list only the limits' root moves (all when they
-// name none) that no earlier line of the iteration has reported.
-static void keep_root_moves(const search_limits &limits)
+// The root's own step: the moves the search leaves out come off its list.
+// The others keep their order, so that they are picked as in a list that
+// never held the moves left out.
+static void leave_out_root_moves()
 {
     int kept = first_move[0];
     for (int i = first_move[0]; i < first_move[1]; i++) {
-        const move &m = move_stack[i];
-        if ((limits.root_move_count == 0 || listed(m, limits.root_moves, limits.root_move_count)) &&
-            !listed(m, reported_root_moves, reported_root_count))
-            move_stack[kept++] = m;
+        if (!left_out_at_root(move_stack[i]))
+            move_stack[kept++] = move_stack[i];
     }
     first_move[1] = kept;
 }
@@ -130,8 +118,8 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
 
     if (!gen_all_moves(hints_at_ply()))
         follow_pv = false;
-    if (ply == 0 && (active_limits->root_move_count != 0 || reported_root_count != 0))
-        keep_root_moves(*active_limits);
+    if (ply == 0 && (root_left_out.only_count != 0 || root_left_out.searched_count != 0))
+        leave_out_root_moves();
 
     // Past its first move a node is likely to search them all: the next
     // move is then picked before this one is searched (nothing below this

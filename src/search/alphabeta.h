@@ -9,10 +9,5 @@ constexpr int NULL_REDUCTION_MIN = 2 * ONE_PLY;  // null-move reductions
 constexpr int NULL_REDUCTION_MAX = 3 * ONE_PLY;
 
 extern __thread int root_depth;
-// The root moves of the lines already reported in this iteration, which
-// the root leaves out when a search reports several lines; the count is 0
-// otherwise, and in the helper threads, which search every root move.
-extern __thread int reported_root_count;
-extern __thread move reported_root_moves[MULTIPV_MAX];
 
 int alphabeta(int depth, int alpha, int beta, bool null_ok);

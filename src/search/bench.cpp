@@ -1,6 +1,5 @@
 #include "search/bench.h"
 
-#include "board/board.h"
 #include "search/clock.h"
 #include "search/search.h"
 #include "search/limits.h"
@@ -18,6 +17,5 @@ uint32_t timed_bench_search()
     limits.depth = BENCH_DEPTH;
     limits.budget_ms = BENCH_BUDGET_MS;
     search(limits);
-    ply = 0;
     return now_ms() - start_time;
 }

@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <random>
 
 #include "board/makemove.h"
@@ -28,21 +29,22 @@ static bool mate_limit_reached(const search_limits &limits, int score)
     return limits.mate != 0 && score > MATE_SCORE_BOUND && (INFINITE_SCORE + 1 - score) / 2 <= limits.mate;
 }
 
-// The lines of a search that reports several. The main thread alone
-// searches and keeps them.
+// The lines of the deepening, best first: one, or as many as the search
+// reports. Each thread keeps its own (a helper deepens one line).
 struct root_line {
     int score;
     int length;  // 0: the root's search gave no move, and moves[0] is no_move
     move moves[MAX_PLY];
+    move reply;  // the move expected after moves[0]; no_move: none
 };
-// The last completed depth's lines, best first (with a depth cut short
-// by a stop, its completed lines first): they start the next depth's, and
-// the first is played.
-static root_line lines[MULTIPV_MAX];
-static int line_count;
+// The last completed depth's lines (with a depth cut short by a stop, its
+// completed lines first): they start the next depth's, and the first is
+// played.
+static __thread root_line lines[MULTIPV_MAX];
+static __thread int line_count;
 // The depth being searched: its completed lines, in the order searched.
-static root_line depth_lines[MULTIPV_MAX];
-static int depth_line_count;
+static __thread root_line depth_lines[MULTIPV_MAX];
+static __thread int depth_line_count;
 
 // Draws the moves played below the best one at a weaker level.
 static std::mt19937 level_random(std::random_device{}());
@@ -53,8 +55,8 @@ struct search_answer {
 };
 
 // What every thread's search starts from: no nodes, no line, no ordering
-// history.
-static void start_deepening()
+// history, the root moves the limits leave out.
+static void start_deepening(const search_limits &limits)
 {
     ply = 0;
     nodes = 0;
@@ -65,6 +67,10 @@ static void start_deepening()
     std::fill_n(killer1, MAX_PLY, move{});
     std::fill_n(killer2, MAX_PLY, move{});
     update_material();
+    root_left_out.only = limits.root_moves;
+    root_left_out.only_count = limits.root_move_count;
+    root_left_out.searched_count = 0;
+    line_count = depth_line_count = 0;
 }
 
 // One search of the root at depth d: in an aspiration window around the
@@ -90,48 +96,21 @@ static int search_root(int d, int previous, bool windowed)
     return v;
 }
 
-// Iterative deepening of one line from first_depth; the main thread
-// reports each iteration.
-static search_answer deepen(const search_limits &limits, int first_depth, bool report)
+// The lines to search of `wanted`: one searches the root whatever it
+// holds. Several are at most the legal root moves the search may play, and
+// with too little material to mate, where the root's search gives no
+// move, one line says so.
+static int lines_to_search(int wanted)
 {
-    start_deepening();
-    const int last = limits.depth * ONE_PLY;
-    int previous = 0;
-    for (int d = first_depth; d <= last; d += ONE_PLY) {
-        follow_pv = true;
-        root_depth = d / ONE_PLY;
-        const move line0 = pv[0][0], line1 = pv[0][1];
-        const int v = search_root(d, previous, d != first_depth);
-        if (report && on_iteration != nullptr)
-            on_iteration(d, v, 0);
-        previous = v;
-        if (stop_search)
-            return {line0, line1};
-        if (mate_limit_reached(limits, v))
-            break;
-    }
-    return {pv[0][0], pv[0][1]};
-}
-
-// A helper thread's search: every other helper one ply ahead of the main
-// thread, so that the threads do not all walk the same tree in step.
-static void helper_search(const search_limits &limits, int number)
-{
-    active_limits = &limits;
-    deepen(limits, ONE_PLY * (1 + number % 2), false);
-}
-
-// The legal root moves the limits let the search play.
-static int searchable_root_moves(const search_limits &limits)
-{
+    if (wanted == 1)
+        return 1;
+    const int w = side_index(WHITE), b = side_index(BLACK);
+    if (insufficient_material(material.pieces[w], material.pieces[b], material.pawns[w], material.pawns[b]))
+        return 1;
     int count = 0;
     gen_all_moves();
-    for (int i = first_move[0]; i < first_move[1]; i++) {
-        const move m = move_stack[i];
-        bool allowed = limits.root_move_count == 0;
-        for (int j = 0; j < limits.root_move_count && !allowed; j++)
-            allowed = same_move(m, limits.root_moves[j]) && m.promote == limits.root_moves[j].promote;
-        if (allowed && make_move(m)) {
+    for (int i = first_move[0]; i < first_move[1] && count < wanted; i++) {
+        if (!left_out_at_root(move_stack[i]) && make_move(move_stack[i])) {
             unmake_move();
             count++;
         }
@@ -139,18 +118,34 @@ static int searchable_root_moves(const search_limits &limits)
     return count;
 }
 
+// Keeps the line the root's search has left in pv[0] as line k of the
+// depth. A single line that ends after its first move keeps, as the
+// expected reply, what pv[0] holds behind it from an earlier depth; among
+// several lines that comes from another root move's line, so none.
+static void keep_depth_line(int k, int score, bool several)
+{
+    root_line &line = depth_lines[k];
+    line.score = score;
+    line.length = pv_length[0];
+    std::copy_n(pv[0], line.length, line.moves);
+    if (line.length == 0)
+        line.moves[0] = no_move;
+    line.reply = line.length > 1 || !several ? pv[0][1] : no_move;
+    root_left_out.searched[k] = line.moves[0];
+    depth_line_count = k + 1;
+}
+
 static bool scores_higher(const root_line &a, const root_line &b) { return a.score > b.score; }
 
 // Reports the completed lines of depth d, best first: each is the
-// thinking line of pv[0] in turn.
-static void report_depth_lines(int d)
+// thinking line of pv[0] in turn, numbered from 1 when there are several.
+static void report_depth_lines(int d, bool several)
 {
     for (int k = 0; k < depth_line_count && on_iteration != nullptr; k++) {
         const root_line &line = depth_lines[k];
-        for (int j = 0; j < line.length; j++)
-            pv[0][j] = line.moves[j];
+        std::copy_n(line.moves, line.length, pv[0]);
         pv_length[0] = line.length;
-        on_iteration(d, line.score, k + 1);
+        on_iteration(d, line.score, several ? k + 1 : 0);
     }
 }
 
@@ -164,65 +159,46 @@ static void keep_cut_short_depth(int wanted)
     for (int k = 0; k < depth_line_count; k++)
         kept[count++] = depth_lines[k];
     for (int k = 0; k < line_count && count < wanted; k++) {
-        bool searched = false;
-        for (int j = 0; j < depth_line_count && !searched; j++)
-            searched = same_move(lines[k].moves[0], depth_lines[j].moves[0]) &&
-                       lines[k].moves[0].promote == depth_lines[j].moves[0].promote;
-        if (!searched)
+        if (!is_listed(lines[k].moves[0], root_left_out.searched, depth_line_count))
             kept[count++] = lines[k];
     }
     std::copy(kept, kept + count, lines);
     line_count = count;
 }
 
-// Iterative deepening of several lines: each depth searches the root once
-// per line, leaving out the moves of the lines before it, each line's
-// search starting from the last depth's line of that rank. A line searched
-// later may score above an earlier one (the search is not exact), so the
-// depth's lines are sorted, best first, before they are reported and
-// played.
-static search_answer deepen_lines(const search_limits &limits)
+// Iterative deepening from first_depth of `wanted` lines: each depth
+// searches the root once per line, leaving out the moves of the lines
+// before it, each line's search starting from the last depth's line of
+// that rank. A line searched later may score above an earlier one (the
+// search is not exact), so the depth's lines are sorted, best first,
+// before they are reported and played. The main thread reports them.
+static search_answer deepen(const search_limits &limits, int first_depth, int wanted, bool report)
 {
-    start_deepening();
-    // With too little material to mate the root's search gives no move:
-    // one line says so.
-    const int w = side_index(WHITE), b = side_index(BLACK);
-    const bool drawn =
-        insufficient_material(material.pieces[w], material.pieces[b], material.pawns[w], material.pawns[b]);
-    const int searchable = drawn ? 1 : searchable_root_moves(limits);
-    const int wanted = limits.multipv < searchable ? limits.multipv : searchable;
-    const int last = limits.depth * ONE_PLY;
-    line_count = depth_line_count = 0;
+    start_deepening(limits);
+    const bool several = wanted > 1;
+    wanted = lines_to_search(wanted);
     if (wanted == 0)
         return {no_move, no_move};
-    for (int d = ONE_PLY; d <= last; d += ONE_PLY) {
+    const int last = limits.depth * ONE_PLY;
+    for (int d = first_depth; d <= last; d += ONE_PLY) {
         root_depth = d / ONE_PLY;
         depth_line_count = 0;
+        const bool has_lines = d != first_depth;
         for (int k = 0; k < wanted; k++) {
-            const bool has_line = k < line_count;
-            if (has_line) {
-                for (int j = 0; j < lines[k].length; j++)
-                    pv[0][j] = lines[k].moves[j];
+            if (has_lines) {
+                std::copy_n(lines[k].moves, lines[k].length, pv[0]);
                 pv_length[0] = lines[k].length;
             }
-            follow_pv = has_line;
-            reported_root_count = k;
-            const int v = search_root(d, has_line ? lines[k].score : 0, has_line);
-            reported_root_count = 0;
+            follow_pv = has_lines;
+            root_left_out.searched_count = k;
+            const int v = search_root(d, has_lines ? lines[k].score : 0, has_lines);
             if (stop_search)
                 break;
-            root_line &line = depth_lines[k];
-            line.score = v;
-            line.length = pv_length[0];
-            for (int j = 0; j < line.length; j++)
-                line.moves[j] = pv[0][j];
-            if (line.length == 0)
-                line.moves[0] = no_move;
-            reported_root_moves[k] = line.moves[0];
-            depth_line_count = k + 1;
+            keep_depth_line(k, v, several);
         }
         std::stable_sort(depth_lines, depth_lines + depth_line_count, scores_higher);
-        report_depth_lines(d);
+        if (report)
+            report_depth_lines(d, several);
         if (stop_search) {
             keep_cut_short_depth(wanted);
             break;
@@ -231,14 +207,23 @@ static search_answer deepen_lines(const search_limits &limits)
         line_count = depth_line_count;
         // The root's table entry keeps the best line, which the other
         // lines' searches have overwritten.
-        if (lines[0].length > 0)
+        if (several && lines[0].length > 0)
             tt_store(d, lines[0].score, TT_BOUND_EXACT, lines[0].moves[0]);
         if (mate_limit_reached(limits, lines[0].score))
             break;
     }
-    if (line_count == 0 || lines[0].length == 0)
+    if (line_count == 0)
         return {no_move, no_move};
-    return {lines[0].moves[0], lines[0].length > 1 ? lines[0].moves[1] : no_move};
+    return {lines[0].moves[0], lines[0].reply};
+}
+
+// A helper thread's search: one line, every other helper one ply ahead
+// of the main thread, so that the threads do not all walk the same tree
+// in step.
+static void helper_search(const search_limits &limits, int number)
+{
+    active_limits = &limits;
+    deepen(limits, ONE_PLY * (1 + number % 2), 1, false);
 }
 
 // A weaker level plays a line other than the best now and then: one within
@@ -267,6 +252,9 @@ static void pick_within_margin(int margin)
 
 bool search(const search_limits &limits)
 {
+    // The board is the root: the commands play and take back the game's
+    // moves with play_game_move and take_back_game_move.
+    assert(ply == 0);
     set_deadline(limits.budget_ms);
     if (limits.book && book_move(&best_move))
         return true;
@@ -274,7 +262,7 @@ bool search(const search_limits &limits)
     active_limits = &limits;
     search_active++;
     start_helpers(limits.threads, limits, helper_search);
-    const search_answer answer = limits.multipv > 1 ? deepen_lines(limits) : deepen(limits, ONE_PLY, true);
+    const search_answer answer = deepen(limits, ONE_PLY, limits.multipv, true);
     stop_helpers();
     best_move = answer.best;
     ponder_move = answer.reply;
@@ -287,8 +275,8 @@ bool search(const search_limits &limits)
 
 move best_move_so_far()
 {
-    // A depth's first line searches every root move, as a single line does.
-    if (active_limits->multipv == 1 || depth_line_count == 0)
+    // A depth's first line searches every root move.
+    if (depth_line_count == 0)
         return pv[0][0];
     const root_line *best = &depth_lines[0];
     for (int k = 1; k < depth_line_count; k++) {

@@ -9,6 +9,7 @@ __thread move killer2[MAX_PLY];          // and the one before it
 __thread int history[64][64];            // [from][to] credit of quiet moves that raised alpha
 __thread bool follow_pv;                 // still walking down the previous iteration's line
 __thread move hash_move[MAX_PLY];           // per ply, the move the table holds for the node (from == -1: none)
+__thread root_exclusions root_left_out;
 
 void update_pv(move m)
 {

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/movegen.h"
+#include "search/limits.h"
 
 constexpr int INFINITE_SCORE = 32767;
 constexpr int MATE_SCORE_BOUND = 32000;  // beyond +-32000 a score is a mate score
@@ -18,6 +19,35 @@ extern __thread move killer2[MAX_PLY];
 extern __thread int history[64][64];
 extern __thread bool follow_pv;
 extern __thread move hash_move[MAX_PLY];
+
+// The root moves the search leaves out; the root of alphabeta alone reads
+// them. When only_count is not 0, every move but those of `only` (the
+// limits' root moves); and in a search of several lines, the first moves
+// of the lines already searched at the depth being searched.
+struct root_exclusions {
+    const move *only;
+    int only_count;
+    int searched_count;
+    move searched[MULTIPV_MAX];
+};
+extern __thread root_exclusions root_left_out;
+
+// Whether m is among list[0 .. count - 1], its promotion piece included.
+inline bool is_listed(const move &m, const move *list, int count)
+{
+    for (int j = 0; j < count; j++) {
+        if (same_move(m, list[j]) && m.promote == list[j].promote)
+            return true;
+    }
+    return false;
+}
+
+// Whether the search leaves m out at the root.
+inline bool left_out_at_root(const move &m)
+{
+    const root_exclusions &x = root_left_out;
+    return (x.only_count != 0 && !is_listed(m, x.only, x.only_count)) || is_listed(m, x.searched, x.searched_count);
+}
 
 // The hints that order the moves of the node at the current ply.
 inline ordering_hints hints_at_ply()

@@ -5,7 +5,6 @@
 
 #include "board/board.h"
 #include "board/fen.h"
-#include "board/makemove.h"
 #include "board/movegen.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
@@ -14,6 +13,7 @@
 #include "frontend/session.h"
 #include "frontend/startup.h"
 #include "frontend/words.h"
+#include "search/gamemove.h"
 #include "search/timecontrol.h"
 #include "uci/go.h"
 
@@ -56,9 +56,7 @@ static void apply_move_text(const char *text)
         return;
     if (!is_generated_move(m))
         return;
-    make_room_in_history();
-    make_move(m);
-    ply = 0;
+    play_game_move(m);
 }
 
 void uci_apply_position(char *line)

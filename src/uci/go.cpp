@@ -13,6 +13,7 @@
 #include "frontend/session.h"
 #include "frontend/thinking.h"
 #include "frontend/words.h"
+#include "search/gamemove.h"
 #include "search/limits.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
@@ -95,25 +96,20 @@ static search_limits limits_of_go(const char *line)
     }
     // The engine plays the side to move: its own clock and increment.
     const int own = side_to_move == WHITE ? 0 : 1;
+    long long planned_ms = 0;
     if (plan_from_clock) {
         const time_control tc = {clock.time_ms[own] / 1000, clock.time_ms[1 - own] / 1000,
                                  clock.inc_ms[own] / 1000, clock.moves_to_go, 0};
-        const time_plan plan = plan_time(tc);
-        seconds = plan.seconds;
+        const move_plan plan = plan_clock_move(tc, clock.time_ms[own], clock.inc_ms[own]);
+        planned_ms = plan.budget_ms;
         depth = plan.depth;
-        // The millisecond clock has no depth caps.
-        if (plans_to_the_millisecond())
-            depth = FULL_DEPTH;
     }
     limits.depth = depth;
     const long long ms = static_cast<long long>(seconds) * 1000;
     if (movetime_ms >= 0)
         limits.budget_ms = fixed_move_budget(movetime_ms);
-    else if (plan_from_clock && plans_to_the_millisecond())
-        limits.budget_ms =
-            plan_move_ms(clock.time_ms[own], clock.inc_ms[own], clock.moves_to_go, play.move_overhead_ms);
     else if (plan_from_clock)
-        limits.budget_ms = fit_to_clock(ms, clock.time_ms[own], clock.moves_to_go, play.move_overhead_ms);
+        limits.budget_ms = planned_ms;
     else if (seconds < ONE_HOUR_S)
         limits.budget_ms = fixed_move_budget(ms);
     else
@@ -193,15 +189,12 @@ static void answer()
             std::printf("bestmove 0000\n");
         } else {
             std::printf("bestmove %s", format_move(best));
-            make_room_in_history();
-            make_move(best);
-            ply = 0;
+            play_game_move(best);
             if (reply_is_legal(ponder_move))
                 std::printf(" ponder %s", format_move(ponder_move));
             std::printf("\n");
         }
     }
-    ply = 0;
 }
 
 void give_held_answer()
@@ -259,7 +252,6 @@ void uci_go(char *line)
             std::printf(in_check(side_to_move) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
     }
     is_pondering = false;
-    ply = 0;
     // A search that has ended before its release keeps the answer for it.
     if (bestmove_on_hold) {
         answer_waiting = true;

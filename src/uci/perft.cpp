@@ -32,9 +32,8 @@ bool uci_go_perft(const char *line)
         std::printf("info string go perft needs a depth from 1 to %d\n", deepest);
         return true;
     }
-    // The root moves stay at ply 0's slice of move_stack while each one's
-    // subtree is counted from ply 1 on.
-    ply = 0;
+    // The game stands at the root: its moves stay at ply 0's slice of
+    // move_stack while each one's subtree is counted from ply 1 on.
     gen_all_moves();
     long long total = 0;
     for (int i = first_move[0]; i < first_move[1]; i++) {

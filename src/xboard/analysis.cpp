@@ -118,7 +118,6 @@ void analyse()
     final_ms = 0;
     final_nodes = 0;
     final_depth = 0;
-    ply = 0;
     root_hply = hply;
     collect_legal_moves();
     book_count = use_book ? book_candidates(book_list) : 0;
@@ -143,7 +142,6 @@ void analyse()
     running = true;
     search(limits);
     running = false;
-    ply = 0;
     searched = true;
     final_ms = now_ms() - start_time;
     final_nodes = searched_nodes();
@@ -215,7 +213,6 @@ static void change_exclusions(const char *line, const char *word, bool exclude)
     if (p != nullptr)
         std::sscanf(p, "%15s", text);
     exclusions_for_board();
-    ply = 0;
     if (std::strcmp(text, "all") == 0) {
         collect_legal_moves();
         excluded_count = 0;

@@ -104,17 +104,10 @@ void xboard_otim(char *line)
     play.clock.opp_time_left /= 100;
     if (!play.plan_from_clock)
         return;
-    if (plans_to_the_millisecond()) {
-        play.planned_ms =
-            plan_move_ms(play.time_left_ms, play.increment_ms, play.clock.moves_to_go, play.move_overhead_ms);
-        play.depth = FULL_DEPTH;
-    } else {
-        const time_plan plan = plan_time(play.clock);
-        play.seconds_per_move = plan.seconds;
-        play.depth = plan.depth;
-        play.clock_cap_ms =
-            fit_to_clock(MAX_BUDGET_MS, play.time_left_ms, play.clock.moves_to_go, play.move_overhead_ms);
-    }
+    const move_plan plan = plan_clock_move(play.clock, play.time_left_ms, play.increment_ms);
+    play.seconds_per_move = plan.seconds;
+    play.planned_ms = plan.budget_ms;
+    play.depth = plan.depth;
     count_down_to_control(play.clock);
 }
 
@@ -151,7 +144,7 @@ void xboard_level(char *line)
     play.clock.moves_to_go = play.clock.moves_per_control;
     play.plan_from_clock = true;
     // The clock of the new control comes with the next "time".
-    play.clock_cap_ms = MAX_BUDGET_MS;
+    play.planned_ms = -1;
 }
 
 void xboard_sd(char *line)

@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "board/board.h"
-#include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
 #include "frontend/gameend.h"
 #include "frontend/notation.h"
 #include "frontend/session.h"
 #include "frontend/shared_commands.h"
+#include "search/gamemove.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 #include "xboard/analysis.h"
@@ -17,14 +17,6 @@
 
 constexpr int MOVE_TEXT_SIZE = 64;
 constexpr int HINT_BUDGET_MS = 1000;
-
-// The guess is still on the board once the ponder search has returned:
-// take it back before the command acts.
-static void take_back_guess()
-{
-    unmake_move();
-    ply = 0;
-}
 
 // The branch every play command takes when it arrives during pondering.
 // Returns true when the command must stop here: the ponder search is
@@ -40,7 +32,8 @@ static bool interrupt_pondering(const char *line)
         stop_now();
         return true;
     }
-    take_back_guess();
+    // The guess is still on the board: it goes before the command acts.
+    take_back_game_move();
     return false;
 }
 
@@ -67,7 +60,7 @@ void xboard_usermove(char *line)
             }
             return;
         }
-        take_back_guess();
+        take_back_game_move();
     }
     // The squares name a move on the board the command plays on.
     const move m = move_of_text_squares(from, to, text[4]);
@@ -83,12 +76,10 @@ void xboard_usermove(char *line)
         std::printf("Illegal move: %s\n", text);
         return;
     }
-    make_room_in_history();
-    if (!make_move(m)) {
+    if (!play_game_move(m)) {
         std::printf("Illegal move: %s\n", text);
         return;
     }
-    ply = 0;
     print_result();
     if (!force_mode)
         xboard_go(nullptr);
@@ -109,10 +100,8 @@ void xboard_go(char *line)
     bool from_guess = false;
     for (;;) {
         // "new" or "result" arrived during the search: no move is played.
-        if (new_game_pending || game_over) {
-            ply = 0;
+        if (new_game_pending || game_over)
             return;
-        }
         // A search cut short before its first iteration leaves no move; the
         // interface still needs one, so any legal move is played then.
         move chosen = best_move;
@@ -121,12 +110,10 @@ void xboard_go(char *line)
                 std::printf("(no legal move)\n");
         } else {
             std::printf("move %s\n", format_move(chosen));
-            make_room_in_history();
-            make_move(chosen);
+            play_game_move(chosen);
         }
         if (protocol_mode == PROTOCOL_CONSOLE)
             print_board(nullptr);
-        ply = 0;
         print_result();
         // The opponent played the guess: the ponder search was the
         // engine's own, and its move is played as this one was.
@@ -148,8 +135,7 @@ static void take_back_moves(int count, const char *line)
     if (hply < count)
         return;
     for (int i = 0; i < count; i++)
-        unmake_move();
-    ply = 0;
+        take_back_game_move();
     game_over = false;
     if (protocol_mode == PROTOCOL_CONSOLE)
         print_board(nullptr);
@@ -175,7 +161,6 @@ void xboard_hint(char *line)
     // move (a Chess960 game) the hint is searched.
     if (!(hply == 0 && use_book && book_move(&best_move)))
         search(limits);
-    ply = 0;
     if (!is_no_move(best_move))
         std::printf("Hint: %s\n", format_move(best_move));
 }

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "board/board.h"
-#include "board/makemove.h"
 #include "board/movegen.h"
 #include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/session.h"
+#include "search/gamemove.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 
@@ -31,10 +31,7 @@ void forget_ponder_interrupt() { interrupt_line[0] = '\0'; }
 // of the generated moves, and legal.
 static bool play_guess(move guess)
 {
-    if (!is_generated_move(guess))
-        return false;
-    make_room_in_history();
-    return make_move(guess);
+    return is_generated_move(guess) && play_game_move(guess);
 }
 
 bool ponder()
@@ -55,7 +52,6 @@ bool ponder()
         is_pondering = false;
         return false;
     }
-    ply = 0;
     search_limits limits = play_limits();
     limits.budget_ms = PONDER_BUDGET_MS;
     search(limits);
@@ -66,7 +62,6 @@ bool ponder()
     if (new_game_pending) {
         is_pondering = false;
         forget_ponder_interrupt();
-        ply = 0;
         return false;
     }
     if (is_pondering)
@@ -82,8 +77,7 @@ bool ponder()
     }
 
     // Another command ended it: the guess goes, then the command runs.
-    unmake_move();
-    ply = 0;
+    take_back_game_move();
     char line[INPUT_LINE_SIZE];
     std::snprintf(line, sizeof(line), "%s", interrupt_line);
     forget_ponder_interrupt();

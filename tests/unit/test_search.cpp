@@ -469,6 +469,20 @@ TEST(time_control, xboard_moves_fit_the_clock)
     protocol_mode = saved_mode;
 }
 
+// Until a clock has planned a move, a move takes the time per move,
+// whichever rules plan from the clock: the millisecond clock's and a
+// level's too, which have no budget of their own before the clock.
+TEST(time_control, a_move_before_the_clock_comes_takes_the_time_per_move)
+{
+    for (const char *rules : {"option Millisecond Clock=0", "option Millisecond Clock=1", "option Limit Strength=1"}) {
+        reset_session(PROTOCOL_WINBOARD);
+        run_command(rules);
+        EXPECT_EQ(play_budget_ms(), 3000) << rules;
+        run_command("level 40 5 0");
+        EXPECT_EQ(play_budget_ms(), 3000) << rules;
+    }
+}
+
 TEST(time_control, time_out_at_the_deadline)
 {
     stop_time = now_ms();
