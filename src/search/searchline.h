@@ -45,8 +45,11 @@ inline bool is_listed(const move &m, const move *list, int count)
 // Whether the search leaves m out at the root.
 inline bool left_out_at_root(const move &m)
 {
-    const root_exclusions &x = root_left_out;
-    return (x.only_count != 0 && !is_listed(m, x.only, x.only_count)) || is_listed(m, x.searched, x.searched_count);
+    // The record is named at each use, not bound to a reference: GCC 12's
+    // UndefinedBehaviorSanitizer tests a reference to thread-local data for
+    // null on stale flags and reports a null that is not there.
+    return (root_left_out.only_count != 0 && !is_listed(m, root_left_out.only, root_left_out.only_count)) ||
+           is_listed(m, root_left_out.searched, root_left_out.searched_count);
 }
 
 // The hints that order the moves of the node at the current ply.
