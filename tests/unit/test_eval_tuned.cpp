@@ -191,7 +191,7 @@ TEST(eval_tuned, held_out_positions_come_in_whole_runs)
         all.first.push_back(static_cast<uint32_t>(all.entries.size()));
         all.phase.push_back(0);
         all.label.push_back(static_cast<float>(i));  // the position's number
-        all.designed.push_back(0);
+        all.hand_set.push_back(0);
     }
     tuning_set train, test, again_train, again_test;
     split_set(all, 0.1, 7, train, test);

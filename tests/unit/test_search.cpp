@@ -365,7 +365,7 @@ struct fitted_case {
 
 // The whole-second budget of a clock, cut to fit the time the clock
 // actually leaves with the default margin: cut where the time left
-// cannot pay it, as designed wherever it can.
+// cannot pay it, as planned wherever it can.
 TEST(time_control, whole_second_budgets_fit_the_time_left)
 {
     const fitted_case cases[] = {
@@ -384,7 +384,7 @@ TEST(time_control, whole_second_budgets_fit_the_time_left)
         {{1, 1, 0, 0, 0}, 1200, 960, 6},
         {{3, 3, 5, 0, 0}, 3000, 2400, 64},
         {{4, 4, 5, 0, 0}, 4000, 3200, 64},
-        // The time left pays for the designed budget: it stands.
+        // The time left pays for the planned budget: it stands.
         {{1, 1, 0, 0, 0}, 1250, 1000, 6},
         {{1, 1, 0, 1, 40}, 1500, 1000, 64},
         {{5, 5, 5, 0, 0}, 5000, 4000, 64},

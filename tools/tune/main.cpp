@@ -105,9 +105,9 @@ int main(int argc, char **argv)
                 train.size(), test.size(), all.entries.size(), elapsed(clock));
 
     if (k <= 0)
-        k = best_k_of_designed(train);
-    std::printf("hand-set evaluation: K %.4f, loss %.7f fitted part, %.7f held out\n", k, loss_of_designed(train, k),
-                loss_of_designed(test, k));
+        k = best_k_of_hand_set(train);
+    std::printf("hand-set evaluation: K %.4f, loss %.7f fitted part, %.7f held out\n", k, loss_of_hand_set(train, k),
+                loss_of_hand_set(test, k));
 
     if (start == "table" && tuned_weights_written_for != term::COUNT) {
         std::fprintf(stderr, "the weight table was written for another layout of the terms: fit from the default start\n");

@@ -101,8 +101,8 @@ tuning_set load_tuning_set(const std::string &path, const label_rule &rule, int 
             }
             part.phase.push_back(static_cast<uint8_t>(trace.phase));
             part.label.push_back(static_cast<float>(std::min(1.0, std::max(0.0, label))));
-            const int designed = evaluate();
-            part.designed.push_back(static_cast<int16_t>(side_to_move == WHITE ? designed : -designed));
+            const int hand_set = evaluate();
+            part.hand_set.push_back(static_cast<int16_t>(side_to_move == WHITE ? hand_set : -hand_set));
         }
     });
     tuning_set all;
@@ -113,7 +113,7 @@ tuning_set load_tuning_set(const std::string &path, const label_rule &rule, int 
         all.entries.insert(all.entries.end(), part.entries.begin(), part.entries.end());
         all.phase.insert(all.phase.end(), part.phase.begin(), part.phase.end());
         all.label.insert(all.label.end(), part.label.begin(), part.label.end());
-        all.designed.insert(all.designed.end(), part.designed.begin(), part.designed.end());
+        all.hand_set.insert(all.hand_set.end(), part.hand_set.begin(), part.hand_set.end());
     }
     all.first.push_back(static_cast<uint32_t>(all.entries.size()));
     return all;
@@ -125,7 +125,7 @@ static void append_position(tuning_set &to, const tuning_set &from, size_t i)
     to.first.push_back(static_cast<uint32_t>(to.entries.size()));
     to.phase.push_back(from.phase[i]);
     to.label.push_back(from.label[i]);
-    to.designed.push_back(from.designed[i]);
+    to.hand_set.push_back(from.hand_set[i]);
 }
 
 void split_set(const tuning_set &all, double held_out, uint64_t seed, tuning_set &train, tuning_set &test)
@@ -229,37 +229,37 @@ double loss_of_weights(const tuning_set &set, const real_weights &w, double k, i
     return total / static_cast<double>(set.size());
 }
 
-double loss_of_designed(const tuning_set &set, double k)
+double loss_of_hand_set(const tuning_set &set, double k)
 {
     const double c = scale_of(k);
     double total = 0;
     for (size_t i = 0; i < set.size(); i++) {
-        const double d = set.label[i] - sigmoid(c * set.designed[i]);
+        const double d = set.label[i] - sigmoid(c * set.hand_set[i]);
         total += d * d;
     }
     return set.size() == 0 ? 0 : total / static_cast<double>(set.size());
 }
 
-double best_k_of_designed(const tuning_set &set)
+double best_k_of_hand_set(const tuning_set &set)
 {
     // The loss is smooth and has one minimum over a wide bracket: golden section.
     double a = 0.05, b = 5.0;
     const double g = (std::sqrt(5.0) - 1) / 2;
     double x1 = b - g * (b - a), x2 = a + g * (b - a);
-    double f1 = loss_of_designed(set, x1), f2 = loss_of_designed(set, x2);
+    double f1 = loss_of_hand_set(set, x1), f2 = loss_of_hand_set(set, x2);
     for (int i = 0; i < 60; i++) {
         if (f1 < f2) {
             b = x2;
             x2 = x1;
             f2 = f1;
             x1 = b - g * (b - a);
-            f1 = loss_of_designed(set, x1);
+            f1 = loss_of_hand_set(set, x1);
         } else {
             a = x1;
             x1 = x2;
             f1 = f2;
             x2 = a + g * (b - a);
-            f2 = loss_of_designed(set, x2);
+            f2 = loss_of_hand_set(set, x2);
         }
     }
     return (a + b) / 2;

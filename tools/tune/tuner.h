@@ -25,7 +25,7 @@ struct tuning_set {
     std::vector<uint32_t> first;     // position i's entries: first[i] .. first[i + 1]
     std::vector<uint8_t> phase;
     std::vector<float> label;        // White's expected result, 0 .. 1
-    std::vector<int16_t> designed;   // the hand-set evaluation, White's view
+    std::vector<int16_t> hand_set;   // the hand-set evaluation, White's view
     size_t size() const { return label.size(); }
 };
 
@@ -59,9 +59,9 @@ real_weights default_weights();
 
 // Mean squared error of the labels against 1 / (1 + 10^(-k score / 400)).
 double loss_of_weights(const tuning_set &set, const real_weights &w, double k, int threads);
-double loss_of_designed(const tuning_set &set, double k);
-// The k that lowers the designed evaluation's loss most (a search on a bracket).
-double best_k_of_designed(const tuning_set &set);
+double loss_of_hand_set(const tuning_set &set, double k);
+// The k that lowers the hand-set evaluation's loss most (a search on a bracket).
+double best_k_of_hand_set(const tuning_set &set);
 
 struct fit_options {
     int epochs = 1000;
