@@ -41,6 +41,7 @@ START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 LOAD_BUDGET_S = 30       # the page and its engine ready
 GAME_BUDGET_S = 150      # a whole game at 15 s + 0.1 s, both sides' moves
 BENCH_TIMEOUT_S = 120
+LOAD_SIZE_MAX = 1 << 20  # bytes the page fetches, the engine included
 
 
 def start_server(site, isolated):
@@ -416,6 +417,25 @@ class IsolatedEngineTest(EngineTest, unittest.TestCase):
         cls.driver.quit()
         cls.server.kill()
         cls.server.wait()
+
+    def test_the_page_loads_less_than_a_megabyte(self):
+        # What the isolated page fetches: the page, its script and styles,
+        # the engine's worker and the engine with threads.
+        files = ["index.html", "page.css", "app.js", "engine-worker.js",
+                 "threads/quelmar.js", "threads/quelmar.wasm", "threads/quelmar.worker.js"]
+        self.driver.get(self.url)
+        wait_for("the engine", lambda: "Quelmar" in self.driver.find_element(By.ID, "engine-name").text,
+                 LOAD_BUDGET_S)
+        # The page itself fetches its script, styles and worker, all from
+        # the site (the worker fetches the engine).
+        fetched = self.driver.execute_script(
+            "return performance.getEntriesByType('resource').map(e => e.name)")
+        self.assertTrue(all(name.startswith(self.url) for name in fetched), fetched)
+        self.assertEqual(sorted(name[len(self.url):] for name in fetched),
+                         ["app.js", "engine-worker.js", "page.css"])
+        size = sum(os.path.getsize(os.path.join(SITE, f)) for f in files)
+        note_speed("the page loads %d bytes (%d KB)" % (size, size // 1024))
+        self.assertLess(size, LOAD_SIZE_MAX)
 
     def test_speed_with_one_thread_and_several_beside_the_native_engine(self):
         threads = min(4, len(os.sched_getaffinity(0)))
