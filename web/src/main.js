@@ -22,10 +22,11 @@ const game = {
   chess960: false,
   moves: [],      // {uci, san, fen} per ply, fen the position after it
   evals: [],      // White's score in centipawns after each ply, or null
+  startEval: undefined,  // White's score of the start position
   result: null,   // '1-0', '0-1', '1/2-1/2' once the game has ended
-  reason: '',
+  reason: '',     // how it ended
   humanColor: 'white',
-  clock: null,    // {white, black} milliseconds left, or null for no clock
+  clock: null,    // {white, black, inc} in milliseconds, or null at a fixed time a move
   running: null,  // the side whose clock runs, and since when
 };
 
@@ -452,6 +453,7 @@ function resetTo(fen, chess960) {
   game.evals = [];
   game.startEval = undefined;
   game.result = null;
+  game.reason = '';
   lastLines = [];
   $('lines').textContent = '';
   position = positionOf(fen);
@@ -487,15 +489,11 @@ function takeBack() {
   if (ply() === 0) return;
   engine.cancel();
   // In a game, back to the person's last move; in analysis, one move.
-  let count = 1;
-  if (mode() === 'play') {
-    count = turnColor() === game.humanColor ? 2 : 1;
-    if (game.result !== null && turnColor() !== game.humanColor) count = 1;
-  }
-  count = Math.min(count, ply());
+  const count = Math.min(mode() === 'play' && turnColor() === game.humanColor ? 2 : 1, ply());
   game.moves.splice(ply() - count);
   game.evals.splice(game.evals.length - count);
   game.result = null;
+  game.reason = '';
   position = positionOf(currentFen());
   stopClock();
   begin();
@@ -581,9 +579,9 @@ $('takeback').onclick = takeBack;
 $('flip').onclick = () => board.toggleOrientation();
 $('mode').onchange = () => {
   engine.cancel();
+  // A game goes on from the position on the board, the person moving next.
   if (mode() === 'analyse') stopClock();
   else game.humanColor = turnColor();
-  board.set({ orientation: board.state.orientation });
   begin();
 };
 $('multipv').onchange = () => mode() === 'analyse' && analyse();
