@@ -69,7 +69,13 @@ def start_browser(name):
                 "--user-data-dir=" + profile):
         options.add_argument(arg)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    service = Service("/usr/bin/chromedriver", log_path=profile + ".chromedriver.log")
+    # Chromium keeps its certificate store and caches under the home: that
+    # too goes to the scratch folder.
+    home = profile + "-home"
+    os.makedirs(home)
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), TMPDIR=home)
+    service = Service("/usr/bin/chromedriver", log_path=profile + ".chromedriver.log", env=env)
     return webdriver.Chrome(service=service, options=options)
 
 
