@@ -21,7 +21,8 @@ build_engine() {  # name, threads ON or OFF
   cmake_args=(-S . -B "$out/$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELMAR_WERROR=ON
               -DQUELMAR_TESTS=OFF -DQUELMAR_TUNER=OFF -DQUELMAR_PERF=OFF
               -DQUELMAR_WEB_THREADS="$2")
-  emcmake cmake "${cmake_args[@]}" >/dev/null
+  # Of emcmake's and CMake's report, only the errors are shown.
+  emcmake cmake "${cmake_args[@]}" > /dev/null 2> >(grep -v '^configure: ' >&2)
   cmake --build "$out/$1" --target quelmar
 }
 

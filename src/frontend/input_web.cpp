@@ -59,9 +59,6 @@ static bool take_line()
         return false;
     std::snprintf(input_line, INPUT_LINE_SIZE, "%s", queued_lines.front().c_str());
     queued_lines.pop_front();
-    pending_chars = 0;
-    for (const std::string &line : queued_lines)
-        pending_chars += int(line.size()) + 1;
     return true;
 }
 
