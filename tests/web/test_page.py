@@ -57,6 +57,12 @@ def start_server(site, isolated):
     return server, match.group(0)
 
 
+def stop_server(server):
+    server.kill()
+    server.wait()
+    server.stdout.close()
+
+
 def start_browser(name):
     """Chromium with a profile of its own in the scratch folder, and
     chromedriver's log beside it."""
@@ -69,13 +75,7 @@ def start_browser(name):
                 "--user-data-dir=" + profile):
         options.add_argument(arg)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    # Chromium keeps its certificate store and caches under the home: that
-    # too goes to the scratch folder.
-    home = profile + "-home"
-    os.makedirs(home)
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               XDG_CACHE_HOME=os.path.join(home, ".cache"), TMPDIR=home)
-    service = Service("/usr/bin/chromedriver", log_path=profile + ".chromedriver.log", env=env)
+    service = Service("/usr/bin/chromedriver", log_path=profile + ".chromedriver.log")
     return webdriver.Chrome(service=service, options=options)
 
 
@@ -164,13 +164,12 @@ class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server, cls.url = start_server(SITE, isolated=True)
+        cls.addClassCleanup(stop_server, cls.server)
         cls.driver = start_browser("profile-page")
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
-        cls.server.kill()
-        cls.server.wait()
 
     def open(self, clock="movetime:1000", level="full"):
         page = Page(self.driver, self.url)
@@ -416,13 +415,12 @@ class IsolatedEngineTest(EngineTest, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server, cls.url = start_server(SITE, isolated=True)
+        cls.addClassCleanup(stop_server, cls.server)
         cls.driver = start_browser("profile-engine")
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
-        cls.server.kill()
-        cls.server.wait()
 
     def test_the_page_loads_less_than_a_megabyte(self):
         # What the isolated page fetches: the page, its script and styles,
@@ -461,13 +459,12 @@ class PlainServerTest(EngineTest, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server, cls.url = start_server(SITE, isolated=False)
+        cls.addClassCleanup(stop_server, cls.server)
         cls.driver = start_browser("profile-plain")
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
-        cls.server.kill()
-        cls.server.wait()
 
     def test_the_page_plays_with_one_thread(self):
         page = Page(self.driver, self.url)
