@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every flavour and runs the tests: everything in the release build
 # (deep perft, the games under xboard and polyglot at fast clocks, the
-# README's xboard commands and the Debian package included), the unit and
+# README's xboard commands, the Debian package and the web page in a
+# headless browser included), the unit and
 # protocol tests under the sanitizers (a debug build: assertions on), the
 # searches in several threads under ThreadSanitizer, the unit tests under
 # valgrind but for the long ones, and a short fuzzing pass.
@@ -51,11 +52,24 @@ QUELMAR_TESTS=ON scripts/build.sh sanitize quelmar unit_tests
 echo "== build tsan"
 QUELMAR_TESTS=ON scripts/build.sh tsan quelmar
 
+# The web page's engines and bundle, for the web label's browser tests.
+leave_out=()
+if command -v emcc >/dev/null && command -v chromium >/dev/null && command -v chromedriver >/dev/null; then
+  echo "== build web"
+  scripts/web.sh build
+else
+  echo "== web page left out: emscripten, chromium or chromium-driver could not be installed"
+  leave_out=(web)
+fi
+
 echo "== tests, release build"
 if [ $quick -eq 1 ]; then
-  ctest --test-dir build/release --output-on-failure -j "$jobs" -LE slow
+  leave_out+=(slow)
 elif [ $games -eq 0 ]; then
-  ctest --test-dir build/release --output-on-failure -j "$jobs" -LE e2e
+  leave_out+=(e2e)
+fi
+if [ ${#leave_out[@]} -gt 0 ]; then
+  ctest --test-dir build/release --output-on-failure -j "$jobs" -LE "$(IFS='|'; echo "${leave_out[*]}")"
 else
   ctest --test-dir build/release --output-on-failure -j "$jobs"
 fi
