@@ -32,6 +32,7 @@ ID_RE = re.compile(
                 "option name Millisecond Clock type check default false\n"
                 "option name Move Overhead type spin default 50 min 0 max 5000\n"
                 "option name UCI_AnalyseMode type check default false\n"
+                "option name Modern Search type check default false\n"
                 "uciok\n") + r"\Z")
 INFO_RE = re.compile(r"^info depth (\d+) score (cp|mate) (-?\d+) time (\d+) nodes (\d+)"
                      r"(?: nps (\d+))? pv((?: %s)+)$" % MOVE)
