@@ -242,12 +242,12 @@ static int quiesce(int alpha, int beta)
             best = v;
             if (v > alpha) {
                 best_move_here = m;
+                update_pv(m);
                 if (v >= beta) {
                     tt_store(0, v, TT_BOUND_LOWER, m);
                     return v;
                 }
                 alpha = v;
-                update_pv(m);
             }
         }
     }
@@ -366,27 +366,23 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
     move best_here = {-1, -1, 0, 0};
     int legal = 0;
     move quiets[QUIETS_KEPT];
-    int quiet_count = 0;
-    bool skip_quiets = false;
+    int quiet_count = 0;     // quiet moves tried, pruned or searched
+    int searched_quiets = 0; // those searched, kept in quiets
+    bool late_quiets = false;
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
         const move m = pick_best_move(i, first_move[ply + 1]);
         const bool quiet = !is_capture_move(m) && m.promote == 0;
-        if (quiet && skip_quiets)
-            continue;
+        // Quiet moves that can wait: late ones at shallow depth, and those
+        // that leave the score far below alpha. Whether a move gives check,
+        // which keeps it, is known once it is made.
+        bool prunable = false;
         if (!root && best > -MATE_SCORE_BOUND && has_pieces(side_to_move)) {
             if (quiet) {
-                // Late moves at shallow depth, and quiet moves that leave the
-                // score far below alpha.
-                if (!check && depth <= 8 && quiet_count >= (3 + depth * depth) / (2 - improving)) {
-                    skip_quiets = true;
-                    continue;
-                }
-                if (!check && depth <= 8 && eval + 90 + 100 * depth <= alpha) {
-                    skip_quiets = true;
-                    continue;
-                }
-                if (depth <= 8 && static_exchange(m) < -60 * depth)
-                    continue;
+                if (!pv_node && !check && depth <= 8 && quiet_count >= (3 + depth * depth) / (2 - improving))
+                    late_quiets = true;
+                prunable = late_quiets || (!pv_node && !check && depth <= 8 && eval + 90 + 100 * depth <= alpha);
+                if (!prunable && depth <= 8 && static_exchange(m) < -60 * depth)
+                    prunable = true;
             } else if (depth <= 6 && m.score < ORDER_GOOD_CAPTURE && static_exchange(m) < -100 * depth) {
                 continue;
             }
@@ -394,8 +390,13 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
         note_move(m);
         if (!make_move(m))
             continue;
-        legal++;
         const bool gives_check = in_check(side_to_move);
+        if (prunable && !gives_check) {
+            unmake_move();
+            quiet_count++;
+            continue;
+        }
+        legal++;
         const int extension = gives_check && ply <= 2 * root_depth ? 1 : 0;
         const int new_depth = depth - 1 + extension;
         int v;
@@ -419,7 +420,9 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
             v = -search_node(new_depth - r, -alpha - 1, -alpha, true);
             if (v > alpha && r > 0)
                 v = -search_node(new_depth, -alpha - 1, -alpha, true);
-            if (v > alpha && v < beta)
+            // A line of the principal variation is searched in the full
+            // window, so that the line it reports is searched too.
+            if (v > alpha && pv_node)
                 v = -search_node(new_depth, -beta, -alpha, true);
         }
         unmake_move();
@@ -429,18 +432,22 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
             best = v;
             if (v > alpha) {
                 best_here = m;
+                if (pv_node)
+                    update_pv(m);
                 if (v >= beta) {
                     if (quiet)
-                        reward_cutoff(m, depth, quiets, quiet_count);
+                        reward_cutoff(m, depth, quiets, searched_quiets);
                     tt_store(depth * ONE_PLY, v, TT_BOUND_LOWER, m);
                     return v;
                 }
                 alpha = v;
-                update_pv(m);
             }
         }
-        if (quiet && quiet_count < QUIETS_KEPT)
-            quiets[quiet_count++] = m;
+        if (quiet) {
+            if (searched_quiets < QUIETS_KEPT)
+                quiets[searched_quiets++] = m;
+            quiet_count++;
+        }
     }
 
     if (legal == 0)

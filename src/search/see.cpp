@@ -54,7 +54,7 @@ static int cheapest_attacker(uint64_t attackers, int side, int *kind)
 
 int static_exchange(const move &m)
 {
-    if (!is_capture_move(m) && m.promote == 0)
+    if (is_castling(m))
         return 0;
     const int mover = board[m.from];
     const int side = mover > 0 ? WHITE : BLACK;

@@ -16,7 +16,7 @@ EXE = None
 TIMEOUT = 60
 SIGNATURE = 215771
 # The bench of the modern search ("bench modern"), pinned the same way.
-MODERN_SIGNATURE = 47029
+MODERN_SIGNATURE = 95500
 BENCH_FEN = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1"
 PERFT_START = [20, 400, 8902, 197281]
 MAX_PERFT_DEPTH = 10
