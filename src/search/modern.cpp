@@ -234,6 +234,7 @@ static int quiesce(int alpha, int beta)
         note_move(m);
         if (!make_move(m))
             continue;
+        tt_prefetch(position_key);
         const int v = -quiesce(-beta, -alpha);
         unmake_move();
         if (stop_search)
@@ -390,6 +391,8 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
         note_move(m);
         if (!make_move(m))
             continue;
+        // The child's table entry is asked for while the check is tested.
+        tt_prefetch(position_key);
         const bool gives_check = in_check(side_to_move);
         if (prunable && !gives_check) {
             unmake_move();

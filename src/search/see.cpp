@@ -38,6 +38,31 @@ static uint64_t attackers_of(int sq, uint64_t occ)
     return found & occ;
 }
 
+// Whether a piece of side stands where it could attack sq on an empty board.
+static bool may_be_attacked(int sq, int side)
+{
+    const uint64_t queens = squares_of_code(QUEEN * side);
+    return ((attack_sets.pawn[side_index(-side)][sq] & squares_of_code(PAWN * side)) |
+            (attack_sets.knight[sq] & squares_of_code(KNIGHT * side)) |
+            (attack_sets.king[sq] & squares_of_code(KING * side)) |
+            (attack_sets.rook[sq] & (squares_of_code(ROOK * side) | queens)) |
+            (attack_sets.bishop[sq] & (squares_of_code(BISHOP * side) | queens))) != 0;
+}
+
+// The slider that a capture from `from` uncovers on the line to sq, if any.
+static uint64_t slider_behind(int sq, int from, uint64_t occ)
+{
+    const int d = attack_sets.line[sq][from];
+    if (d < 0)
+        return 0;
+    const int s = first_on_ray(sq, d, occ);
+    if (s < 0)
+        return 0;
+    const int kind = std::abs(board[s]);
+    const bool slides = kind == QUEEN || kind == (d < RAY_UP_RIGHT ? ROOK : BISHOP);
+    return slides ? uint64_t{1} << s : 0;
+}
+
 // The cheapest piece of side among the attackers; its square, or -1.
 static int cheapest_attacker(uint64_t attackers, int side, int *kind)
 {
@@ -70,13 +95,17 @@ int static_exchange(const move &m)
         gain[0] += exchange_value[std::abs(m.promote)] - exchange_value[PAWN];
         on_square = exchange_value[std::abs(m.promote)];
     }
+    // Most moves go where no enemy piece could reach, blockers or not.
+    if (!may_be_attacked(m.to, -side))
+        return gain[0];
     occ ^= uint64_t{1} << m.from;
     occ |= uint64_t{1} << m.to;
     int depth = 0;
     int turn = -side;
+    uint64_t attackers = attackers_of(m.to, occ);
     while (depth < 38) {
         int kind = 0;
-        const int from = cheapest_attacker(attackers_of(m.to, occ), turn, &kind);
+        const int from = cheapest_attacker(attackers & occ, turn, &kind);
         if (from < 0)
             break;
         depth++;
@@ -85,6 +114,7 @@ int static_exchange(const move &m)
         if (std::max(-gain[depth - 1], gain[depth]) < 0)
             break;
         occ ^= uint64_t{1} << from;
+        attackers |= slider_behind(m.to, from, occ);
         on_square = exchange_value[kind];
         turn = -turn;
     }
