@@ -172,12 +172,20 @@ static inline bool bound_cuts(const tt_fields &e, int alpha, int beta)
            (e.bound == TT_BOUND_UPPER && e.value <= alpha);
 }
 
+// A node here costs several of the classic search's: the clock and the
+// input are looked at every 256 nodes, not 1024, so that a deadline is met
+// as closely.
+constexpr long long MODERN_POLL_MASK = 255;
+
 static inline bool polled_stop()
 {
-    if (nodes >= next_poll && poll_input_and_clock()) {
+    if (nodes < next_poll)
+        return false;
+    if (poll_input_and_clock()) {
         stop_search = true;
         return true;
     }
+    next_poll = std::min(next_poll, (nodes | MODERN_POLL_MASK) + 1);
     return false;
 }
 

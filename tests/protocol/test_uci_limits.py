@@ -107,7 +107,8 @@ class NodeLimits(UciCase):
             with self.subTest(nodes=limit):
                 infos, _, _, took = self.first_search("e2e4 e7e5", "go nodes %d" % limit)
                 self.assertEqual(without_times(infos), [i for i in full if i[3] <= limit])
-                self.assertLess(took, 1.0)
+                # (a node of the modern search costs several of the classic one's)
+                self.assertLess(took, 4.0 if MODERN else 1.0)
 
     def test_go_nodes_from_the_start(self):
         self.s.send("position startpos", "go nodes 5000")
