@@ -31,6 +31,11 @@ constexpr int ORDER_QUIET = 1 << 24;
 constexpr int ORDER_BAD_CAPTURE = 1 << 12;
 
 constexpr int HISTORY_MAX = 16384;
+// The clock: the soft limit shares the time left among this many moves,
+// and a new depth starts only before this share of the soft limit is spent
+// (the next depth takes about as long as all those before it).
+constexpr int CLOCK_MOVES = 20;
+constexpr int NEW_DEPTH_PERCENT = 60;
 constexpr int QUIETS_KEPT = 64;
 
 // The per-thread state of the modern search, in one record.
@@ -513,13 +518,13 @@ bool modern_time_to_stop(const search_limits &limits, const move &best, int dept
     // A best move that has just changed earns more time, a settled one less.
     static constexpr int percent[4] = {140, 110, 90, 70};
     const long long soft = limits.soft_ms * percent[std::min(st->stable_depths, 3)] / 100;
-    return static_cast<long long>(now_ms() - start_time) >= soft / 2;
+    return static_cast<long long>(now_ms() - start_time) >= soft * NEW_DEPTH_PERCENT / 100;
 }
 
 modern_budget plan_modern_move(long long time_left_ms, long long increment_ms, int moves_to_go, int overhead_ms)
 {
     const long long usable = std::max(time_left_ms - overhead_ms, 0LL);
-    const int moves = moves_to_go > 0 ? std::min(moves_to_go, 25) : 25;
+    const int moves = moves_to_go > 0 ? std::min(moves_to_go, CLOCK_MOVES) : CLOCK_MOVES;
     long long soft = usable / moves + increment_ms * 3 / 4;
     long long hard = std::min(soft * 4, usable / 3 + increment_ms / 2);
     // Never more than the clock holds, less its margin, nor under the floor.

@@ -16,8 +16,8 @@ int modern_root_search(int d, int previous, bool windowed);
 // when the clock's soft limit says to play now rather than search deeper.
 bool modern_time_to_stop(const search_limits &limits, const move &best, int depth);
 
-// The modern search's clock: a soft limit (the time a move should take,
-// which the search ends after a depth once it has spent about half of it)
+// The modern search's clock: a soft limit (the time a move should take:
+// no depth starts once 60% of it is spent)
 // and a hard one (the deadline), both to the millisecond.
 struct modern_budget {
     long long soft_ms;
