@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """A match between two UCI engines (or one engine with two settings), one
-game at a time, with no GUI in between: for comparisons where the engines
-should have the cores to themselves, such as several search threads
-against one.
+game at a time or several at once (--concurrency, each game with a pair
+of engine processes of its own), with no GUI in between: for comparisons
+where the engines should have the cores to themselves, such as several
+search threads against one (one game at a time), or the many fast games
+that measure a change of the search (one game per two cores).
 
 Each start position of the openings file (gauntlet_openings.epd by
 default) is played once with each colour, in turn, until --games games
@@ -166,6 +168,43 @@ def can_mate(pos, side):
     return not (len(pieces) == 0 or (len(pieces) == 1 and pieces[0].lower() in "nb"))
 
 
+class Results:
+    """The tally of a match, its games written as they end."""
+
+    def __init__(self, pgn_path):
+        self.scores, self.tally, self.move_times = [], {"win": 0, "draw": 0, "loss": 0}, []
+        self.time_losses = {"first": 0, "second": 0}
+        self.lowest_left = {"first": None, "second": None}
+        self.pgn = open(pgn_path, "w") if pgn_path else None
+
+    def add(self, game, first_white, white, black, fen, clock, outcome):
+        result, reason, moves, times = outcome
+        for side, engine in (("w", white), ("b", black)):
+            low = clock.lowest[side]
+            if low is not None and (self.lowest_left[engine.name] is None or low < self.lowest_left[engine.name]):
+                self.lowest_left[engine.name] = low
+            if low is not None and low < 0:
+                self.time_losses[engine.name] += 1
+        score = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}[result]
+        score = score if first_white else 1 - score
+        self.scores.append(score)
+        tally = self.tally
+        tally["win" if score == 1 else "loss" if score == 0 else "draw"] += 1
+        self.move_times += times
+        print("game %d: %s %s (%s, %d plies), first engine %s" %
+              (game + 1, result, "first white" if first_white else "first black", reason, len(moves),
+               "+%d =%d -%d" % (tally["win"], tally["draw"], tally["loss"])), flush=True)
+        if self.pgn:
+            self.pgn.write('[White "%s"]\n[Black "%s"]\n[Result "%s"]\n[FEN "%s"]\n[SetUp "1"]\n'
+                           '[Termination "%s"]\n\n%s %s\n\n' % (white.name, black.name, result, fen, reason,
+                                                                " ".join(moves), result))
+            self.pgn.flush()
+
+    def close(self):
+        if self.pgn:
+            self.pgn.close()
+
+
 def main(argv):
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--first", default=QUELMAR, help="the first engine's command (default: the release build)")
@@ -177,47 +216,54 @@ def main(argv):
     p.add_argument("--games", type=int, default=100)
     p.add_argument("--openings", default=OPENINGS)
     p.add_argument("--pgn", help="write the games to this file")
+    p.add_argument("--concurrency", type=int, default=1,
+                   help="games played at once, each by its own pair of engine processes (default 1; "
+                        "give each game two cores)")
     args = p.parse_args(argv)
 
     control = TimeControl.parse(args.clock)
     openings = read_openings(args.openings)
     split = (lambda s: [o for o in s.split(",") if o.strip()])
-    first = Engine(args.first, split(args.first_options), "first")
-    second = Engine(args.second, split(args.second_options), "second")
-    scores, tally, move_times = [], {"win": 0, "draw": 0, "loss": 0}, []
-    time_losses = {"first": 0, "second": 0}
-    lowest_left = {"first": None, "second": None}
-    pgn = open(args.pgn, "w") if args.pgn else None
-    try:
-        for game in range(args.games):
-            fen = openings[(game // 2) % len(openings)]
-            first_white = game % 2 == 0
-            white, black = (first, second) if first_white else (second, first)
-            clock = Clock(control)
-            result, reason, moves, times = play_game(white, black, fen, clock)
-            for side, engine in (("w", white), ("b", black)):
-                low = clock.lowest[side]
-                if low is not None and (lowest_left[engine.name] is None or low < lowest_left[engine.name]):
-                    lowest_left[engine.name] = low
-                if low is not None and low < 0:
-                    time_losses[engine.name] += 1
-            score = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}[result]
-            score = score if first_white else 1 - score
-            scores.append(score)
-            tally["win" if score == 1 else "loss" if score == 0 else "draw"] += 1
-            move_times += times
-            print("game %d: %s %s (%s, %d plies), first engine %s" %
-                  (game + 1, result, "first white" if first_white else "first black", reason, len(moves),
-                   "+%d =%d -%d" % (tally["win"], tally["draw"], tally["loss"])), flush=True)
-            if pgn:
-                pgn.write('[White "%s"]\n[Black "%s"]\n[Result "%s"]\n[FEN "%s"]\n[SetUp "1"]\n'
-                          '[Termination "%s"]\n\n%s %s\n\n' % (white.name, black.name, result, fen, reason,
-                                                               " ".join(moves), result))
-    finally:
-        first.close()
-        second.close()
-        if pgn:
-            pgn.close()
+    results = Results(args.pgn)
+    games = iter(range(args.games))
+    lock = threading.Lock()
+    failures = []
+
+    def worker():
+        """Plays the next games with a pair of engines of its own."""
+        first = second = None
+        try:
+            first = Engine(args.first, split(args.first_options), "first")
+            second = Engine(args.second, split(args.second_options), "second")
+            while not failures:
+                with lock:
+                    game = next(games, None)
+                if game is None:
+                    return
+                fen = openings[(game // 2) % len(openings)]
+                first_white = game % 2 == 0
+                white, black = (first, second) if first_white else (second, first)
+                clock = Clock(control)
+                outcome = play_game(white, black, fen, clock)
+                with lock:
+                    results.add(game, first_white, white, black, fen, clock, outcome)
+        except Exception as e:  # noqa: BLE001 (reported once, and the match stops)
+            failures.append(e)
+        finally:
+            for engine in (first, second):
+                if engine is not None:
+                    engine.close()
+
+    workers = [threading.Thread(target=worker) for _ in range(max(1, args.concurrency))]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    results.close()
+    if failures:
+        raise failures[0]
+    tally, scores, move_times = results.tally, results.scores, results.move_times
+    time_losses, lowest_left = results.time_losses, results.lowest_left
     elo, margin = format_elo(tally["win"], tally["draw"], tally["loss"])
     ordered = sorted(move_times)
     print("first engine: +%d =%d -%d of %d games, score %.1f%%, Elo %s %s (95%%)" %

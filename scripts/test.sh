@@ -78,7 +78,7 @@ echo "== tests, sanitize build (AddressSanitizer, UndefinedBehaviorSanitizer, as
 QUELMAR_QUIT_RUNS=40 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L "unit|protocol"
 
 echo "== searches in several threads and leaving during them, ThreadSanitizer build"
-QUELMAR_QUIT_RUNS=60 ctest --test-dir build/tsan --output-on-failure -R "protocol.test_(threads|quit)"
+QUELMAR_QUIT_RUNS=60 ctest --test-dir build/tsan --output-on-failure -R "protocol.(modern.)?test_(threads|quit)"
 
 # valgrind and the fuzzers each keep one core busy and wait on no clock,
 # so they run side by side; the fuzzers' report comes after valgrind's.

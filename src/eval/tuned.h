@@ -1,8 +1,8 @@
 // The tuned evaluation: tapered between middlegame and endgame by the
 // material on the board, its weights (tuned_weights.h) fitted to game
 // results and reference scores by scripts/tuning_data.py and quelmar_tune.
-// It is a separate evaluation beside the hand-set one and changes nothing
-// the engine does unless a caller asks for it.
+// It is a separate evaluation beside the hand-set one, which the modern
+// search calls; the classic search never does.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/perft.h"
+#include "frontend/session.h"
 #include "frontend/words.h"
 #include "frontend/shared_commands.h"
 #include "frontend/startup.h"
@@ -17,7 +18,7 @@ constexpr int PERFT_LINE_SIZE = 32;
 static void print_usage(FILE *out)
 {
     std::fprintf(out,
-                 "Usage: quelmar [--help | --version | bench | perft <depth>]\n"
+                 "Usage: quelmar [--help | --version | bench [modern] | perft <depth>]\n"
                  "\n"
                  "Quelmar is a chess engine. Without arguments it reads commands on\n"
                  "standard input: at a terminal it shows its prompt, where \"help\" lists\n"
@@ -27,7 +28,8 @@ static void print_usage(FILE *out)
                  "  -h, --help     print this help and exit\n"
                  "  --version      print the version and exit\n"
                  "  bench          time the bench search, print its node count (the\n"
-                 "                 engine's signature) and its speed, and exit\n"
+                 "                 engine's signature) and its speed, and exit; with\n"
+                 "                 \"modern\", that of the modern search\n"
                  "  perft <depth>  count the move tree of the start position at each\n"
                  "                 depth from 1 to <depth> (at most %d), and exit\n",
                  max_perft_depth());
@@ -71,7 +73,9 @@ int run_arguments(int argc, char **argv)
         std::fprintf(stderr, "quelmar: unknown argument: %s\n", command);
         return usage_error();
     }
-    const int last = perft ? 2 : 1;  // perft's depth follows it
+    // perft's depth follows it, and bench may name the modern search
+    const bool modern = bench && argc > 2 && is(argv[2], "modern");
+    const int last = perft || modern ? 2 : 1;
     if (argc > last + 1) {
         std::fprintf(stderr, "quelmar: unexpected argument: %s\n", argv[last + 1]);
         return usage_error();
@@ -86,6 +90,7 @@ int run_arguments(int argc, char **argv)
     }
     if (bench) {
         start_one_shot();
+        play.modern_search = modern;
         xboard_bench(command);
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "frontend/options.h"
 #include "search/level.h"
 #include "search/limits.h"
+#include "search/modern.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
@@ -80,6 +81,7 @@ static constexpr option_row option_rows[] = {
     spin_option("Move Overhead", "Move Overhead", &play.move_overhead_ms, MOVE_OVERHEAD_DEFAULT_MS, 0,
                 MOVE_OVERHEAD_MAX_MS),
     check_option("UCI_AnalyseMode", nullptr, &uci_analyse_mode, false),
+    check_option("Modern Search", "Modern Search", &play.modern_search, false),
 };
 const option_table session_options = {option_rows, static_cast<int>(sizeof(option_rows) / sizeof(option_rows[0]))};
 
@@ -96,11 +98,15 @@ long long play_budget_ms()
 move_plan plan_clock_move(const time_control &clock, long long time_left_ms, long long increment_ms)
 {
     const time_plan plan = plan_time(clock);
+    if (play.modern_search) {
+        const modern_budget b = plan_modern_move(time_left_ms, increment_ms, clock.moves_to_go, play.move_overhead_ms);
+        return {plan.seconds, b.hard_ms, b.soft_ms, FULL_DEPTH};
+    }
     if (play.millisecond_clock || play.limit_strength)
-        return {plan.seconds, plan_move_ms(time_left_ms, increment_ms, clock.moves_to_go, play.move_overhead_ms),
+        return {plan.seconds, plan_move_ms(time_left_ms, increment_ms, clock.moves_to_go, play.move_overhead_ms), 0,
                 FULL_DEPTH};
     return {plan.seconds, fit_to_clock(plan.seconds * 1000LL, time_left_ms, clock.moves_to_go, play.move_overhead_ms),
-            plan.depth};
+            0, plan.depth};
 }
 
 search_limits play_limits()
@@ -108,6 +114,8 @@ search_limits play_limits()
     search_limits limits;
     limits.depth = play.depth;
     limits.budget_ms = play_budget_ms();
+    if (play.plan_from_clock && play.planned_ms >= 0)
+        limits.soft_ms = play.planned_soft_ms;
     limits.book = use_book;
     limits.threads = search_threads;
     add_play_options(limits, true);
@@ -117,6 +125,7 @@ search_limits play_limits()
 void add_play_options(search_limits &limits, bool plays)
 {
     limits.multipv = play.multipv;
+    limits.modern = play.modern_search;
     if (plays && play.limit_strength)
         limit_strength(limits, play.elo);
 }

@@ -44,11 +44,13 @@ struct play_settings {
     // The budget "otim" planned from the clock, in milliseconds; -1 until
     // the clock of the control comes, when a move takes seconds_per_move.
     long long planned_ms;
+    long long planned_soft_ms;  // and the modern search's soft limit with it; 0: none
     bool millisecond_clock;  // option "Millisecond Clock"
     int move_overhead_ms;    // option "Move Overhead"
     int multipv;           // lines of thinking per iteration (option "MultiPV")
     bool limit_strength;   // play at the level of elo ("UCI_LimitStrength", "elo")
     int elo;
+    bool modern_search;    // the modern search and tuned evaluation play (option "Modern Search")
 };
 extern play_settings play;
 // Threads of the searches that play or analyse (the Threads option).
@@ -74,6 +76,7 @@ long long play_budget_ms();
 struct move_plan {
     int seconds;          // the whole-second rules' budget
     long long budget_ms;  // the budget the move takes
+    long long soft_ms;    // the modern search's soft limit; 0: none
     int depth;            // plies
 };
 // Plans a move from the clock of the side about to move, given in whole

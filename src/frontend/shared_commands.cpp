@@ -123,6 +123,7 @@ void xboard_bench(char *)
     const bool saved_book = use_book;
     const bool saved_post = show_thinking;
     const int saved_side = engine_side;
+    const bool modern = play.modern_search;
 
     new_game();
     tt_clear();
@@ -134,8 +135,8 @@ void xboard_bench(char *)
     uint32_t best = 0;
     long long total_ms = 0;
     for (int run = 0; run < BENCH_RUNS; run++) {
-        std::printf("Searching to depth %d... ", BENCH_DEPTH);
-        const uint32_t elapsed = timed_bench_search();
+        std::printf("Searching to depth %d... ", modern ? MODERN_BENCH_DEPTH : BENCH_DEPTH);
+        const uint32_t elapsed = timed_bench_search(modern);
         std::printf("Time: %u ms\n", elapsed);
         if (run == 0 || elapsed < best)
             best = elapsed;
@@ -146,7 +147,7 @@ void xboard_bench(char *)
     // timed, and the speed is taken over all of them.
     long long searches = BENCH_RUNS;
     while (total_ms < BENCH_TIMING_MS) {
-        total_ms += timed_bench_search();
+        total_ms += timed_bench_search(modern);
         searches++;
     }
     std::printf("Best time: %u ms\n", best);
@@ -167,5 +168,5 @@ void xboard_bench(char *)
     engine_side = saved_side;
     // The bench's depth stays the depth of later searches until a command
     // sets another.
-    play.depth = BENCH_DEPTH;
+    play.depth = modern ? MODERN_BENCH_DEPTH : BENCH_DEPTH;
 }

@@ -31,6 +31,10 @@ struct search_limits {
     // this of the best, the better ones more likely; 0: always the best.
     int pick_margin = 0;
     int threads = 1;                     // the main thread and its helpers
+    bool modern = false;                 // the modern search and the tuned evaluation play
+    // The modern search's soft limit from the clock: it starts no depth
+    // that it expects to end beyond this; 0: no soft limit.
+    long long soft_ms = 0;
     // The root moves the search may play (UCI "searchmoves"), matched on
     // from, to and promote; a count of 0 leaves every move in.
     int root_move_count = 0;

@@ -9,6 +9,7 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "search/alphabeta.h"
+#include "search/modern.h"
 #include "search/poll.h"
 #include "search/searchline.h"
 #include "search/threads.h"
@@ -71,6 +72,8 @@ static void start_deepening(const search_limits &limits)
     root_left_out.only_count = limits.root_move_count;
     root_left_out.searched_count = 0;
     line_count = depth_line_count = 0;
+    if (limits.modern)
+        start_modern_search();
 }
 
 // One search of the root at depth d: in an aspiration window around the
@@ -191,7 +194,8 @@ static search_answer deepen(const search_limits &limits, int first_depth, int wa
             }
             follow_pv = has_lines;
             root_left_out.searched_count = k;
-            const int v = search_root(d, has_lines ? lines[k].score : 0, has_lines);
+            const int previous = has_lines ? lines[k].score : 0;
+            const int v = limits.modern ? modern_root_search(d, previous, has_lines) : search_root(d, previous, has_lines);
             if (stop_search)
                 break;
             keep_depth_line(k, v, several);
@@ -210,6 +214,8 @@ static search_answer deepen(const search_limits &limits, int first_depth, int wa
         if (several && lines[0].length > 0)
             tt_store(d, lines[0].score, TT_BOUND_EXACT, lines[0].moves[0]);
         if (mate_limit_reached(limits, lines[0].score))
+            break;
+        if (limits.modern && report && modern_time_to_stop(limits, lines[0].moves[0], d / ONE_PLY))
             break;
     }
     if (line_count == 0)

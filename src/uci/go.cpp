@@ -97,19 +97,23 @@ static search_limits limits_of_go(const char *line)
     // The engine plays the side to move: its own clock and increment.
     const int own = side_to_move == WHITE ? 0 : 1;
     long long planned_ms = 0;
+    long long soft_ms = 0;
     if (plan_from_clock) {
         const time_control tc = {clock.time_ms[own] / 1000, clock.time_ms[1 - own] / 1000,
                                  clock.inc_ms[own] / 1000, clock.moves_to_go, 0};
         const move_plan plan = plan_clock_move(tc, clock.time_ms[own], clock.inc_ms[own]);
         planned_ms = plan.budget_ms;
+        soft_ms = plan.soft_ms;
         depth = plan.depth;
     }
     limits.depth = depth;
     const long long ms = static_cast<long long>(seconds) * 1000;
     if (movetime_ms >= 0)
         limits.budget_ms = fixed_move_budget(movetime_ms);
-    else if (plan_from_clock)
+    else if (plan_from_clock) {
         limits.budget_ms = planned_ms;
+        limits.soft_ms = soft_ms;
+    }
     else if (seconds < ONE_HOUR_S)
         limits.budget_ms = fixed_move_budget(ms);
     else

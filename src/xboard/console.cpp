@@ -47,7 +47,8 @@ void console_help(char *)
                 "cores <x>........Search with x threads\n"
                 "clearh...........Clear the hash table\n"
                 "elo <n|off>......Play at the level of Elo n (%d to %d), or at full strength\n"
-                "msclock <on|off>.Plan each move's time from the clock to the millisecond\n",
+                "msclock <on|off>.Plan each move's time from the clock to the millisecond\n"
+                "modern <on|off>..Play with the modern search and tuned evaluation\n",
                 ELO_MIN, ELO_MAX);
     print_xboard_option_names(session_options, "option <n>=<v>...Set an option:", HELP_INDENT);
 }
@@ -78,6 +79,18 @@ void console_msclock(char *line)
     }
     play.millisecond_clock = on;
     std::printf(on ? "Millisecond clock is on\n" : "Millisecond clock is off\n");
+}
+
+void console_modern(char *line)
+{
+    const char *p = after_word(line, "modern");
+    const bool on = p != nullptr && std::strcmp(p, " on") == 0;
+    if (!on && (p == nullptr || std::strcmp(p, " off") != 0)) {
+        std::printf("usage : modern <on|off>\n");
+        return;
+    }
+    play.modern_search = on;
+    std::printf(on ? "Modern search is on\n" : "Modern search is off\n");
 }
 
 void console_chess960(char *line)

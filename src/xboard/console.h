@@ -12,5 +12,6 @@ void console_chess960(char *line);
 void console_elo(char *line);
 // "msclock on|off": the millisecond clock.
 void console_msclock(char *line);
+void console_modern(char *line);
 // A word no row names: a move played as "usermove" with it, else an error.
 void console_default(char *line);

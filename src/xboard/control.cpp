@@ -107,6 +107,7 @@ void xboard_otim(char *line)
     const move_plan plan = plan_clock_move(play.clock, play.time_left_ms, play.increment_ms);
     play.seconds_per_move = plan.seconds;
     play.planned_ms = plan.budget_ms;
+    play.planned_soft_ms = plan.soft_ms;
     play.depth = plan.depth;
     count_down_to_control(play.clock);
 }

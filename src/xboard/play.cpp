@@ -157,6 +157,7 @@ void xboard_hint(char *line)
     limits.budget_ms = HINT_BUDGET_MS;
     limits.book = use_book;
     limits.threads = search_threads;
+    limits.modern = play.modern_search;
     // The book answers at once from the first position; where it has no
     // move (a Chess960 game) the hint is searched.
     if (!(hply == 0 && use_book && book_move(&best_move)))

@@ -28,6 +28,7 @@ static const command_entry console_commands[] = {
     {"go",       xboard_go,       PLAY},
     {"help",     console_help,    RUNS_AT_ONCE},
     {"hint",     xboard_hint,     HINT},
+    {"modern",   console_modern,  RUNS_AT_ONCE},
     {"msclock",  console_msclock, RUNS_AT_ONCE},
     {"new",      xboard_new,      RUNS_AT_ONCE},
     {"nopost",   xboard_nopost,   RUNS_AT_ONCE},

@@ -20,6 +20,7 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
 
 PROMPT = "Quelmar> "
 # the reply to a table size out of range ("seth", the UCI option Hash)
@@ -27,6 +28,16 @@ SETH_USAGE = ["usage : seth <size Mo>", "With size<=1024 and not 0"]
 # the moves the book can play first from the start position
 FIRST_MOVES = {"e2e4", "d2d4", "c2c4", "g1f3"}
 DEFAULT_TIMEOUT = 10.0
+# QUELMAR_TEST_MODERN=1 runs a test module with the option Modern Search on:
+# each session switches it on as it first enters UCI or xboard mode. Tests
+# of what only the classic search gives (its trees, node counts and clock
+# budgets) are marked classic_only.
+MODERN = os.environ.get("QUELMAR_TEST_MODERN") == "1"
+MODERN_ON = {"uci": "setoption name Modern Search value true", "xboard": "option Modern Search=1"}
+
+
+def classic_only(test):
+    return unittest.skipIf(MODERN, "the classic search's own tree or clock")(test)
 # the last line of the board display: "Eval : %.2f" and an empty line
 EVAL_END = re.compile(r"Eval : (-?\d+\.\d\d)\n\n")
 # a move in coordinate notation
@@ -43,6 +54,7 @@ FEATURES = ['feature done=0',
             'feature option="Elo -spin 1500 800 2400"',
             'feature option="Millisecond Clock -check 0"',
             'feature option="Move Overhead -spin 50 0 5000"',
+            'feature option="Modern Search -check 0"',
             'feature done=1']
 # Set-ups the engine refuses, with the reason it gives: the console prints
 # "Illegal position: <reason>", UCI "info string Illegal position:
@@ -132,6 +144,7 @@ class EngineSession:
         self._reader.start()
         self.transcript = []   # ("<", line) sent / (">", text) consumed
         self._pings = 0
+        self._modern_on = False
 
     # ----------------------------------------------------------- plumbing
     def _read_loop(self):
@@ -183,6 +196,12 @@ class EngineSession:
     # ------------------------------------------------------------ writing
     def send(self, *lines):
         """Write command lines (a line feed is added to each) in one write."""
+        if MODERN and not self._modern_on:
+            for k, line in enumerate(lines):
+                if line in MODERN_ON:
+                    lines = list(lines[:k + 1]) + [MODERN_ON[line]] + list(lines[k + 1:])
+                    self._modern_on = True
+                    break
         data = "".join(line + "\n" for line in lines)
         self.send_raw(data)
 

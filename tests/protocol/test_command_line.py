@@ -15,6 +15,8 @@ EXE = None
 
 TIMEOUT = 60
 SIGNATURE = 215771
+# The bench of the modern search ("bench modern"), pinned the same way.
+MODERN_SIGNATURE = 95500
 BENCH_FEN = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1"
 PERFT_START = [20, 400, 8902, 197281]
 MAX_PERFT_DEPTH = 10
@@ -57,7 +59,7 @@ class Answers(unittest.TestCase):
                 status, out, err = run([flag])
                 self.assertEqual((status, err), (0, ""))
                 self.assertTrue(out.startswith(
-                    "Usage: quelmar [--help | --version | bench | perft <depth>]\n"), out)
+                    "Usage: quelmar [--help | --version | bench [modern] | perft <depth>]\n"), out)
                 for option in ["-h, --help", "--version", "bench", "perft <depth>", "xboard",
                                "uci", "at most %d" % MAX_PERFT_DEPTH]:
                     self.assertIn(option, out)
@@ -65,7 +67,7 @@ class Answers(unittest.TestCase):
     def test_version(self):
         self.assertEqual(run(["--version"]), (0, "Quelmar v1.64\n", ""))
 
-    def check_bench(self, out):
+    def check_bench(self, out, signature=SIGNATURE):
         """The bench report alone, no banner nor configuration lines,
         ending with the node count and the speed as testing frameworks
         read them."""
@@ -74,14 +76,16 @@ class Answers(unittest.TestCase):
         lines = lines[:-1]
         self.assertEqual(lines[0], "setboard " + BENCH_FEN, out)
         self.assertEqual(len(lines), 9, out)
-        self.assertIn("Nodes: %d" % SIGNATURE, lines)
-        self.assertEqual(lines[-2], "%d nodes" % SIGNATURE)
+        self.assertIn("Nodes: %d" % signature, lines)
+        self.assertEqual(lines[-2], "%d nodes" % signature)
         self.assertRegex(lines[-1], r"^[1-9]\d* nps$")
 
     def test_bench_prints_its_report_and_exits_0(self):
-        status, out, err = run(["bench"])
-        self.assertEqual((status, err), (0, ""))
-        self.check_bench(out)
+        for args, signature in [(["bench"], SIGNATURE), (["bench", "modern"], MODERN_SIGNATURE)]:
+            with self.subTest(args=args):
+                status, out, err = run(args)
+                self.assertEqual((status, err), (0, ""))
+                self.check_bench(out, signature)
 
     def test_perft_counts_each_depth_and_exits_0(self):
         status, out, err = run(["perft", "4"])
@@ -128,6 +132,8 @@ class Errors(unittest.TestCase):
             (["--help", "bench"], "quelmar: unexpected argument: bench"),
             (["--version", "--help"], "quelmar: unexpected argument: --help"),
             (["bench", "16"], "quelmar: unexpected argument: 16"),
+            (["bench", "Modern"], "quelmar: unexpected argument: Modern"),
+            (["bench", "modern", "16"], "quelmar: unexpected argument: 16"),
             (["perft", "3", "4"], "quelmar: unexpected argument: 4"),
         ] + [(["perft"] + depth, "quelmar: perft needs a depth from 1 to %d" % MAX_PERFT_DEPTH)
              for depth in [[], ["0"], ["-1"], ["x"], ["3x"], [""], ["11"],

@@ -52,8 +52,10 @@ HELP_LINES = [
     "clearh...........Clear the hash table",
     "elo <n|off>......Play at the level of Elo n (800 to 2400), or at full strength",
     "msclock <on|off>.Plan each move's time from the clock to the millisecond",
+    "modern <on|off>..Play with the modern search and tuned evaluation",
     "option <n>=<v>...Set an option: BookFile, Book Best Move, MultiPV,",
-    "                 Limit Strength, Elo, Millisecond Clock, Move Overhead",
+    "                 Limit Strength, Elo, Millisecond Clock, Move Overhead,",
+    "                 Modern Search",
 ]
 
 SETH_REPLY = "\n".join(SETH_USAGE) + "\n"

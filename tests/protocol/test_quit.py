@@ -1,8 +1,9 @@
 """Leaving the program at any moment: "quit" or the end of input, in every
 mode, with one to eight search threads, while the engine thinks, ponders,
-analyses, searches to a node limit or plays at a level, ends the process
-with status 0 and nothing on standard error. Each run sends its commands,
-waits a random moment and leaves; the runs are drawn from a seed printed
+analyses, searches to a node limit or plays at a level, with the classic
+search or the modern one, ends the process with status 0 and nothing on
+standard error. Each run sends its commands, waits a random moment and
+leaves; the runs are drawn from a seed printed
 at the start, so a failure can be repeated (QUELMAR_QUIT_SEED), and
 QUELMAR_QUIT_RUNS sets their number (the ThreadSanitizer build runs
 fewer)."""
@@ -54,23 +55,34 @@ ACTIVITIES = {
 }
 
 
+# The line that switches the modern search on in each mode, sent after the
+# lines that enter the mode.
+MODERN_ON = {"uci": (1, "setoption name Modern Search value true"),
+             "xboard": (2, "option Modern Search=1"),
+             "console": (0, "modern on")}
+
+
 def draw_runs(seed, count):
-    """The runs of one session: mode, activity, threads, delay, how to leave."""
+    """The runs of one session: mode, activity, threads, delay, how to
+    leave, and whether the modern search plays."""
     rng = random.Random(seed)
     cases = [(mode, activity) for mode in ACTIVITIES for activity in ACTIVITIES[mode]]
     runs = []
     for i in range(count):
         mode, activity = cases[i % len(cases)]
         runs.append((mode, activity, rng.randint(1, 8), rng.uniform(0.0, 0.8),
-                     rng.choice(("quit", "end of input"))))
+                     rng.choice(("quit", "end of input")), rng.random() < 0.5))
     return runs
 
 
 def one_run(scratch, run):
     """Starts the engine, sends the run's commands, leaves; returns a fault
     text or None."""
-    mode, activity, threads, delay, leave = run
+    mode, activity, threads, delay, leave, modern = run
     lines = [line.format(n=threads) for line in ACTIVITIES[mode][activity]]
+    if modern:
+        at, line = MODERN_ON[mode]
+        lines.insert(at, line)
     proc = subprocess.Popen([EXE], cwd=scratch, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE)
     errors = []
@@ -93,8 +105,8 @@ def one_run(scratch, run):
     proc.stderr.close()
     stderr = errors[0].decode(errors="replace") if errors else ""
     if status != 0 or stderr:
-        return "%s %s, %d threads, %s after %.2f s: status %s, stderr %r" % (
-            mode, activity, threads, leave, delay, status, stderr[:500])
+        return "%s %s%s, %d threads, %s after %.2f s: status %s, stderr %r" % (
+            mode, activity, " (modern)" if modern else "", threads, leave, delay, status, stderr[:500])
     return None
 
 

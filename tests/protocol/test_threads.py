@@ -10,7 +10,7 @@ import sys
 import time
 import unittest
 
-from engine_session import EngineSession, PROMPT, executable_from_argv, parse_thinking
+from engine_session import MODERN, EngineSession, PROMPT, executable_from_argv, parse_thinking
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -20,6 +20,11 @@ EXE = None
 BESTMOVE = re.compile(r"^bestmove ")
 INFO = re.compile(r"^info depth (\d+) .* nodes (\d+)")
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
+
+
+# The depth of the fixed-depth searches: the modern search needs more for
+# its threads to search a while.
+DEPTH = 12 if MODERN else 5
 
 
 class ThreadsCase(unittest.TestCase):
@@ -51,10 +56,10 @@ class UciThreads(ThreadsCase):
         for fen in (None, KIWIPETE, "8/8/4k3/8/2p5/8/B2P4/4K3 w - - 0 1"):
             with self.subTest(fen=fen):
                 pos = Position(fen) if fen else Position()
-                self.s.send("position " + ("fen " + fen if fen else "startpos"), "go depth 5")
+                self.s.send("position " + ("fen " + fen if fen else "startpos"), "go depth %d" % DEPTH)
                 infos, _ = self.bestmove(pos)
                 depths = [int(INFO.match(l).group(1)) for l in infos]
-                self.assertEqual(depths, list(range(1, 6)))
+                self.assertEqual(depths, list(range(1, DEPTH + 1)))
                 nodes = [int(INFO.match(l).group(2)) for l in infos]
                 self.assertEqual(nodes, sorted(nodes))
 
@@ -79,14 +84,14 @@ class UciThreads(ThreadsCase):
         self.s.send("position startpos", "go infinite")
         time.sleep(0.3)
         # "position" stops the search; the answer comes, then the new position
-        self.s.send("position startpos moves d2d4", "go depth 5")
+        self.s.send("position startpos moves d2d4", "go depth %d" % DEPTH)
         self.bestmove(Position())
         self.bestmove(Position().play("d2d4"))
 
     def test_thread_count_changes_between_searches(self):
         for n in (1, 2, 4, 1):
             with self.subTest(threads=n):
-                self.s.send("setoption name Threads value %d" % n, "position startpos", "go depth 5")
+                self.s.send("setoption name Threads value %d" % n, "position startpos", "go depth %d" % DEPTH)
                 self.bestmove(Position())
 
 

@@ -10,7 +10,7 @@ import time
 import unittest
 
 import test_uci
-from engine_session import EngineSession, PROMPT, executable_from_argv
+from engine_session import MODERN, EngineSession, PROMPT, executable_from_argv
 from test_uci import BOOK_INFO_RE, INFO_RE, UciCase
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
@@ -99,14 +99,16 @@ class NodeLimits(UciCase):
         return self.search_from_empty_table(where, go)
 
     def test_go_nodes_stops_at_the_count_on_the_unlimited_tree(self):
-        full, _, _, _ = self.first_search("e2e4 e7e5", "go depth 7")
+        # the modern search needs more depth for as many nodes
+        full, _, _, _ = self.first_search("e2e4 e7e5", "go depth %d" % (15 if MODERN else 7))
         full = without_times(full)
         self.assertGreater(full[-1][3], 60000)
         for limit in (1, 1000, 1024, 5000, 60000):
             with self.subTest(nodes=limit):
                 infos, _, _, took = self.first_search("e2e4 e7e5", "go nodes %d" % limit)
                 self.assertEqual(without_times(infos), [i for i in full if i[3] <= limit])
-                self.assertLess(took, 1.0)
+                # (a node of the modern search costs several of the classic one's)
+                self.assertLess(took, 4.0 if MODERN else 1.0)
 
     def test_go_nodes_from_the_start(self):
         self.s.send("position startpos", "go nodes 5000")
@@ -166,12 +168,18 @@ class MateLimits(UciCase):
                 infos, best, _, took = self.search(pos)
                 self.assertTrue(infos, "the book must not answer a mate search")
                 if iterations is not None:
-                    self.assertEqual(len(infos), iterations)
+                    # how deep a mate is first seen is the search's own
+                    if not MODERN or "depth" in go:
+                        self.assertEqual(len(infos), iterations)
                     self.assertLess(took, 1.0)
                 else:
                     self.assertGreater(took, 0.9)
                 if score is not None:
                     self.assertEqual((infos[-1][2], infos[-1][3]), score)
+                    # the search ends at the first depth that shows the mate
+                    shown = [k for k, i in enumerate(infos) if (i[2], i[3]) == score]
+                    if "depth" not in go:
+                        self.assertEqual(shown[0], len(infos) - 1)
                 if move is not None:
                     self.assertEqual(best, move)
 

@@ -10,7 +10,7 @@ import sys
 import time
 import unittest
 
-from engine_session import (BoardAssertions, EngineSession, FEATURES, PROMPT, MOVE, executable_from_argv,
+from engine_session import (MODERN, BoardAssertions, EngineSession, FEATURES, PROMPT, MOVE, executable_from_argv,
                             parse_thinking)
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
@@ -127,8 +127,11 @@ class PonderHits(PonderCase):
         # The guess is White's castling, which the opponent's move names as
         # the king's move of two files. A fixed depth makes the line the
         # same on every run; the ponder search is still running at the move.
-        fen = "rnbqk2r/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 4 4"
-        self.s.send("new", "hard", "sd 8", "setboard " + fen, "go")
+        # (The modern search expects castling in another position, and
+        # needs more depth for a ponder search that lasts.)
+        fen, depth = (("r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQK2R b KQkq - 0 5", 18) if MODERN else
+                      ("rnbqk2r/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 4 4", 8))
+        self.s.send("new", "hard", "sd %d" % depth, "setboard " + fen, "go")
         pos = Position(fen)
         move, thinking, _ = self.engine_move(pos, timeout=120)
         self.assertEqual(thinking[-1][1][4][:2], [move, "e1g1"])
