@@ -7,8 +7,6 @@
 #include "search/poll.h"
 #include "search/searchline.h"
 
-__thread bool is_helper_thread;
-
 // Shared by the main thread and the helpers: the stop, each helper's node
 // count, and the root they copy (written before they start).
 static std::atomic<bool> helpers_stop;
@@ -19,15 +17,12 @@ static position_copy root;
 static std::thread helpers[THREADS_MAX];
 static int helper_count;
 
-static __thread int helper_number;
-
 static void run_helper(int number, const search_limits *limits, void (*work)(const search_limits &, int))
 {
-    is_helper_thread = true;
-    helper_number = number;
+    sl.helper_number = number;
     load_position(root);
     work(*limits, number);
-    helper_node_counts[number].store(nodes, std::memory_order_relaxed);
+    helper_node_counts[number].store(sl.nodes, std::memory_order_relaxed);
 }
 
 void start_helpers(int count, const search_limits &limits, void (*work)(const search_limits &, int))
@@ -64,9 +59,9 @@ long long helper_nodes()
 
 bool helper_poll()
 {
-    helper_node_counts[helper_number].store(nodes, std::memory_order_relaxed);
+    helper_node_counts[sl.helper_number].store(sl.nodes, std::memory_order_relaxed);
     if (helpers_stop.load(std::memory_order_relaxed))
         return true;
-    next_poll = (nodes | POLL_MASK) + 1;
+    sl.next_poll = (sl.nodes | POLL_MASK) + 1;
     return false;
 }

@@ -10,9 +10,6 @@
 
 constexpr int THREADS_MAX = 64;
 
-// Set in each helper thread: the search's poll asks helper_poll.
-extern __thread bool is_helper_thread;
-
 // Starts count - 1 helpers on the position on the board, each running
 // work(limits, its number from 1).
 void start_helpers(int count, const search_limits &limits, void (*work)(const search_limits &, int));

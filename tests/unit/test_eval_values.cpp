@@ -113,9 +113,9 @@ TEST(eval_values, after_e2_e4_played_from_start)
     EXPECT_EQ(evaluate(), 0);
     ASSERT_TRUE(play_moves("e2e4"));
     EXPECT_EQ(evaluate(), -43);
-    side_to_move = WHITE;
+    pos.side_to_move = WHITE;
     EXPECT_EQ(evaluate(), 43);
-    side_to_move = BLACK;
+    pos.side_to_move = BLACK;
 }
 
 TEST(eval_values, bishop_pair_counts_exactly_two)
@@ -201,8 +201,8 @@ TEST(eval_values, uncastled_king_without_rights)
 {
     set_start_position();
     ASSERT_TRUE(play_moves("e2e4 e7e5 e1e2 e8e7 e2e1 e7e8"));
-    ASSERT_EQ(castling_rights, 0);
-    ASSERT_FALSE(white_has_castled);
+    ASSERT_EQ(pos.castling_rights, 0);
+    ASSERT_FALSE(pos.white_has_castled);
     // e1 table 10, d/e/f files closed, no -15 terms once the rights are gone.
     EXPECT_EQ(white_king_safety(king_cover_of_pawns()), 10 - 40);
     EXPECT_EQ(black_king_safety(king_cover_of_pawns()), 10 - 40);
@@ -210,7 +210,7 @@ TEST(eval_values, uncastled_king_without_rights)
     // The same placement, but with black's queen and rooks gone: the 10 is
     // scaled down, the -40 is not.
     set_fen("1nb1kbn1/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w - - 0 1");
-    white_has_castled = false;
+    pos.white_has_castled = false;
     EXPECT_EQ(white_king_safety(king_cover_of_pawns()), 10 * 1220 / 3120 - 40);
 }
 
@@ -233,7 +233,7 @@ TEST(eval_values, king_term_by_opponent_material)
     };
     for (const Case &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(king_term_white(king_square[side_index(WHITE)], king_cover_of_pawns()), c.white_term) << c.what;
+        EXPECT_EQ(king_term_white(pos.king_square[side_index(WHITE)], king_cover_of_pawns()), c.white_term) << c.what;
     }
 }
 
