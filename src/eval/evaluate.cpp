@@ -82,8 +82,6 @@ constexpr int IMBALANCE_LONE_QUEEN = 70;   // minors and majors equal, one side 
 constexpr int IMBALANCE_PIECE = 140;       // a clear surplus of minors or majors
 constexpr int IMBALANCE_MAJOR_FOR_MINOR = 35;
 
-__thread int bishop_count[2];
-
 // Whether a piece of code stands on the seventh (on_seventh_rank) or the
 // second rank (on_second_rank), counted from White's side.
 static bool on_seventh_rank(int code)
@@ -252,6 +250,9 @@ static int pawn_structure()
 // them the king cover. Both read nothing but the pawn sets and the
 // rearmost-pawn rows, which follow from the sets. An entry takes half a
 // cache line: the score of even 64 pawns (at most 210 each way) fits 16 bits.
+// The table is each thread's own and outside the thread's records: an entry
+// is keyed by the whole pawn sets, so it stays right from search to search
+// and a helper takes nothing of it from the root.
 struct alignas(32) pawn_entry {
     uint64_t white;
     uint64_t black;
@@ -326,7 +327,7 @@ static int imbalance(const int queens[2])
 int evaluate()
 {
     int queens[2] = {0, 0};
-    bishop_count[side_index(WHITE)] = bishop_count[side_index(BLACK)] = 0;
+    int bishop_count[2] = {0, 0};
 
     const int white_pawns = pos.material.pawns[side_index(WHITE)];
     const int black_pawns = pos.material.pawns[side_index(BLACK)];

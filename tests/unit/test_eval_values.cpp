@@ -118,15 +118,24 @@ TEST(eval_values, after_e2_e4_played_from_start)
     pos.side_to_move = BLACK;
 }
 
+// A bishop more on f1 adds its value (310) and its square's (-20), and the
+// pair bonus (20) when it makes two bishops; as the third, it takes the
+// bonus away.
 TEST(eval_values, bishop_pair_counts_exactly_two)
 {
-    set_fen("4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1");
-    evaluate();
-    EXPECT_EQ(bishop_count[0], 2);
-    set_fen("4k3/8/8/8/8/3B4/8/2B1KB2 w - - 0 1");
-    evaluate();
-    EXPECT_EQ(bishop_count[0], 3);
-    EXPECT_EQ(bishop_count[1], 0);
+    const struct {
+        const char *without, *with;
+        int added;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", "4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", 310 - 20 + 20},
+        {"4k3/8/8/8/8/3B4/8/2B1K3 w - - 0 1", "4k3/8/8/8/8/3B4/8/2B1KB2 w - - 0 1", 310 - 20 - 20},
+    };
+    for (const auto &c : cases) {
+        set_fen(c.without);
+        const int before = evaluate();
+        set_fen(c.with);
+        EXPECT_EQ(evaluate() - before, c.added) << c.with;
+    }
 }
 
 // Shelter of one file, from the pawn tables of both colours.
