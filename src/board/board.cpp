@@ -89,24 +89,6 @@ void set_start_position()
     pos.position_key = full_key();
 }
 
-void copy_position(position_copy &c)
-{
-    std::copy(std::begin(pos.board), std::end(pos.board), c.board);
-    c.side_to_move = pos.side_to_move;
-    c.castling_rights = pos.castling_rights;
-    c.ep_square = pos.ep_square;
-    c.fifty = pos.fifty;
-    c.white_has_castled = pos.white_has_castled;
-    c.black_has_castled = pos.black_has_castled;
-    c.chess960 = pos.chess960;
-    std::copy(std::begin(pos.castling_rook_square), std::end(pos.castling_rook_square), c.castling_rook_square);
-    std::copy(std::begin(pos.castling_king_start), std::end(pos.castling_king_start), c.castling_king_start);
-    std::copy(std::begin(pos.castling_masks), std::end(pos.castling_masks), c.castling_masks);
-    std::copy(std::begin(pos.castling_keys), std::end(pos.castling_keys), c.castling_keys);
-    c.hply = pos.hply;
-    std::copy_n(pos.undo_stack, pos.hply, c.undo_stack);
-}
-
 // Counts the kings of a side and reports where the last one stands.
 static int count_kings(int code, int *where)
 {
@@ -118,33 +100,6 @@ static int count_kings(int code, int *where)
         }
     }
     return n;
-}
-
-void load_position(const position_copy &c)
-{
-    std::copy(std::begin(c.board), std::end(c.board), pos.board);
-    pos.side_to_move = c.side_to_move;
-    pos.castling_rights = c.castling_rights;
-    pos.ep_square = c.ep_square;
-    pos.fifty = c.fifty;
-    pos.white_has_castled = c.white_has_castled;
-    pos.black_has_castled = c.black_has_castled;
-    pos.chess960 = c.chess960;
-    std::copy(std::begin(c.castling_rook_square), std::end(c.castling_rook_square), pos.castling_rook_square);
-    std::copy(std::begin(c.castling_king_start), std::end(c.castling_king_start), pos.castling_king_start);
-    std::copy(std::begin(c.castling_masks), std::end(c.castling_masks), pos.castling_masks);
-    std::copy(std::begin(c.castling_keys), std::end(c.castling_keys), pos.castling_keys);
-    set_castling_paths();
-    pos.game_over = false;
-    pos.hply = c.hply;
-    std::copy_n(c.undo_stack, pos.hply, pos.undo_stack);
-    pos.ply = 0;
-    pos.first_move[0] = 0;
-    count_kings(KING, &pos.king_square[side_index(WHITE)]);
-    count_kings(-KING, &pos.king_square[side_index(BLACK)]);
-    update_material();
-    pos.position_key = full_key();
-    assert(position_ok());
 }
 
 // A king can only be taken in a position whose side not to move is in

@@ -1,6 +1,6 @@
 // The position as the whole engine sees it: squares 0 (a8) .. 63 (h1),
 // signed piece codes (positive White, negative Black), the move and
-// history stacks and the game-state globals.
+// history stacks and the game state, all in one record per thread (pos).
 #pragma once
 
 #include <cstdint>
@@ -179,30 +179,6 @@ void set_start_position();
 // rook square of each right (-1 for a right the game never has). The masks
 // and the castling keys follow them.
 void set_castling_squares(const int king_start[2], const int rook_squares[CASTLING_RIGHT_COUNT]);
-
-// The position as a value, for a search thread that searches the same
-// root: the board, the game state and the game's history (for
-// repetitions); the bookkeeping and the key are recounted from them.
-struct position_copy {
-    int board[64];
-    int side_to_move;
-    int castling_rights;
-    int ep_square;
-    int fifty;
-    bool white_has_castled;
-    bool black_has_castled;
-    // The game's castling rules and squares, with what follows them.
-    bool chess960;
-    int castling_rook_square[CASTLING_RIGHT_COUNT];
-    int castling_king_start[2];
-    int castling_masks[64];
-    uint64_t castling_keys[16];
-    int hply;
-    undo_record undo_stack[UNDO_STACK_SIZE];
-};
-void copy_position(position_copy &c);
-// Sets up the copied position at ply 0 in the calling thread.
-void load_position(const position_copy &c);
 
 // Debug-build consistency check: king squares agree with the board, the
 // material counters, pawn_rank and the piece square sets equal a recount,

@@ -1,6 +1,7 @@
-// What the search keeps along the line it is searching and what the move
-// generator reads back for ordering: node count, stop flag, principal
-// variation, killers, history, table moves.
+// What a thread's search keeps along the line it is searching, in one
+// record per thread (sl), and what the move generator reads back for
+// ordering: node count, stop flag, principal variation, killers, history,
+// table moves.
 #pragma once
 
 #include "board/board.h"
@@ -29,8 +30,9 @@ struct root_line {
     move reply;  // the move expected after moves[0]; no_move: none
 };
 
-// What one thread's search keeps, as one value: every search starts from a
-// fresh one but for the helper number.
+// What one thread's search keeps, as one value. A helper starts each search
+// from a fresh one; every search clears what it reads before writing it
+// (start_deepening).
 struct search_line {
     long long nodes;                     // counted nodes of the current search
     // The node count of the next poll: the next multiple of 1024, or a node

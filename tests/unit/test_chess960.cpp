@@ -256,7 +256,7 @@ std::vector<std::string> sorted_legal_moves()
     return texts;
 }
 
-// A search thread that loads the position of the main thread plays by the
+// A search thread that takes the position of the main thread plays by the
 // same castling rules: the same moves, castling onto the rooks included,
 // and the same keys.
 TEST(chess960, a_search_thread_copies_the_castling_rules)
@@ -267,15 +267,14 @@ TEST(chess960, a_search_thread_copies_the_castling_rules)
     ASSERT_NE(std::find(moves.begin(), moves.end(), "e1b1"), moves.end());
     ASSERT_NE(std::find(moves.begin(), moves.end(), "e1g1"), moves.end());
     const uint64_t key = pos.position_key;
-    auto copy = std::make_unique<position_copy>();
-    copy_position(*copy);
+    auto copy = std::make_unique<position>(pos);
 
     std::vector<std::string> helper_moves;
     uint64_t helper_key = 0, castled_key = 0, castled_full_key = 1;
     bool helper_chess960 = false;
     int rights_after = -1;
     std::thread helper([&] {
-        load_position(*copy);
+        pos = *copy;
         helper_chess960 = pos.chess960;
         helper_key = pos.position_key;
         helper_moves = sorted_legal_moves();
