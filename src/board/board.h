@@ -87,16 +87,19 @@ struct material_counters {
 // state, the game's castling squares with what follows them, the key, the
 // move and history stacks and the material counters. A search thread takes
 // the root as a whole by assignment, so no part of it can be left behind.
+// The ints that make_move and unmake_move write together (the game state,
+// ply and hply) are not neighbours: side by side, GCC merges their writes
+// into vector stores assembled with shuffles, which made perft 5% slower.
 struct position {
     int board[64];               // piece code of each square
     int side_to_move;            // side to move: 1 White, -1 Black
+    bool white_has_castled;      // White has castled (or, after a setup, has no right left)
     int castling_rights;         // bits WHITE_KINGSIDE .. BLACK_QUEENSIDE above
+    bool black_has_castled;      // Black has castled (or, after a setup, has no right left)
     int ep_square;               // square passed over by the last double step, else -1
+    bool game_over;              // a result has been announced; "go" does not think
     int fifty;                   // half-moves since the last capture or pawn move
     int king_square[2];          // king squares by side_index
-    bool white_has_castled;      // White has castled (or, after a setup, has no right left)
-    bool black_has_castled;      // Black has castled (or, after a setup, has no right left)
-    bool game_over;              // a result has been announced; "go" does not think
     // Chess960 rules, set by the protocols for the game: castling rights are
     // held by the rooks a set-up names, and the texts write castling as the
     // king taking its own rook (or O-O). Off, the king castles from e1 or e8
@@ -120,12 +123,12 @@ struct position {
     uint64_t castling_king_path[CASTLING_RIGHT_COUNT];
     uint64_t castling_keys[16];  // key of each castling_rights value, for the game's rook squares
     uint64_t position_key;       // Zobrist key of the position (full_key()), kept by make_move and unmake_move
-    int ply;                     // depth of the current search path, 0 at the root
-    int hply;                    // used entries of undo_stack
     // The moves generated at ply p are move_stack[first_move[p] .. first_move[p + 1] - 1].
-    move move_stack[MOVE_STACK_SIZE];
+    int ply;                     // depth of the current search path, 0 at the root
     int first_move[MAX_PLY];
+    move move_stack[MOVE_STACK_SIZE];
     // Entry hply - 1 describes the last move made: the game, then the search path.
+    int hply;                    // used entries of undo_stack
     undo_record undo_stack[UNDO_STACK_SIZE];
     // Kept by make_move and unmake_move, recounted by every set-up.
     material_counters material;
