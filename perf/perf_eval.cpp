@@ -29,29 +29,29 @@ struct Snapshot {
 Snapshot take()
 {
     Snapshot s;
-    std::memcpy(s.board, board, sizeof s.board);
-    s.side = side_to_move;
-    s.rights = castling_rights;
-    std::memcpy(s.king, king_square, sizeof s.king);
-    s.white_castled = white_has_castled;
-    s.black_castled = black_has_castled;
-    s.counters = material;
-    std::memcpy(s.ranks, pawn_rank, sizeof s.ranks);
-    std::memcpy(s.sets, piece_squares, sizeof s.sets);
+    std::memcpy(s.board, pos.board, sizeof s.board);
+    s.side = pos.side_to_move;
+    s.rights = pos.castling_rights;
+    std::memcpy(s.king, pos.king_square, sizeof s.king);
+    s.white_castled = pos.white_has_castled;
+    s.black_castled = pos.black_has_castled;
+    s.counters = pos.material;
+    std::memcpy(s.ranks, pos.pawn_rank, sizeof s.ranks);
+    std::memcpy(s.sets, pos.piece_squares, sizeof s.sets);
     return s;
 }
 
 void put(const Snapshot &s)
 {
-    std::memcpy(board, s.board, sizeof s.board);
-    side_to_move = s.side;
-    castling_rights = s.rights;
-    std::memcpy(king_square, s.king, sizeof s.king);
-    white_has_castled = s.white_castled;
-    black_has_castled = s.black_castled;
-    material = s.counters;
-    std::memcpy(pawn_rank, s.ranks, sizeof s.ranks);
-    std::memcpy(piece_squares, s.sets, sizeof s.sets);
+    std::memcpy(pos.board, s.board, sizeof s.board);
+    pos.side_to_move = s.side;
+    pos.castling_rights = s.rights;
+    std::memcpy(pos.king_square, s.king, sizeof s.king);
+    pos.white_has_castled = s.white_castled;
+    pos.black_has_castled = s.black_castled;
+    pos.material = s.counters;
+    std::memcpy(pos.pawn_rank, s.ranks, sizeof s.ranks);
+    std::memcpy(pos.piece_squares, s.sets, sizeof s.sets);
 }
 
 // 50 positions: every other position of two random games (fixed seed), one
@@ -74,16 +74,16 @@ const std::vector<Snapshot> &positions()
                 set.push_back(take());
             gen_all_moves();
             std::vector<move> legal;
-            for (int i = first_move[ply]; i < first_move[ply + 1]; i++)
-                if (make_move(move_stack[i])) {
+            for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1]; i++)
+                if (make_move(pos.move_stack[i])) {
                     unmake_move();
-                    legal.push_back(move_stack[i]);
+                    legal.push_back(pos.move_stack[i]);
                 }
             if (legal.empty())
                 break;
             seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
             make_move(legal[(seed >> 33) % legal.size()]);
-            ply = 0;
+            pos.ply = 0;
         }
     }
     return set;

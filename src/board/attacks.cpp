@@ -93,6 +93,6 @@ bool is_attacked_by_black(int sq) { return is_attacked_by(sq, BLACK); }
 bool in_check(int side)
 {
     if (side == WHITE)
-        return is_attacked_by_black(king_square[side_index(WHITE)]);
-    return is_attacked_by_white(king_square[side_index(BLACK)]);
+        return is_attacked_by_black(pos.king_square[side_index(WHITE)]);
+    return is_attacked_by_white(pos.king_square[side_index(BLACK)]);
 }

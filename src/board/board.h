@@ -1,6 +1,6 @@
 // The position as the whole engine sees it: squares 0 (a8) .. 63 (h1),
 // signed piece codes (positive White, negative Black), the move and
-// history stacks and the game-state globals.
+// history stacks and the game state, all in one record per thread (pos).
 #pragma once
 
 #include <cstdint>
@@ -74,43 +74,91 @@ struct undo_record {
     signed char pawn_rows[2][2];
 };
 
-// Each search thread has a position of its own: the position's globals,
-// like the search's, are __thread. Not thread_local: an extern
-// thread_local is reached through an initialisation wrapper at every
-// access; this plain data has no initialiser. They are filled and copied
-// with std::fill_n/std::copy, not memset/memcpy: GCC 12's UndefinedBehavior-
-// Sanitizer tests a thread-local address passed to those for null on stale
-// flags and reports a null pointer that is not there.
-extern __thread int board[64];
-extern __thread int side_to_move;
-extern __thread int castling_rights;
-extern __thread int ep_square;
-extern __thread int fifty;
-extern __thread int king_square[2];
-extern __thread bool white_has_castled;
-extern __thread bool black_has_castled;
-extern __thread bool game_over;
-extern __thread bool chess960;
-extern __thread int castling_rook_square[CASTLING_RIGHT_COUNT];
-extern __thread int castling_king_start[2];
-extern __thread int castling_masks[64];
-extern __thread uint64_t castling_empty_squares[CASTLING_RIGHT_COUNT];
-extern __thread uint64_t castling_king_path[CASTLING_RIGHT_COUNT];
-extern __thread uint64_t position_key;
-extern __thread int ply;
-extern __thread int hply;
+// The counters of what each side has on the board, every array indexed by
+// side_index. The debug check compares them with count_material as a whole.
+struct material_counters {
+    int pieces[2];  // value of the queens, rooks, bishops and knights
+    int pawns[2];   // value of the pawns, piece_value[PAWN] each
+    int minors[2];  // bishops plus knights
+    int majors[2];  // 2 per queen plus 1 per rook
+};
 
-extern __thread move move_stack[MOVE_STACK_SIZE];
-extern __thread int first_move[MAX_PLY];
-extern __thread undo_record undo_stack[UNDO_STACK_SIZE];
+// The position with all its bookkeeping, as one value: the board, the game
+// state, the game's castling squares with what follows them, the key, the
+// move and history stacks and the material counters. A search thread takes
+// the root as a whole by assignment, so no part of it can be left behind.
+// The ints that make_move and unmake_move write together (the game state,
+// ply and hply) are not neighbours: side by side, GCC merges their writes
+// into vector stores assembled with shuffles, which made perft 5% slower.
+struct position {
+    int board[64];               // piece code of each square
+    int side_to_move;            // side to move: 1 White, -1 Black
+    bool white_has_castled;      // White has castled (or, after a setup, has no right left)
+    int castling_rights;         // bits WHITE_KINGSIDE .. BLACK_QUEENSIDE above
+    bool black_has_castled;      // Black has castled (or, after a setup, has no right left)
+    int ep_square;               // square passed over by the last double step, else -1
+    bool game_over;              // a result has been announced; "go" does not think
+    int fifty;                   // half-moves since the last capture or pawn move
+    int king_square[2];          // king squares by side_index
+    // Chess960 rules, set by the protocols for the game: castling rights are
+    // held by the rooks a set-up names, and the texts write castling as the
+    // king taking its own rook (or O-O). Off, the king castles from e1 or e8
+    // with a rook in the corner, and the texts write the king's move of two
+    // files.
+    bool chess960;
+    // The rook square of each castling right, by right index (h1, a1, h8, a8
+    // in standard chess), -1 when the game has none for that right.
+    int castling_rook_square[CASTLING_RIGHT_COUNT];
+    // The square each side's king castles from, by side_index (e1, e8 in standard chess).
+    int castling_king_start[2];
+    // ANDed into castling_rights when a king or rook moves from or to the square:
+    // castling_right_masks in standard chess, else built for the game's castling squares.
+    int castling_masks[64];
+    // By right index, what castling asks of the board: the squares that must
+    // be empty (all from the lowest of the king's and the rook's squares before
+    // and after castling to the highest, the king's and the rook's own apart),
+    // and the king's path, both ends included, that must not be attacked. 0
+    // for a right the game never has.
+    uint64_t castling_empty_squares[CASTLING_RIGHT_COUNT];
+    uint64_t castling_king_path[CASTLING_RIGHT_COUNT];
+    uint64_t castling_keys[16];  // key of each castling_rights value, for the game's rook squares
+    uint64_t position_key;       // Zobrist key of the position (full_key()), kept by make_move and unmake_move
+    // The moves generated at ply p are move_stack[first_move[p] .. first_move[p + 1] - 1].
+    int ply;                     // depth of the current search path, 0 at the root
+    int first_move[MAX_PLY];
+    move move_stack[MOVE_STACK_SIZE];
+    // Entry hply - 1 describes the last move made: the game, then the search path.
+    int hply;                    // used entries of undo_stack
+    undo_record undo_stack[UNDO_STACK_SIZE];
+    // Kept by make_move and unmake_move, recounted by every set-up.
+    material_counters material;
+    // pawn_rank[colour][file + 1]: row of the rearmost pawn of that colour on the
+    // file (White: greatest row, 0 if none; Black: smallest row, 7 if none).
+    // Columns 0 and 9 are sentinel files without pawns.
+    int pawn_rank[2][10];
+    // Bit s of piece_squares[code + 6] is set when square s holds code (index
+    // 6: the empty squares); kept by the board writes of material.h,
+    // recounted with the other counters.
+    uint64_t piece_squares[13];
+};
+
+// This thread's position: each search thread has its own. __thread, not
+// thread_local: an extern thread_local is reached through an initialisation
+// wrapper at every access; this plain data has no initialiser, and a field
+// is reached at a fixed offset from the thread pointer as a lone global
+// would be. Its arrays are filled and copied with std::fill_n/std::copy,
+// not memset/memcpy: GCC 12's UndefinedBehaviorSanitizer tests a
+// thread-local address passed to those for null on stale flags and reports
+// a null pointer that is not there.
+extern __thread position pos;
 
 extern const int start_position[64];
 
 // Whether m, on the board it is played from, is castling: the king onto its own rook.
 inline bool is_castling(const move &m)
 {
-    const int piece = board[m.from];
-    return (piece == KING || piece == -KING) && board[m.to] == ROOK * piece;
+    const int piece = pos.board[m.from];
+    return (piece == KING || piece == -KING) && pos.board[m.to] == ROOK * piece;
 }
 
 // Where castling the king on `king` with its rook on `rook` puts them: the
@@ -125,7 +173,7 @@ inline int castled_rook_square(int king, int rook) { return (king & ~7) + (rook 
 // its rook (e1h1).
 inline int written_to(const move &m)
 {
-    return !chess960 && is_castling(m) ? castled_king_square(m.from, m.to) : m.to;
+    return !pos.chess960 && is_castling(m) ? castled_king_square(m.from, m.to) : m.to;
 }
 
 void set_start_position();
@@ -134,30 +182,6 @@ void set_start_position();
 // rook square of each right (-1 for a right the game never has). The masks
 // and the castling keys follow them.
 void set_castling_squares(const int king_start[2], const int rook_squares[CASTLING_RIGHT_COUNT]);
-
-// The position as a value, for a search thread that searches the same
-// root: the board, the game state and the game's history (for
-// repetitions); the bookkeeping and the key are recounted from them.
-struct position_copy {
-    int board[64];
-    int side_to_move;
-    int castling_rights;
-    int ep_square;
-    int fifty;
-    bool white_has_castled;
-    bool black_has_castled;
-    // The game's castling rules and squares, with what follows them.
-    bool chess960;
-    int castling_rook_square[CASTLING_RIGHT_COUNT];
-    int castling_king_start[2];
-    int castling_masks[64];
-    uint64_t castling_keys[16];
-    int hply;
-    undo_record undo_stack[UNDO_STACK_SIZE];
-};
-void copy_position(position_copy &c);
-// Sets up the copied position at ply 0 in the calling thread.
-void load_position(const position_copy &c);
 
 // Debug-build consistency check: king squares agree with the board, the
 // material counters, pawn_rank and the piece square sets equal a recount,

@@ -343,7 +343,7 @@ static const char *read_fen(const char *fen, fen_position &p)
     if (const char *why = check_pieces(p))
         return why;
 
-    if (chess960)
+    if (pos.chess960)
         read_chess960_castling(fields[2], p);
     else
         p.rights = read_castling(fields[2], p.squares);
@@ -362,20 +362,20 @@ const char *set_position_from_fen(const char *fen)
         return why;
 
     set_start_position();
-    if (chess960)
+    if (pos.chess960)
         set_castling_squares(p.king, p.rooks);
-    std::copy(std::begin(p.squares), std::end(p.squares), board);
-    side_to_move = p.side;
-    castling_rights = p.rights;
+    std::copy(std::begin(p.squares), std::end(p.squares), pos.board);
+    pos.side_to_move = p.side;
+    pos.castling_rights = p.rights;
     // A side without a right left counts as castled: it has nothing to keep.
-    white_has_castled = (p.rights & WHITE_CASTLING) == 0;
-    black_has_castled = (p.rights & BLACK_CASTLING) == 0;
-    ep_square = p.ep;
-    fifty = p.fifty;
-    king_square[side_index(WHITE)] = p.king[side_index(WHITE)];
-    king_square[side_index(BLACK)] = p.king[side_index(BLACK)];
+    pos.white_has_castled = (p.rights & WHITE_CASTLING) == 0;
+    pos.black_has_castled = (p.rights & BLACK_CASTLING) == 0;
+    pos.ep_square = p.ep;
+    pos.fifty = p.fifty;
+    pos.king_square[side_index(WHITE)] = p.king[side_index(WHITE)];
+    pos.king_square[side_index(BLACK)] = p.king[side_index(BLACK)];
     update_material();
-    position_key = full_key();
+    pos.position_key = full_key();
     return nullptr;
 }
 
@@ -398,7 +398,7 @@ void set_chess960_position(int number)
 {
     static const int knight_pairs[10][2] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2},
                                             {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
-    assert(chess960 && number >= 0 && number < 960);
+    assert(pos.chess960 && number >= 0 && number < 960);
     char rank[9] = "        ";
     int n = number;
     rank[2 * (n % 4) + 1] = 'B';

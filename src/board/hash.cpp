@@ -283,19 +283,17 @@ static zobrist_tables make_zobrist_tables()
 
 const zobrist_tables zobrist = make_zobrist_tables();
 
-__thread uint64_t castling_keys[16];  // by castling_rights, for the game's rook squares (per thread, as the squares)
-
 void set_castling_keys()
 {
     for (int rights = 0; rights < 16; rights++) {
         uint64_t key = 0;
         for (int r = 0; r < CASTLING_RIGHT_COUNT; r++) {
             // A right the game never has gets no key of its own; its bit stays clear.
-            const int rook = castling_rook_square[r];
+            const int rook = pos.castling_rook_square[r];
             if ((rights & 1 << r) && rook >= 0)
                 key ^= castling_file_keys[r][rook & 7];
         }
-        castling_keys[rights] = key;
+        pos.castling_keys[rights] = key;
     }
 }
 
@@ -319,10 +317,10 @@ uint64_t full_key()
     for (int kind = KING; kind <= PAWN; kind++)
         key ^= keys_of(squares_of_code(kind), piece_keys[key_index(kind)]) ^
                keys_of(squares_of_code(-kind), piece_keys[key_index(-kind)]);
-    if (side_to_move == BLACK)
+    if (pos.side_to_move == BLACK)
         key ^= side_key;
-    key ^= castling_keys[castling_rights];
-    if (ep_square != -1)
-        key ^= ep_keys[ep_square];
+    key ^= pos.castling_keys[pos.castling_rights];
+    if (pos.ep_square != -1)
+        key ^= ep_keys[pos.ep_square];
     return key;
 }

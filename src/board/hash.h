@@ -26,10 +26,9 @@ struct zobrist_tables {
 };
 extern const zobrist_tables zobrist;
 
-// The key of each of the sixteen sets of castling rights, for the rook
-// squares of the game (castling_rook_square); set_castling_keys builds it
-// whenever they are set.
-extern __thread uint64_t castling_keys[16];
+// Builds pos.castling_keys, the key of each of the sixteen sets of
+// castling rights, for the rook squares of the game (castling_rook_square);
+// called whenever they are set.
 void set_castling_keys();
 
 // The key of board, side_to_move, castling_rights and ep_square. The board is

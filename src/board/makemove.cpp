@@ -20,7 +20,7 @@ static inline void rescan_pawn_files(undo_record &h, int from, int to)
     const int files[2] = {(from & 7) + 1, (to & 7) + 1};
     for (int i = 0; i < 2; i++)
         for (int c = 0; c < 2; c++)
-            h.pawn_rows[i][c] = static_cast<signed char>(pawn_rank[c][files[i]]);
+            h.pawn_rows[i][c] = static_cast<signed char>(pos.pawn_rank[c][files[i]]);
     update_pawn_rank_file(from);
     if (files[0] != files[1])
         update_pawn_rank_file(to);
@@ -32,68 +32,68 @@ static inline void restore_pawn_files(const undo_record &r, int from, int to)
     const int files[2] = {(from & 7) + 1, (to & 7) + 1};
     for (int i = 0; i < 2; i++)
         for (int c = 0; c < 2; c++)
-            pawn_rank[c][files[i]] = r.pawn_rows[i][c];
+            pos.pawn_rank[c][files[i]] = r.pawn_rows[i][c];
 }
 
 // Castling of the king on from with its rook on to.
 static void castle(int from, int to)
 {
-    const int king = board[from], king_to = castled_king_square(from, to);
+    const int king = pos.board[from], king_to = castled_king_square(from, to);
     move_castling_pieces<true>(from, king_to, to, castled_rook_square(from, to));
-    king_square[side_index(king)] = king_to;
+    pos.king_square[side_index(king)] = king_to;
     if (king > 0)
-        white_has_castled = true;
+        pos.white_has_castled = true;
     else
-        black_has_castled = true;
+        pos.black_has_castled = true;
 }
 
 // Takes back castle (its castled flags come back with the record).
 static void uncastle(int from, int to)
 {
     const int king_to = castled_king_square(from, to);
-    const int king = board[king_to];
+    const int king = pos.board[king_to];
     move_castling_pieces<false>(king_to, from, castled_rook_square(from, to), to);
-    king_square[side_index(king)] = from;
+    pos.king_square[side_index(king)] = from;
 }
 
 bool make_move(move m)
 {
-    if (hply >= UNDO_STACK_SIZE)
+    if (pos.hply >= UNDO_STACK_SIZE)
         return false;
 
     const int from = m.from, to = m.to;
-    const int piece = board[from], captured = board[to];
-    const int old_rights = castling_rights, old_ep = ep_square;
+    const int piece = pos.board[from], captured = pos.board[to];
+    const int old_rights = pos.castling_rights, old_ep = pos.ep_square;
     assert(m.promote == 0 || piece == PAWN || piece == -PAWN);
 
     // Save what unmake_move cannot work out from the move itself.
-    undo_record &h = undo_stack[hply];
+    undo_record &h = pos.undo_stack[pos.hply];
     h.m = m;
     h.capture = captured;
-    h.castle = castling_rights;
-    h.ep = ep_square;
-    h.fifty = fifty;
-    h.white_castled = white_has_castled;
-    h.black_castled = black_has_castled;
-    h.key = position_key;
-    hply++;
-    ply++;
-    fifty++;
+    h.castle = pos.castling_rights;
+    h.ep = pos.ep_square;
+    h.fifty = pos.fifty;
+    h.white_castled = pos.white_has_castled;
+    h.black_castled = pos.black_has_castled;
+    h.key = pos.position_key;
+    pos.hply++;
+    pos.ply++;
+    pos.fifty++;
 
     // Castling, the king's move onto its own rook: both leave the first
     // rank's squares and stand on their castled squares.
-    ep_square = -1;
+    pos.ep_square = -1;
     bool pawns_changed = captured == PAWN || captured == -PAWN;
     if (captured * piece > 0) {
         castle(from, to);
-        castling_rights = old_rights & castling_masks[from];
+        pos.castling_rights = old_rights & pos.castling_masks[from];
     } else {
         // Take the captured piece off. A king can only be taken in a set-up
         // where the side to move gives check; that does not reset the clock.
         if (captured != 0) {
             remove_piece<true>(to);
             if (captured != KING && captured != -KING)
-                fifty = 0;
+                pos.fifty = 0;
         }
 
         // Move the piece; a promoting pawn leaves the board and its new piece
@@ -110,18 +110,18 @@ bool make_move(move m)
         // from anywhere but its castling square leaves the rights alone.
         switch (piece) {
         case KING:
-            king_square[side_index(WHITE)] = to;
-            if (from == castling_king_start[side_index(WHITE)])
-                castling_rights = old_rights & castling_masks[from] & castling_masks[to];
+            pos.king_square[side_index(WHITE)] = to;
+            if (from == pos.castling_king_start[side_index(WHITE)])
+                pos.castling_rights = old_rights & pos.castling_masks[from] & pos.castling_masks[to];
             break;
         case -KING:
-            king_square[side_index(BLACK)] = to;
-            if (from == castling_king_start[side_index(BLACK)])
-                castling_rights = old_rights & castling_masks[from] & castling_masks[to];
+            pos.king_square[side_index(BLACK)] = to;
+            if (from == pos.castling_king_start[side_index(BLACK)])
+                pos.castling_rights = old_rights & pos.castling_masks[from] & pos.castling_masks[to];
             break;
         case ROOK:
         case -ROOK:
-            castling_rights = old_rights & castling_masks[to] & castling_masks[from];
+            pos.castling_rights = old_rights & pos.castling_masks[to] & pos.castling_masks[from];
             break;
         case PAWN:
         case -PAWN: {
@@ -132,8 +132,8 @@ bool make_move(move m)
             if (to == old_ep)
                 remove_piece<true>(to + behind);
             else if (to - from == -2 * behind)
-                ep_square = to + behind;
-            fifty = 0;
+                pos.ep_square = to + behind;
+            pos.fifty = 0;
             pawns_changed = true;
             break;
         }
@@ -147,66 +147,66 @@ bool make_move(move m)
         rescan_pawn_files(h, from, to);
 
     // The board writes have keyed the squares; the rest of the key follows.
-    position_key ^= side_key ^ castling_keys[old_rights] ^ castling_keys[castling_rights];
+    pos.position_key ^= side_key ^ pos.castling_keys[old_rights] ^ pos.castling_keys[pos.castling_rights];
     if (old_ep != -1)
-        position_key ^= ep_keys[old_ep];
-    if (ep_square != -1)
-        position_key ^= ep_keys[ep_square];
+        pos.position_key ^= ep_keys[old_ep];
+    if (pos.ep_square != -1)
+        pos.position_key ^= ep_keys[pos.ep_square];
 
     // A move that leaves the mover's king attacked is taken back.
-    if (in_check(side_to_move)) {
-        side_to_move = -side_to_move;
+    if (in_check(pos.side_to_move)) {
+        pos.side_to_move = -pos.side_to_move;
         unmake_move();
         return false;
     }
-    side_to_move = -side_to_move;
+    pos.side_to_move = -pos.side_to_move;
     assert(position_ok());
     return true;
 }
 
 null_move_record make_null_move()
 {
-    const null_move_record r = {ep_square, position_key};
-    position_key ^= side_key;
-    if (ep_square != -1)
-        position_key ^= ep_keys[ep_square];
-    ep_square = -1;
-    side_to_move = -side_to_move;
+    const null_move_record r = {pos.ep_square, pos.position_key};
+    pos.position_key ^= side_key;
+    if (pos.ep_square != -1)
+        pos.position_key ^= ep_keys[pos.ep_square];
+    pos.ep_square = -1;
+    pos.side_to_move = -pos.side_to_move;
     assert(position_ok());
     return r;
 }
 
 void unmake_null_move(const null_move_record &r)
 {
-    side_to_move = -side_to_move;
-    ep_square = r.ep_square;
-    position_key = r.key;
+    pos.side_to_move = -pos.side_to_move;
+    pos.ep_square = r.ep_square;
+    pos.position_key = r.key;
     assert(position_ok());
 }
 
 void unmake_move()
 {
     // Back to the mover's side and the scalars of the record.
-    hply--;
-    ply--;
-    side_to_move = -side_to_move;
-    const undo_record &r = undo_stack[hply];
+    pos.hply--;
+    pos.ply--;
+    pos.side_to_move = -pos.side_to_move;
+    const undo_record &r = pos.undo_stack[pos.hply];
     const int from = r.m.from, to = r.m.to, captured = r.capture;
-    castling_rights = r.castle;
-    white_has_castled = r.white_castled;
-    black_has_castled = r.black_castled;
-    fifty = r.fifty;
-    ep_square = r.ep;
+    pos.castling_rights = r.castle;
+    pos.white_has_castled = r.white_castled;
+    pos.black_has_castled = r.black_castled;
+    pos.fifty = r.fifty;
+    pos.ep_square = r.ep;
 
     // Castling took the mover's own rook.
     bool pawns_changed = captured == PAWN || captured == -PAWN;
-    if (captured * side_to_move > 0) {
+    if (captured * pos.side_to_move > 0) {
         uncastle(from, to);
     } else {
         // The piece goes back; a promoted piece goes back as the pawn it was.
         if (r.m.promote != 0) {
             remove_piece<false>(to);
-            add_piece<false>(from, PAWN * side_to_move);
+            add_piece<false>(from, PAWN * pos.side_to_move);
         } else {
             move_piece<false>(to, from);
         }
@@ -217,20 +217,20 @@ void unmake_move()
 
         // What follows from the kind of piece: the king square, the pawn
         // taken en passant.
-        switch (board[from]) {
+        switch (pos.board[from]) {
         case KING:
-            king_square[side_index(WHITE)] = from;
+            pos.king_square[side_index(WHITE)] = from;
             break;
         case -KING:
-            king_square[side_index(BLACK)] = from;
+            pos.king_square[side_index(BLACK)] = from;
             break;
         case PAWN:
-            if (to == ep_square)
+            if (to == pos.ep_square)
                 add_piece<false>(to + 8, -PAWN);
             pawns_changed = true;
             break;
         case -PAWN:
-            if (to == ep_square)
+            if (to == pos.ep_square)
                 add_piece<false>(to - 8, PAWN);
             pawns_changed = true;
             break;
@@ -244,15 +244,15 @@ void unmake_move()
         restore_pawn_files(r, from, to);
 
     // The board writes were not keyed: the record holds the key from before the move.
-    position_key = r.key;
+    pos.position_key = r.key;
     assert(position_ok());
 }
 
 void make_room_in_history()
 {
-    if (hply < GAME_HISTORY_LIMIT)
+    if (pos.hply < GAME_HISTORY_LIMIT)
         return;
-    const int drop = hply - GAME_HISTORY_KEEP;
-    std::copy_n(undo_stack + drop, GAME_HISTORY_KEEP + 1, undo_stack);
-    hply -= drop;
+    const int drop = pos.hply - GAME_HISTORY_KEEP;
+    std::copy_n(pos.undo_stack + drop, GAME_HISTORY_KEEP + 1, pos.undo_stack);
+    pos.hply -= drop;
 }

@@ -21,11 +21,11 @@ void unmake_move();
 // for a table entry.
 inline uint64_t usual_key_after(const move &m)
 {
-    const int piece = board[m.from];
-    uint64_t key = position_key ^ side_key ^ zobrist.square[piece + 6][m.from] ^
-                   zobrist.square[board[m.to] + 6][m.to] ^ zobrist.square[piece + 6][m.to];
-    if (ep_square != -1)
-        key ^= ep_keys[ep_square];
+    const int piece = pos.board[m.from];
+    uint64_t key = pos.position_key ^ side_key ^ zobrist.square[piece + 6][m.from] ^
+                   zobrist.square[pos.board[m.to] + 6][m.to] ^ zobrist.square[piece + 6][m.to];
+    if (pos.ep_square != -1)
+        key ^= ep_keys[pos.ep_square];
     return key;
 }
 

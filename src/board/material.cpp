@@ -5,25 +5,13 @@
 #include "board/board.h"
 #include "board/squareset.h"
 
-// Kept by make_move and unmake_move, recounted by every set-up.
-__thread material_counters material;
-
-// pawn_rank[colour][file + 1]: row of the rearmost pawn of that colour on the
-// file (White: greatest row, 0 if none; Black: smallest row, 7 if none).
-// Columns 0 and 9 are sentinel files without pawns.
-__thread int pawn_rank[2][10];
-
-// Bit s of piece_squares[code + 6] is set when square s holds code; kept by
-// the board writes of material.h, recounted with the other counters.
-__thread uint64_t piece_squares[13];
-
 static inline bool owns(int side, int code) { return side * code > 0; }
 
 int count_piece_material(int side)
 {
     int total = 0;
     for (int sq = 0; sq < 64; sq++) {
-        int code = board[sq];
+        int code = pos.board[sq];
         if (owns(side, code)) {
             int t = code < 0 ? -code : code;
             if (t >= QUEEN && t <= ROOK)
@@ -37,7 +25,7 @@ int count_pawn_material(int side)
 {
     int count = 0;
     for (int sq = 0; sq < 64; sq++) {
-        if (board[sq] * side == PAWN)
+        if (pos.board[sq] * side == PAWN)
             count++;
     }
     return count * piece_value[PAWN];
@@ -47,7 +35,7 @@ int count_minors(int side)
 {
     int count = 0;
     for (int sq = 0; sq < 64; sq++) {
-        int t = board[sq] * side;
+        int t = pos.board[sq] * side;
         if (t == BISHOP || t == KNIGHT)
             count++;
     }
@@ -58,7 +46,7 @@ int count_majors(int side)
 {
     int count = 0;
     for (int sq = 0; sq < 64; sq++) {
-        int t = board[sq] * side;
+        int t = pos.board[sq] * side;
         if (t == QUEEN)
             count += 2;
         else if (t == ROOK)
@@ -89,21 +77,21 @@ void count_pawn_rank(int rows[2][10])
         count_pawn_file(rows, f);
 }
 
-void update_pawn_rank() { count_pawn_rank(pawn_rank); }
+void update_pawn_rank() { count_pawn_rank(pos.pawn_rank); }
 
 void count_piece_squares(uint64_t sets[13])
 {
     for (int code = -PAWN; code <= PAWN; code++)
         sets[code + 6] = 0;
     for (int sq = 0; sq < 64; sq++)
-        sets[board[sq] + 6] |= uint64_t{1} << sq;
+        sets[pos.board[sq] + 6] |= uint64_t{1} << sq;
 }
 
 // The pawn rows are read off the square sets, so those come first.
 void update_material()
 {
-    material = count_material();
-    count_piece_squares(piece_squares);
+    pos.material = count_material();
+    count_piece_squares(pos.piece_squares);
     update_pawn_rank();
 }
 

@@ -14,20 +14,7 @@
 // The king's value only orders captures made by a king.
 inline constexpr int piece_value[7] = {0, 1000, 900, 310, 300, 500, 100};
 
-// The counters of what each side has on the board, every array indexed by
-// side_index. The debug check compares them with count_material as a whole.
-struct material_counters {
-    int pieces[2];  // value of the queens, rooks, bishops and knights
-    int pawns[2];   // value of the pawns, piece_value[PAWN] each
-    int minors[2];  // bishops plus knights
-    int majors[2];  // 2 per queen plus 1 per rook
-};
-extern __thread material_counters material;
-extern __thread int pawn_rank[2][10];
-// The squares of every piece code, indexed by code + 6 (index 6: the empty squares).
-extern __thread uint64_t piece_squares[13];
-
-inline uint64_t &squares_of_code(int code) { return piece_squares[code + 6]; }
+inline uint64_t &squares_of_code(int code) { return pos.piece_squares[code + 6]; }
 
 // What one piece adds to its side's counters, by absolute code (a king
 // counts for nothing), so that a board write changes them without a test.
@@ -53,10 +40,10 @@ inline void count_piece(int code, int sign)
 {
     const material_share &share = material_shares[code < 0 ? -code : code];
     const int s = side_index(code);
-    material.pieces[s] += sign * share.piece;
-    material.pawns[s] += sign * share.pawn;
-    material.minors[s] += sign * share.minor;
-    material.majors[s] += sign * share.major;
+    pos.material.pieces[s] += sign * share.piece;
+    pos.material.pawns[s] += sign * share.pawn;
+    pos.material.minors[s] += sign * share.minor;
+    pos.material.majors[s] += sign * share.major;
 }
 
 // The board writes: every square make_move and unmake_move change goes
@@ -71,44 +58,44 @@ inline void count_piece(int code, int sign)
 template <bool keyed>
 inline void add_piece(int sq, int code)
 {
-    assert(board[sq] == 0 && code != 0);
+    assert(pos.board[sq] == 0 && code != 0);
     const uint64_t bit = uint64_t{1} << sq;
     squares_of_code(0) ^= bit;
     squares_of_code(code) ^= bit;
-    board[sq] = code;
+    pos.board[sq] = code;
     count_piece(code, +1);
     if constexpr (keyed)
-        position_key ^= zobrist.square[code + 6][sq];
+        pos.position_key ^= zobrist.square[code + 6][sq];
 }
 
 // Takes the piece off sq.
 template <bool keyed>
 inline void remove_piece(int sq)
 {
-    const int code = board[sq];
+    const int code = pos.board[sq];
     assert(code != 0);
     const uint64_t bit = uint64_t{1} << sq;
     squares_of_code(code) ^= bit;
     squares_of_code(0) ^= bit;
-    board[sq] = 0;
+    pos.board[sq] = 0;
     count_piece(code, -1);
     if constexpr (keyed)
-        position_key ^= zobrist.square[code + 6][sq];
+        pos.position_key ^= zobrist.square[code + 6][sq];
 }
 
 // Moves the piece on from to the empty square to; the counters stay.
 template <bool keyed>
 inline void move_piece(int from, int to)
 {
-    const int code = board[from];
-    assert(code != 0 && board[to] == 0);
+    const int code = pos.board[from];
+    assert(code != 0 && pos.board[to] == 0);
     const uint64_t both = uint64_t{1} << from | uint64_t{1} << to;
     squares_of_code(code) ^= both;
     squares_of_code(0) ^= both;
-    board[to] = code;
-    board[from] = 0;
+    pos.board[to] = code;
+    pos.board[from] = 0;
     if constexpr (keyed)
-        position_key ^= zobrist.square[code + 6][from] ^ zobrist.square[code + 6][to];
+        pos.position_key ^= zobrist.square[code + 6][from] ^ zobrist.square[code + 6][to];
 }
 
 // Moves a king and a rook of one side at once, from king_from and
@@ -117,7 +104,7 @@ inline void move_piece(int from, int to)
 template <bool keyed>
 inline void move_castling_pieces(int king_from, int king_to, int rook_from, int rook_to)
 {
-    const int king = board[king_from], rook = board[rook_from];
+    const int king = pos.board[king_from], rook = pos.board[rook_from];
     assert((king == KING || king == -KING) && rook == ROOK * king);
     const uint64_t king_path = uint64_t{1} << king_from ^ uint64_t{1} << king_to;
     const uint64_t rook_path = uint64_t{1} << rook_from ^ uint64_t{1} << rook_to;
@@ -126,12 +113,12 @@ inline void move_castling_pieces(int king_from, int king_to, int rook_from, int 
     // The two squares taken before, then the two after: the difference changes.
     squares_of_code(0) ^= (uint64_t{1} << king_from | uint64_t{1} << rook_from) ^
                           (uint64_t{1} << king_to | uint64_t{1} << rook_to);
-    board[king_from] = 0;
-    board[rook_from] = 0;
-    board[king_to] = king;
-    board[rook_to] = rook;
+    pos.board[king_from] = 0;
+    pos.board[rook_from] = 0;
+    pos.board[king_to] = king;
+    pos.board[rook_to] = rook;
     if constexpr (keyed)
-        position_key ^= zobrist.square[king + 6][king_from] ^ zobrist.square[king + 6][king_to] ^
+        pos.position_key ^= zobrist.square[king + 6][king_from] ^ zobrist.square[king + 6][king_to] ^
                         zobrist.square[rook + 6][rook_from] ^ zobrist.square[rook + 6][rook_to];
 }
 
@@ -158,7 +145,7 @@ inline void count_pawn_file(int rows[2][10], int sq)
     rows[side_index(WHITE)][f + 1] = white != 0 ? (63 - __builtin_clzll(white)) >> 3 : 0;
     rows[side_index(BLACK)][f + 1] = black != 0 ? __builtin_ctzll(black) >> 3 : 7;
 }
-inline void update_pawn_rank_file(int sq) { count_pawn_file(pawn_rank, sq); }
+inline void update_pawn_rank_file(int sq) { count_pawn_file(pos.pawn_rank, sq); }
 // All files of rows, sentinel columns included, from the pawn sets.
 void count_pawn_rank(int rows[2][10]);
 void update_pawn_rank();

@@ -46,7 +46,7 @@ static inline void add_move(generation &g, int from, int to, int score)
         g.line_found = true;
         score += SCORE_PV_BONUS;
     }
-    move_stack[g.n++] = {from, to, 0, score};
+    pos.move_stack[g.n++] = {from, to, 0, score};
 }
 
 // The score bands go, in order of precedence: the table's move, captures,
@@ -70,7 +70,7 @@ static inline int capture_score(const generation &g, int from, int to)
 {
     if (same_squares(g.hash, from, to))
         return SCORE_HASH_MOVE;
-    return capture_order.score[board[to] + 6][board[from] + 6];
+    return capture_order.score[pos.board[to] + 6][pos.board[from] + 6];
 }
 
 // The memory of quiet moves: the killers, then history.
@@ -93,9 +93,9 @@ static inline int quiet_score(const generation &g, int from, int to)
 
 static inline int move_score(const generation &g, int from, int to)
 {
-    if (board[to] != 0)
+    if (pos.board[to] != 0)
         return capture_score(g, from, to);
-    if (to == ep_square && std::abs(board[from]) == PAWN)
+    if (to == pos.ep_square && std::abs(pos.board[from]) == PAWN)
         return same_squares(g.hash, from, to) ? SCORE_HASH_MOVE : SCORE_EN_PASSANT;
     return quiet_score(g, from, to);
 }
@@ -104,15 +104,15 @@ static void gen_push_promote(generation &g, int from, int to, int side)
 {
     const int s = side > 0 ? 1 : -1;
     const int pieces[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
-    const int scores[4] = {board[to] != 0 ? 2000050 : 2000040, 2000030, 2000020, 2000010};
+    const int scores[4] = {pos.board[to] != 0 ? 2000050 : 2000040, 2000030, 2000020, 2000010};
     for (int i = 0; i < 4; i++) {
         if (g.n >= MOVE_STACK_SIZE)
             return;
-        move_stack[g.n++] = {from, to, pieces[i] * s, scores[i]};
+        pos.move_stack[g.n++] = {from, to, pieces[i] * s, scores[i]};
     }
     if (same_squares(g.line, from, to)) {
         g.line_found = true;
-        move_stack[g.n - 1].score = SCORE_PV_KNIGHT_PROMOTION;
+        pos.move_stack[g.n - 1].score = SCORE_PV_KNIGHT_PROMOTION;
     }
 }
 
@@ -130,14 +130,14 @@ static void gen_pawn(generation &g, int sq, bool quiet, uint64_t victims)
     constexpr int caps[2] = {up - 1, up + 1};         // left, then right
 
     int t = mailbox[m + up];
-    if (t != -1 && (quiet || (t >> 3) == last_row) && board[t] == 0) {
+    if (t != -1 && (quiet || (t >> 3) == last_row) && pos.board[t] == 0) {
         if ((t >> 3) == last_row)
             gen_push_promote(g, sq, t, S);
         else
             add_move(g, sq, t, move_score(g, sq, t));
         if (quiet && (sq >> 3) == start_row) {
             int two = sq + 16 * (S == WHITE ? -1 : 1);
-            if (board[two] == 0)
+            if (pos.board[two] == 0)
                 add_move(g, sq, two, move_score(g, sq, two));
         }
     }
@@ -162,7 +162,7 @@ static void gen_targets(generation &g, int sq, const int (*table)[8], bool quiet
         const int t = table[sq][i];
         if (is_enemy(g, t))
             add_move(g, sq, t, capture_score(g, sq, t));
-        else if (quiet && board[t] == 0)
+        else if (quiet && pos.board[t] == 0)
             add_move(g, sq, t, quiet_score(g, sq, t));
     }
 }
@@ -200,19 +200,19 @@ static void gen_slider(generation &g, int sq, int first, int last, bool quiet)
 // every node.
 [[gnu::noinline]] static void gen_castling(generation &g, int king)
 {
-    const int s = side_index(side_to_move);
-    if (king != castling_king_start[s])
+    const int s = side_index(pos.side_to_move);
+    if (king != pos.castling_king_start[s])
         return;
     const uint64_t occupied = ~squares_of_code(0);
     for (int r = 2 * s; r < 2 * s + 2; r++) {
-        const int rook = castling_rook_square[r];
-        if (!(castling_rights & 1 << r) || board[rook] != ROOK * side_to_move ||
-            (occupied & castling_empty_squares[r]) != 0)
+        const int rook = pos.castling_rook_square[r];
+        if (!(pos.castling_rights & 1 << r) || pos.board[rook] != ROOK * pos.side_to_move ||
+            (occupied & pos.castling_empty_squares[r]) != 0)
             continue;
         bool safe = true;
-        for (uint64_t path = castling_king_path[r]; path != 0 && safe;) {
+        for (uint64_t path = pos.castling_king_path[r]; path != 0 && safe;) {
             const int sq = pop_square(path);
-            safe = side_to_move == WHITE ? !is_attacked_by_black(sq) : !is_attacked_by_white(sq);
+            safe = pos.side_to_move == WHITE ? !is_attacked_by_black(sq) : !is_attacked_by_white(sq);
         }
         if (!safe)
             continue;
@@ -228,7 +228,7 @@ static inline uint64_t pawns_with_captures_or_promotions(uint64_t victims)
 {
     constexpr uint64_t FILE_A = 0x0101010101010101ULL;
     constexpr uint64_t FILE_H = FILE_A << 7;
-    if (side_to_move == WHITE) {
+    if (pos.side_to_move == WHITE) {
         // A White pawn on s takes on s - 9 and s - 7, and promotes from row 1.
         const uint64_t from = (victims & ~FILE_H) << 9 | (victims & ~FILE_A) << 7 | 0xFFULL << 8;
         return squares_of_code(PAWN) & from;
@@ -242,22 +242,22 @@ static bool generate(bool quiet, const ordering_hints &hints)
 {
     // A side's codes are neighbours: KING .. PAWN for White, -PAWN .. -KING for Black.
     static_assert(KING == 1 && PAWN == 6, "the six codes of a side follow each other");
-    const uint64_t *sets = &squares_of_code(side_to_move == WHITE ? KING : -PAWN);
+    const uint64_t *sets = &squares_of_code(pos.side_to_move == WHITE ? KING : -PAWN);
     uint64_t own = sets[0] | sets[1] | sets[2] | sets[3] | sets[4] | sets[5];
     const uint64_t enemies = ~(own | squares_of_code(0));
-    generation g = {first_move[ply], hints.table_move, hints.killer1, hints.killer2, hints.line_move,
+    generation g = {pos.first_move[pos.ply], hints.table_move, hints.killer1, hints.killer2, hints.line_move,
                     enemies, hints.history, false};
-    const uint64_t victims = ep_square >= 0 ? enemies | uint64_t{1} << ep_square : enemies;
+    const uint64_t victims = pos.ep_square >= 0 ? enemies | uint64_t{1} << pos.ep_square : enemies;
     // Without quiet moves a piece that reaches no enemy on an empty board
     // has nothing to do, nor a pawn that neither captures nor promotes.
     const uint64_t targets = quiet ? ~uint64_t{0} : enemies;
     if (!quiet)
-        own &= ~squares_of_code(PAWN * side_to_move) | pawns_with_captures_or_promotions(victims);
+        own &= ~squares_of_code(PAWN * pos.side_to_move) | pawns_with_captures_or_promotions(victims);
     while (own != 0) {
         const int sq = pop_square(own);
-        switch (board[sq] * side_to_move) {
+        switch (pos.board[sq] * pos.side_to_move) {
         case PAWN:
-            if (side_to_move == WHITE)
+            if (pos.side_to_move == WHITE)
                 gen_pawn<WHITE>(g, sq, quiet, victims);
             else
                 gen_pawn<BLACK>(g, sq, quiet, victims);
@@ -288,7 +288,7 @@ static bool generate(bool quiet, const ordering_hints &hints)
             break;
         }
     }
-    first_move[ply + 1] = g.n;
+    pos.first_move[pos.ply + 1] = g.n;
     return g.line_found;
 }
 
@@ -299,8 +299,8 @@ bool gen_quiesce_moves(const ordering_hints &hints) { return generate(false, hin
 bool is_generated_move(const move &m)
 {
     gen_all_moves();
-    for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        const move &g = move_stack[i];
+    for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1]; i++) {
+        const move &g = pos.move_stack[i];
         if (g.from == m.from && g.to == m.to && g.promote == m.promote)
             return true;
     }

@@ -11,7 +11,7 @@ constexpr int MAX_MOVES_PER_POSITION = 218;
 int max_perft_depth()
 {
     int by_stack = MOVE_STACK_SIZE / MAX_MOVES_PER_POSITION;
-    int by_history = UNDO_STACK_SIZE - hply;
+    int by_history = UNDO_STACK_SIZE - pos.hply;
     return by_stack < by_history ? by_stack : by_history;
 }
 
@@ -22,8 +22,8 @@ long long perft_count(int level, int last)
         return 0;
     gen_all_moves();
     long long total = 0;
-    for (int i = first_move[level]; i < first_move[level + 1]; i++) {
-        if (make_move(move_stack[i])) {
+    for (int i = pos.first_move[level]; i < pos.first_move[level + 1]; i++) {
+        if (make_move(pos.move_stack[i])) {
             long long r = perft_count(level + 1, last);
             unmake_move();
             total += r + (level == last ? 1 : 0);

@@ -40,8 +40,8 @@ bool use_book;
 // Whether line l's first hply plies are the moves of the game.
 static bool line_matches_game(int l)
 {
-    for (int i = 0; i < hply; i++) {
-        if (book[l][i][0] != undo_stack[i].m.from || book[l][i][1] != undo_stack[i].m.to)
+    for (int i = 0; i < pos.hply; i++) {
+        if (book[l][i][0] != pos.undo_stack[i].m.from || book[l][i][1] != pos.undo_stack[i].m.to)
             return false;
     }
     return true;
@@ -50,7 +50,7 @@ static bool line_matches_game(int l)
 // The book file's moves, when one is set, as the candidates.
 static int book_file_candidates(int candidates[BOOK_LINES][2])
 {
-    if (chess960 && !book_file_is_chess960())
+    if (pos.chess960 && !book_file_is_chess960())
         return 0;
     move moves[BOOK_FILE_MOVES_MAX];
     int weights[BOOK_FILE_MOVES_MAX];
@@ -74,10 +74,10 @@ int book_candidates(int candidates[BOOK_LINES][2])
     // A line has BOOK_LINE_PLIES plies; past them there is nothing to offer.
     // The lines start from standard chess's start position: a Chess960
     // game, whose history starts at its own, has none.
-    if (hply >= BOOK_LINE_PLIES || chess960)
+    if (pos.hply >= BOOK_LINE_PLIES || pos.chess960)
         return 0;
     for (int l = 0; l < BOOK_LINES; l++) {
-        const int from = book[l][hply][0], to = book[l][hply][1];
+        const int from = book[l][pos.hply][0], to = book[l][pos.hply][1];
         if ((from == 0 && to == 0) || !line_matches_game(l))
             continue;
         bool seen = false;

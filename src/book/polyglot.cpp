@@ -43,31 +43,31 @@ static int polyglot_square(int sq) { return 8 * (7 - sq / 8) + sq % 8; }
 // two squares: only then does the format count the en passant file.
 static bool en_passant_counts()
 {
-    if (ep_square < 0)
+    if (pos.ep_square < 0)
         return false;
-    const int pawn_sq = ep_square + (side_to_move == WHITE ? 8 : -8);
+    const int pawn_sq = pos.ep_square + (pos.side_to_move == WHITE ? 8 : -8);
     const int f = pawn_sq % 8;
-    const int own_pawn = side_to_move * PAWN;
-    return (f > 0 && board[pawn_sq - 1] == own_pawn) || (f < 7 && board[pawn_sq + 1] == own_pawn);
+    const int own_pawn = pos.side_to_move * PAWN;
+    return (f > 0 && pos.board[pawn_sq - 1] == own_pawn) || (f < 7 && pos.board[pawn_sq + 1] == own_pawn);
 }
 
 uint64_t polyglot_key()
 {
     uint64_t key = 0;
     for (int sq = 0; sq < 64; sq++) {
-        const int code = board[sq];
+        const int code = pos.board[sq];
         if (code == 0)
             continue;
         const int kind = 2 * polyglot_type[code > 0 ? code : -code] + (code > 0 ? 1 : 0);
         key ^= polyglot_random[64 * kind + polyglot_square(sq)];
     }
     for (int r = 0; r < CASTLING_RIGHT_COUNT; r++) {
-        if (castling_rights & 1 << r)
+        if (pos.castling_rights & 1 << r)
             key ^= polyglot_random[POLYGLOT_CASTLING + r];
     }
     if (en_passant_counts())
-        key ^= polyglot_random[POLYGLOT_EN_PASSANT + ep_square % 8];
-    if (side_to_move == WHITE)
+        key ^= polyglot_random[POLYGLOT_EN_PASSANT + pos.ep_square % 8];
+    if (pos.side_to_move == WHITE)
         key ^= polyglot_random[POLYGLOT_TURN];
     return key;
 }
@@ -139,7 +139,7 @@ bool book_file_is_chess960() { return chess960_book; }
 static int castling_right_of(const move &m)
 {
     const bool kingside = m.to % 8 > m.from % 8;
-    return (side_to_move == WHITE ? 0 : 2) + (kingside ? 0 : 1);
+    return (pos.side_to_move == WHITE ? 0 : 2) + (kingside ? 0 : 1);
 }
 
 // m in the format's terms: to file and row, from file and row, promotion
@@ -148,10 +148,10 @@ static int castling_right_of(const move &m)
 static uint16_t polyglot_move(const move &m)
 {
     int to = m.to;
-    const bool king = board[m.from] == side_to_move * KING;
-    const bool onto_own_rook = board[m.to] == side_to_move * ROOK;
+    const bool king = pos.board[m.from] == pos.side_to_move * KING;
+    const bool onto_own_rook = pos.board[m.to] == pos.side_to_move * ROOK;
     if (king && !onto_own_rook && (m.to - m.from == 2 || m.from - m.to == 2))
-        to = castling_rook_square[castling_right_of(m)];
+        to = pos.castling_rook_square[castling_right_of(m)];
     static const int promotion_code[7] = {0, 0, 4, 2, 1, 3, 0};
     const int promoted = promotion_code[m.promote > 0 ? m.promote : -m.promote];
     return static_cast<uint16_t>(polyglot_square(to) | polyglot_square(m.from) << 6 | promoted << 12);
@@ -168,8 +168,8 @@ int book_file_moves(move moves[], int weights[])
     gen_all_moves();
     move legal[LEGAL_MOVES_MAX];
     int legal_count = 0;
-    for (int i = first_move[ply]; i < first_move[ply + 1] && legal_count < LEGAL_MOVES_MAX; i++) {
-        const move m = move_stack[i];
+    for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1] && legal_count < LEGAL_MOVES_MAX; i++) {
+        const move m = pos.move_stack[i];
         if (!make_move(m))
             continue;
         unmake_move();
@@ -211,7 +211,7 @@ int pick_book_index(const int weights[], int count, bool best, uint64_t r)
 
 bool book_file_move(move *chosen)
 {
-    if (chess960 && !chess960_book)
+    if (pos.chess960 && !chess960_book)
         return false;
     move moves[BOOK_FILE_MOVES_MAX];
     int weights[BOOK_FILE_MOVES_MAX];

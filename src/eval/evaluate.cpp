@@ -82,14 +82,12 @@ constexpr int IMBALANCE_LONE_QUEEN = 70;   // minors and majors equal, one side 
 constexpr int IMBALANCE_PIECE = 140;       // a clear surplus of minors or majors
 constexpr int IMBALANCE_MAJOR_FOR_MINOR = 35;
 
-__thread int bishop_count[2];
-
 // Whether a piece of code stands on the seventh (on_seventh_rank) or the
 // second rank (on_second_rank), counted from White's side.
 static bool on_seventh_rank(int code)
 {
     for (int sq = 8; sq <= 15; sq++) {
-        if (board[sq] == code)
+        if (pos.board[sq] == code)
             return true;
     }
     return false;
@@ -98,15 +96,15 @@ static bool on_seventh_rank(int code)
 static bool on_second_rank(int code)
 {
     for (int sq = 48; sq <= 55; sq++) {
-        if (board[sq] == code)
+        if (pos.board[sq] == code)
             return true;
     }
     return false;
 }
 
 // W(x) and B(x): rows of the rearmost white and black pawn of column x.
-static inline int W(int x) { return pawn_rank[side_index(WHITE)][x]; }
-static inline int B(int x) { return pawn_rank[side_index(BLACK)][x]; }
+static inline int W(int x) { return pos.pawn_rank[side_index(WHITE)][x]; }
+static inline int B(int x) { return pos.pawn_rank[side_index(BLACK)][x]; }
 
 static int white_pawn(int sq, int r, int x)
 {
@@ -155,7 +153,7 @@ static inline int white_outpost(int sq, int r, int x)
     if (o <= 0 || B(x - 1) < r || B(x + 1) < r)
         return 0;
     int s = o;
-    const bool left = board[sq + 7] == PAWN, right = board[sq + 9] == PAWN;
+    const bool left = pos.board[sq + 7] == PAWN, right = pos.board[sq + 9] == PAWN;
     if (left || right)
         s += OUTPOST_SUPPORT;
     if (left && right)
@@ -169,7 +167,7 @@ static inline int black_outpost(int sq, int r, int x)
     if (o <= 0 || W(x - 1) > r || W(x + 1) > r)
         return 0;
     int s = o;
-    const bool left = board[sq - 7] == -PAWN, right = board[sq - 9] == -PAWN;
+    const bool left = pos.board[sq - 7] == -PAWN, right = pos.board[sq - 9] == -PAWN;
     if (left || right)
         s += OUTPOST_SUPPORT;
     if (left && right)
@@ -181,7 +179,7 @@ static int count_on_rank(int code, int first)
 {
     int n = 0;
     for (int sq = first; sq < first + 8; sq++) {
-        if (board[sq] == code)
+        if (pos.board[sq] == code)
             n++;
     }
     return n;
@@ -189,7 +187,7 @@ static int count_on_rank(int code, int first)
 
 static inline bool hemmed_in(int sq, int f)
 {
-    return f != 0 && f != 7 && board[sq - 1] != 0 && board[sq + 1] != 0;
+    return f != 0 && f != 7 && pos.board[sq - 1] != 0 && pos.board[sq + 1] != 0;
 }
 
 static int white_rook(int sq, int r, int x, int f)
@@ -198,12 +196,12 @@ static int white_rook(int sq, int r, int x, int f)
     if (W(x) == 0)
         s += B(x) == 7 ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
     // The second rook on the seventh adds to the first bonus, not on its own.
-    if (r == 1 && (king_square[side_index(BLACK)] <= 7 || on_seventh_rank(-PAWN))) {
+    if (r == 1 && (pos.king_square[side_index(BLACK)] <= 7 || on_seventh_rank(-PAWN))) {
         s += ROOK_ON_SEVENTH;
         if (count_on_rank(ROOK, 8) == 2)
             s += SECOND_ROOK_ON_SEVENTH;
     }
-    const int k = king_square[side_index(WHITE)];
+    const int k = pos.king_square[side_index(WHITE)];
     if ((sq == 56 || sq == 57) && (k == 57 || k == 58))
         s -= ROOK_TRAPPED_BY_KING;
     if ((sq == 62 || sq == 63) && (k == 61 || k == 62))
@@ -218,12 +216,12 @@ static int black_rook(int sq, int r, int x, int f)
     int s = 0;
     if (B(x) == 7)
         s -= W(x) == 0 ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
-    if (r == 6 && (king_square[side_index(WHITE)] >= 56 || on_second_rank(PAWN))) {
+    if (r == 6 && (pos.king_square[side_index(WHITE)] >= 56 || on_second_rank(PAWN))) {
         s -= ROOK_ON_SEVENTH;
         if (count_on_rank(-ROOK, 48) == 2)
             s -= SECOND_ROOK_ON_SEVENTH;
     }
-    const int k = king_square[side_index(BLACK)];
+    const int k = pos.king_square[side_index(BLACK)];
     if ((sq == 0 || sq == 1) && (k == 1 || k == 2))
         s += ROOK_TRAPPED_BY_KING;
     if ((sq == 6 || sq == 7) && (k == 5 || k == 6))
@@ -252,6 +250,9 @@ static int pawn_structure()
 // them the king cover. Both read nothing but the pawn sets and the
 // rearmost-pawn rows, which follow from the sets. An entry takes half a
 // cache line: the score of even 64 pawns (at most 210 each way) fits 16 bits.
+// The table is each thread's own and outside the thread's records: an entry
+// is keyed by the whole pawn sets, so it stays right from search to search
+// and a helper takes nothing of it from the root.
 struct alignas(32) pawn_entry {
     uint64_t white;
     uint64_t black;
@@ -284,10 +285,10 @@ static const pawn_entry &pawn_terms()
 // queens holds the queens per side, by side_index.
 static int imbalance(const int queens[2])
 {
-    const int white_min = material.minors[side_index(WHITE)];
-    const int black_min = material.minors[side_index(BLACK)];
-    const int white_maj = material.majors[side_index(WHITE)];
-    const int black_maj = material.majors[side_index(BLACK)];
+    const int white_min = pos.material.minors[side_index(WHITE)];
+    const int black_min = pos.material.minors[side_index(BLACK)];
+    const int white_maj = pos.material.majors[side_index(WHITE)];
+    const int black_maj = pos.material.majors[side_index(BLACK)];
     if (white_min == black_min) {
         if (white_maj == black_maj) {
             if (queens[side_index(WHITE)] > 0 && queens[side_index(BLACK)] == 0)
@@ -326,11 +327,11 @@ static int imbalance(const int queens[2])
 int evaluate()
 {
     int queens[2] = {0, 0};
-    bishop_count[side_index(WHITE)] = bishop_count[side_index(BLACK)] = 0;
+    int bishop_count[2] = {0, 0};
 
-    const int white_pawns = material.pawns[side_index(WHITE)];
-    const int black_pawns = material.pawns[side_index(BLACK)];
-    int s = material.pieces[side_index(WHITE)] + white_pawns - material.pieces[side_index(BLACK)] - black_pawns;
+    const int white_pawns = pos.material.pawns[side_index(WHITE)];
+    const int black_pawns = pos.material.pawns[side_index(BLACK)];
+    int s = pos.material.pieces[side_index(WHITE)] + white_pawns - pos.material.pieces[side_index(BLACK)] - black_pawns;
     if (white_pawns > black_pawns)
         s += PAWN_MAJORITY;
     else if (black_pawns > white_pawns)
@@ -351,9 +352,9 @@ int evaluate()
         const int sq = pop_square(set);
         s += bishop_square_bonus[sq];
         bishop_count[side_index(WHITE)]++;
-        if (sq == 8 && board[17] == -PAWN && is_attacked_by_black(17))
+        if (sq == 8 && pos.board[17] == -PAWN && is_attacked_by_black(17))
             s -= TRAPPED_BISHOP;
-        if (sq == 15 && board[22] == -PAWN && is_attacked_by_black(22))
+        if (sq == 15 && pos.board[22] == -PAWN && is_attacked_by_black(22))
             s -= TRAPPED_BISHOP;
         s += white_outpost(sq, sq >> 3, (sq & 7) + 1);
     }
@@ -361,9 +362,9 @@ int evaluate()
         const int sq = pop_square(set);
         s -= bishop_square_bonus[flip[sq]];
         bishop_count[side_index(BLACK)]++;
-        if (sq == 48 && board[41] == PAWN && is_attacked_by_white(41))
+        if (sq == 48 && pos.board[41] == PAWN && is_attacked_by_white(41))
             s += TRAPPED_BISHOP;
-        if (sq == 55 && board[46] == PAWN && is_attacked_by_white(46))
+        if (sq == 55 && pos.board[46] == PAWN && is_attacked_by_white(46))
             s += TRAPPED_BISHOP;
         s -= black_outpost(sq, sq >> 3, (sq & 7) + 1);
     }
@@ -380,26 +381,26 @@ int evaluate()
         queens[side_index(WHITE)]++;
         if ((sq >> 3) == 1 && on_seventh_rank(ROOK))
             s += QUEEN_AND_ROOK_ON_SEVENTH;
-        if (!white_has_castled && (castling_rights & WHITE_CASTLING) && sq != SQ_D1)
+        if (!pos.white_has_castled && (pos.castling_rights & WHITE_CASTLING) && sq != SQ_D1)
             s -= QUEEN_OUT_EARLY;
-        s += QUEEN_KING_CLOSENESS * closeness[sq][king_square[side_index(BLACK)]];
+        s += QUEEN_KING_CLOSENESS * closeness[sq][pos.king_square[side_index(BLACK)]];
     }
     for (uint64_t set = squares_of_code(-QUEEN); set != 0;) {
         const int sq = pop_square(set);
         queens[side_index(BLACK)]++;
         if ((sq >> 3) == 6 && on_second_rank(-ROOK))
             s -= QUEEN_AND_ROOK_ON_SEVENTH;
-        if (!black_has_castled && (castling_rights & BLACK_CASTLING) && sq != SQ_D8)
+        if (!pos.black_has_castled && (pos.castling_rights & BLACK_CASTLING) && sq != SQ_D8)
             s += QUEEN_OUT_EARLY;
-        s -= QUEEN_KING_CLOSENESS * closeness[sq][king_square[side_index(WHITE)]];
+        s -= QUEEN_KING_CLOSENESS * closeness[sq][pos.king_square[side_index(WHITE)]];
     }
     for (uint64_t set = squares_of_code(KING); set != 0;)
         s += king_term_white(pop_square(set), pawns.cover);
     for (uint64_t set = squares_of_code(-KING); set != 0;)
         s -= king_term_black(pop_square(set), pawns.cover);
 
-    if (material.pieces[side_index(WHITE)] > IMBALANCE_THRESHOLD ||
-        material.pieces[side_index(BLACK)] > IMBALANCE_THRESHOLD)
+    if (pos.material.pieces[side_index(WHITE)] > IMBALANCE_THRESHOLD ||
+        pos.material.pieces[side_index(BLACK)] > IMBALANCE_THRESHOLD)
         s += imbalance(queens);
 
     if (bishop_count[side_index(WHITE)] == 2)
@@ -407,5 +408,5 @@ int evaluate()
     if (bishop_count[side_index(BLACK)] == 2)
         s -= BISHOP_PAIR;
 
-    return side_to_move == WHITE ? s : -s;
+    return pos.side_to_move == WHITE ? s : -s;
 }

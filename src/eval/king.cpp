@@ -72,13 +72,13 @@ void init_closeness()
 int white_king_file_cover(int x)
 {
     int s = 0;
-    switch (pawn_rank[side_index(WHITE)][x]) {
+    switch (pos.pawn_rank[side_index(WHITE)][x]) {
     case 6: break;
     case 5: s -= SHELTER_PAWN_ON_THIRD; break;
     case 0: s -= SHELTER_PAWN_MISSING; break;
     default: s -= SHELTER_PAWN_FURTHER; break;
     }
-    switch (pawn_rank[side_index(BLACK)][x]) {
+    switch (pos.pawn_rank[side_index(BLACK)][x]) {
     case 7: s -= STORM_FILE_OPEN; break;
     case 5: s -= STORM_PAWN_ON_THIRD; break;
     case 4: s -= STORM_PAWN_ON_FOURTH; break;
@@ -90,13 +90,13 @@ int white_king_file_cover(int x)
 int black_king_file_cover(int x)
 {
     int s = 0;
-    switch (pawn_rank[side_index(BLACK)][x]) {
+    switch (pos.pawn_rank[side_index(BLACK)][x]) {
     case 1: break;
     case 2: s -= SHELTER_PAWN_ON_THIRD; break;
     case 7: s -= SHELTER_PAWN_MISSING; break;
     default: s -= SHELTER_PAWN_FURTHER; break;
     }
-    switch (pawn_rank[side_index(WHITE)][x]) {
+    switch (pos.pawn_rank[side_index(WHITE)][x]) {
     case 0: s -= STORM_FILE_OPEN; break;
     case 2: s -= STORM_PAWN_ON_THIRD; break;
     case 3: s -= STORM_PAWN_ON_FOURTH; break;
@@ -111,8 +111,8 @@ static int centre_files(int f)
 {
     int s = 0;
     for (int x = f; x <= f + 2; x++) {
-        bool white = pawn_rank[side_index(WHITE)][x] != 0;
-        bool black = pawn_rank[side_index(BLACK)][x] != 7;
+        bool white = pos.pawn_rank[side_index(WHITE)][x] != 0;
+        bool black = pos.pawn_rank[side_index(BLACK)][x] != 7;
         if (!white && !black)
             s -= CENTRE_FILE_OPEN;
         else if (white != black)
@@ -128,7 +128,7 @@ static int flank_pawns_moved(int side, int home)
 {
     int n = 0;
     for (int x : flank_columns) {
-        if (pawn_rank[side_index(side)][x] != home)
+        if (pos.pawn_rank[side_index(side)][x] != home)
             n++;
     }
     return n;
@@ -150,7 +150,7 @@ king_cover king_cover_of_pawns()
 
 int white_king_safety(const king_cover &c)
 {
-    const int k = king_square[side_index(WHITE)];
+    const int k = pos.king_square[side_index(WHITE)];
     const int f = k & 7;
     int s = king_square_bonus[k];
     if (f <= 2) {
@@ -159,17 +159,17 @@ int white_king_safety(const king_cover &c)
         s += c.wing[side_index(WHITE)][1];
     } else {
         s += c.centre[f - 3];
-        if (!white_has_castled && (castling_rights & WHITE_CASTLING))
+        if (!pos.white_has_castled && (pos.castling_rights & WHITE_CASTLING))
             s -= c.flank[side_index(WHITE)] * FLANK_PAWN_MOVED;
     }
-    s = s * material.pieces[side_index(BLACK)] / FULL_PIECE_MATERIAL;
-    if (!white_has_castled) {
+    s = s * pos.material.pieces[side_index(BLACK)] / FULL_PIECE_MATERIAL;
+    if (!pos.white_has_castled) {
         s -= NOT_CASTLED;
-        if (!(castling_rights & WHITE_QUEENSIDE))
+        if (!(pos.castling_rights & WHITE_QUEENSIDE))
             s -= NO_QUEENSIDE_RIGHT;
-        if (!(castling_rights & WHITE_KINGSIDE))
+        if (!(pos.castling_rights & WHITE_KINGSIDE))
             s -= NO_KINGSIDE_RIGHT;
-        if (!(castling_rights & WHITE_CASTLING))
+        if (!(pos.castling_rights & WHITE_CASTLING))
             s -= NO_CASTLING_RIGHT;
     }
     return s;
@@ -177,7 +177,7 @@ int white_king_safety(const king_cover &c)
 
 int black_king_safety(const king_cover &c)
 {
-    const int k = king_square[side_index(BLACK)];
+    const int k = pos.king_square[side_index(BLACK)];
     const int f = k & 7;
     int s = king_square_bonus[flip[k]];
     if (f <= 2) {
@@ -186,17 +186,17 @@ int black_king_safety(const king_cover &c)
         s += c.wing[side_index(BLACK)][1];
     } else {
         s += c.centre[f - 3];
-        if (!black_has_castled && (castling_rights & BLACK_CASTLING))
+        if (!pos.black_has_castled && (pos.castling_rights & BLACK_CASTLING))
             s -= c.flank[side_index(BLACK)] * FLANK_PAWN_MOVED;
     }
-    s = s * material.pieces[side_index(WHITE)] / FULL_PIECE_MATERIAL;
-    if (!black_has_castled) {
+    s = s * pos.material.pieces[side_index(WHITE)] / FULL_PIECE_MATERIAL;
+    if (!pos.black_has_castled) {
         s -= NOT_CASTLED;
-        if (!(castling_rights & BLACK_QUEENSIDE))
+        if (!(pos.castling_rights & BLACK_QUEENSIDE))
             s -= NO_QUEENSIDE_RIGHT;
-        if (!(castling_rights & BLACK_KINGSIDE))
+        if (!(pos.castling_rights & BLACK_KINGSIDE))
             s -= NO_KINGSIDE_RIGHT;
-        if (!(castling_rights & BLACK_CASTLING))
+        if (!(pos.castling_rights & BLACK_CASTLING))
             s -= NO_CASTLING_RIGHT;
     }
     return s;
@@ -204,20 +204,20 @@ int black_king_safety(const king_cover &c)
 
 int king_term_white(int k, const king_cover &c)
 {
-    const int b = king_square[side_index(BLACK)];
-    if (material.pieces[side_index(BLACK)] > STRONG_OPPOSITION)
+    const int b = pos.king_square[side_index(BLACK)];
+    if (pos.material.pieces[side_index(BLACK)] > STRONG_OPPOSITION)
         return white_king_safety(c);
-    if (material.pieces[side_index(BLACK)] == 0 && material.pieces[side_index(WHITE)] > 0)
+    if (pos.material.pieces[side_index(BLACK)] == 0 && pos.material.pieces[side_index(WHITE)] > 0)
         return KING_CLOSENESS * closeness[k][b];
     return king_endgame_bonus[k];
 }
 
 int king_term_black(int k, const king_cover &c)
 {
-    const int w = king_square[side_index(WHITE)];
-    if (material.pieces[side_index(WHITE)] > STRONG_OPPOSITION)
+    const int w = pos.king_square[side_index(WHITE)];
+    if (pos.material.pieces[side_index(WHITE)] > STRONG_OPPOSITION)
         return black_king_safety(c);
-    if (material.pieces[side_index(WHITE)] == 0 && material.pieces[side_index(BLACK)] > 0)
+    if (pos.material.pieces[side_index(WHITE)] == 0 && pos.material.pieces[side_index(BLACK)] > 0)
         return KING_CLOSENESS * closeness[k][w];
     return king_endgame_bonus[flip[k]];
 }

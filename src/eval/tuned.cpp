@@ -14,8 +14,8 @@
 // square set of a piece code, a side's king square (by side index) and
 // the side to move.
 static inline uint64_t squares_of(int code) { return squares_of_code(code); }
-static inline int king_of(int s) { return king_square[s]; }
-static inline bool white_to_move() { return side_to_move == WHITE; }
+static inline int king_of(int s) { return pos.king_square[s]; }
+static inline bool white_to_move() { return pos.side_to_move == WHITE; }
 
 // Sides go by index here: 0 White, 1 Black.
 static inline int code_of(int s, int kind) { return s == 0 ? kind : -kind; }

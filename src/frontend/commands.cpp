@@ -9,7 +9,6 @@
 #include "frontend/input.h"
 #include "frontend/session.h"
 #include "search/search.h"
-#include "search/threads.h"
 #include "search/timecontrol.h"
 
 constexpr int POLL_WORD_LEN = 512;
@@ -131,8 +130,4 @@ void command_loop()
     }
 }
 
-void quit_program()
-{
-    stop_helpers();
-    std::exit(0);
-}
+void quit_program() { std::exit(0); }

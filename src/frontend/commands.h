@@ -16,7 +16,7 @@ void poll_commands();
 // "xboard" and "uci".
 void enter_protocol(int mode, char *line);
 [[noreturn]] void command_loop();
-// Ends the process with status 0 ("quit", the end of input): a running
-// search's helper threads are stopped first, so that nothing they read is
-// freed under them.
+// Ends the process with status 0 ("quit", the end of input). The helper
+// threads' exit handler stops and joins them before the table's frees what
+// they read.
 [[noreturn]] void quit_program();

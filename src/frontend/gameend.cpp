@@ -11,10 +11,10 @@
 bool find_legal_move(move *found)
 {
     gen_all_moves();
-    for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        if (make_move(move_stack[i])) {
+    for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1]; i++) {
+        if (make_move(pos.move_stack[i])) {
             unmake_move();
-            *found = move_stack[i];
+            *found = pos.move_stack[i];
             return true;
         }
     }
@@ -25,26 +25,26 @@ void print_result()
 {
     move legal;
     if (!find_legal_move(&legal)) {
-        game_over = true;
-        if (in_check(side_to_move))
-            std::printf(side_to_move == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
+        pos.game_over = true;
+        if (in_check(pos.side_to_move))
+            std::printf(pos.side_to_move == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
         else
             std::printf("1/2-1/2 {Stalemate}\n");
         return;
     }
     if (game_repetitions() == 3) {
-        game_over = true;
+        pos.game_over = true;
         std::printf("1/2-1/2 {Draw by repetition}\n");
         return;
     }
-    if (fifty >= 100) {
-        game_over = true;
+    if (pos.fifty >= 100) {
+        pos.game_over = true;
         std::printf("1/2-1/2 {Draw by fifty move rule}\n");
         return;
     }
     if (insufficient_material(count_piece_material(WHITE), count_piece_material(BLACK),
                       count_pawn_material(WHITE), count_pawn_material(BLACK))) {
-        game_over = true;
+        pos.game_over = true;
         std::printf("1/2-1/2 {Draw by insufficient material}\n");
     }
 }

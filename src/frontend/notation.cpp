@@ -33,9 +33,9 @@ bool is_move_text(const char *word)
 int promotion_piece(int from, int to, char letter)
 {
     int s;
-    if (board[from] == PAWN && to >= 0 && to <= 7)
+    if (pos.board[from] == PAWN && to >= 0 && to <= 7)
         s = 1;
-    else if (board[from] == -PAWN && to >= 56 && to <= 63)
+    else if (pos.board[from] == -PAWN && to >= 56 && to <= 63)
         s = -1;
     else
         return 0;
@@ -58,9 +58,9 @@ bool read_castling_text(const char *word, move *m)
     if (!is_castling_text(word))
         return false;
     const bool queenside = std::strlen(word) == 5;
-    const int s = side_index(side_to_move);
-    const int king = castling_king_start[s];
-    const int to = chess960 ? castling_rook_square[2 * s + (queenside ? 1 : 0)] : king + (queenside ? -2 : 2);
+    const int s = side_index(pos.side_to_move);
+    const int king = pos.castling_king_start[s];
+    const int to = pos.chess960 ? pos.castling_rook_square[2 * s + (queenside ? 1 : 0)] : king + (queenside ? -2 : 2);
     if (king < 0 || to < 0)
         return false;
     *m = {king, to, 0, 0};
@@ -71,14 +71,14 @@ move move_of_text_squares(int from, int to, char letter)
 {
     if (from == -1 || to == -1)
         return {from, to, 0, 0};
-    const int piece = board[from];
-    if (!chess960 && (piece == KING || piece == -KING)) {
+    const int piece = pos.board[from];
+    if (!pos.chess960 && (piece == KING || piece == -KING)) {
         if (is_castling({from, to, 0, 0}))
             return {from, -1, 0, 0};
         // The king's move of two files from its castling square: the right's rook.
         const int s = side_index(piece);
-        if (from == castling_king_start[s] && (to == from + 2 || to == from - 2))
-            return {from, castling_rook_square[2 * s + (to < from ? 1 : 0)], 0, 0};
+        if (from == pos.castling_king_start[s] && (to == from + 2 || to == from - 2))
+            return {from, pos.castling_rook_square[2 * s + (to < from ? 1 : 0)], 0, 0};
     }
     return {from, to, promotion_piece(from, to, letter), 0};
 }
@@ -114,12 +114,12 @@ static const char *move_text(move m, bool promotion)
 const char *format_move(move m)
 {
     if (is_castling(m)) {
-        if (chess960 && protocol_mode != PROTOCOL_UCI)
+        if (pos.chess960 && protocol_mode != PROTOCOL_UCI)
             return m.to > m.from ? "O-O" : "O-O-O";
         return move_text({m.from, written_to(m), 0, 0}, false);
     }
-    const bool promotion = (board[m.from] == PAWN && m.to >= 0 && m.to <= 7) ||
-                           (board[m.from] == -PAWN && m.to >= 56 && m.to <= 63);
+    const bool promotion = (pos.board[m.from] == PAWN && m.to >= 0 && m.to <= 7) ||
+                           (pos.board[m.from] == -PAWN && m.to >= 56 && m.to <= 63);
     return move_text(m, promotion);
 }
 

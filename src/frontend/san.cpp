@@ -86,7 +86,7 @@ static bool fits(const san_text &t, const move &m)
 {
     if (t.castling_side != 0)
         return is_castling(m) && (m.to % 8 > m.from % 8) == (t.castling_side == 1);
-    if (is_castling(m) || board[m.from] != side_to_move * t.piece || m.to != t.to)
+    if (is_castling(m) || pos.board[m.from] != pos.side_to_move * t.piece || m.to != t.to)
         return false;
     if (t.from_file != -1 && m.from % 8 != t.from_file)
         return false;
@@ -109,12 +109,12 @@ san_reading read_san(const char *word, move *found)
         return SAN_NOT_SAN;
     gen_all_moves();
     int count = 0;
-    for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        move m = move_stack[i];
+    for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1]; i++) {
+        move m = pos.move_stack[i];
         if (!fits(t, m))
             continue;
-        const bool promotes = board[m.from] == side_to_move * PAWN && (m.to / 8 == 0 || m.to / 8 == 7);
-        m.promote = promotes ? side_to_move * (t.promote != 0 ? t.promote : QUEEN) : 0;
+        const bool promotes = pos.board[m.from] == pos.side_to_move * PAWN && (m.to / 8 == 0 || m.to / 8 == 7);
+        m.promote = promotes ? pos.side_to_move * (t.promote != 0 ? t.promote : QUEEN) : 0;
         // The generator may give a promotion once per piece: count squares.
         if (count > 0 && found->from == m.from && found->to == m.to)
             continue;

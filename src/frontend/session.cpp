@@ -59,7 +59,7 @@ static void clear_table(long long) { tt_clear(); }
 // as the king taking its own rook. The flag is thread-local, as the whole
 // board is: a row cannot hold its address, and the commands' thread sets
 // its own.
-static void play_chess960(long long on) { chess960 = on != 0; }
+static void play_chess960(long long on) { pos.chess960 = on != 0; }
 
 // UCI's "option" lines and xboard's features list the options in this
 // order. constexpr: the table is constant data, in place before any code runs.
@@ -155,13 +155,13 @@ const char *new_game_from_fen(const char *fen)
     start_game();
     tt_clear();
     use_book = false;
-    engine_side = -side_to_move;
+    engine_side = -pos.side_to_move;
     return nullptr;
 }
 
 void new_chess960_game(int number)
 {
-    chess960 = true;
+    pos.chess960 = true;
     new_game();
     set_chess960_position(number);
 }

@@ -40,20 +40,20 @@ static const char *cell(int code)
 // Chess960 names each right by its rook's file, as Shredder-FEN does.
 static void print_castling_letters()
 {
-    if (chess960) {
+    if (pos.chess960) {
         for (int r = 0; r < CASTLING_RIGHT_COUNT; r++) {
-            if (castling_rights & 1 << r)
-                std::printf("%c", (r < 2 ? 'A' : 'a') + (castling_rook_square[r] & 7));
+            if (pos.castling_rights & 1 << r)
+                std::printf("%c", (r < 2 ? 'A' : 'a') + (pos.castling_rook_square[r] & 7));
         }
         return;
     }
-    if (castling_rights & WHITE_KINGSIDE)
+    if (pos.castling_rights & WHITE_KINGSIDE)
         std::printf("K");
-    if (castling_rights & WHITE_QUEENSIDE)
+    if (pos.castling_rights & WHITE_QUEENSIDE)
         std::printf("Q");
-    if (castling_rights & BLACK_KINGSIDE)
+    if (pos.castling_rights & BLACK_KINGSIDE)
         std::printf("k");
-    if (castling_rights & BLACK_QUEENSIDE)
+    if (pos.castling_rights & BLACK_QUEENSIDE)
         std::printf("q");
 }
 
@@ -63,11 +63,11 @@ void print_board(char *)
     std::printf("\n8 ");
     for (int row = 0; row < 8; row++) {
         for (int f = 0; f < 8; f++)
-            std::printf("%s", cell(board[row * 8 + f]));
-        if (row == 1 && side_to_move == BLACK) {
+            std::printf("%s", cell(pos.board[row * 8 + f]));
+        if (row == 1 && pos.side_to_move == BLACK) {
             std::printf("\t  BLACK to move ");
             print_castling_letters();
-        } else if (row == 6 && side_to_move == WHITE) {
+        } else if (row == 6 && pos.side_to_move == WHITE) {
             std::printf("\t  WHITE to move ");
             print_castling_letters();
         }
@@ -151,15 +151,15 @@ void xboard_bench(char *)
         searches++;
     }
     std::printf("Best time: %u ms\n", best);
-    std::printf("Nodes: %lld\n", nodes);
+    std::printf("Nodes: %lld\n", sl.nodes);
     if (best == 0)
         std::printf("(invalid)\n");
     else
-        std::printf("Nodes per second: %.2f kn/s\n", static_cast<float>(static_cast<double>(nodes) / best));
+        std::printf("Nodes per second: %.2f kn/s\n", static_cast<float>(static_cast<double>(sl.nodes) / best));
     // Last, the node count and the speed in the lines that testing
     // frameworks read.
-    std::printf("%lld nodes\n", nodes);
-    std::printf("%lld nps\n", nodes * searches * 1000LL / total_ms);
+    std::printf("%lld nodes\n", sl.nodes);
+    std::printf("%lld nps\n", sl.nodes * searches * 1000LL / total_ms);
 
     new_game();
     tt_clear();

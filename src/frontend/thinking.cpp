@@ -16,7 +16,7 @@ void print_thinking(int depth, int score, int line)
     // depth cut short are shown, the move played among them; not in
     // analysis, where a stop comes from a command that changes what is
     // analysed, and they would arrive after it.
-    if (show_thinking == 0 || (stop_search && (line == 0 || analyze_mode)))
+    if (show_thinking == 0 || (sl.stop_search && (line == 0 || analyze_mode)))
         return;
     const uint32_t elapsed = now_ms() - start_time;
     const long long counted = searched_nodes();
@@ -39,5 +39,5 @@ void print_thinking(int depth, int score, int line)
         std::printf("%d %d %u %lld", depth / 10, score, shown, counted);
     }
     // The line starts from the board's position, the root's.
-    std::printf("%s\n", format_line(pv[0], pv_length[0]));
+    std::printf("%s\n", format_line(sl.pv[0], sl.pv_length[0]));
 }

@@ -14,19 +14,17 @@
 #include "search/searchline.h"
 #include "search/ttable.h"
 
-__thread int root_depth;                 // current iteration in plies; caps extensions
-
 // The root's own step: the moves the search leaves out come off its list.
 // The others keep their order, so that they are picked as in a list that
 // never held the moves left out.
 static void leave_out_root_moves()
 {
-    int kept = first_move[0];
-    for (int i = first_move[0]; i < first_move[1]; i++) {
-        if (!left_out_at_root(move_stack[i]))
-            move_stack[kept++] = move_stack[i];
+    int kept = pos.first_move[0];
+    for (int i = pos.first_move[0]; i < pos.first_move[1]; i++) {
+        if (!left_out_at_root(pos.move_stack[i]))
+            pos.move_stack[kept++] = pos.move_stack[i];
     }
-    first_move[1] = kept;
+    pos.first_move[1] = kept;
 }
 
 // Killers and history know a move by the squares its text names
@@ -35,26 +33,26 @@ static void leave_out_root_moves()
 // rook and is not.
 static inline bool is_quiet(const move &mv, int to)
 {
-    if (board[to] != 0 || mv.promote != 0)
+    if (pos.board[to] != 0 || mv.promote != 0)
         return false;
-    return !(to == ep_square && std::abs(board[mv.from]) == PAWN);
+    return !(to == pos.ep_square && std::abs(pos.board[mv.from]) == PAWN);
 }
 
 static inline void credit_quiet_move(const move &mv, int to, int depth)
 {
-    history[mv.from][to] += depth / ONE_PLY;
-    if (killer1[ply].from != mv.from || killer1[ply].to != to) {
-        killer2[ply] = killer1[ply];
-        killer1[ply] = {mv.from, to, 0, mv.score};
+    sl.history[mv.from][to] += depth / ONE_PLY;
+    if (sl.killer1[pos.ply].from != mv.from || sl.killer1[pos.ply].to != to) {
+        sl.killer2[pos.ply] = sl.killer1[pos.ply];
+        sl.killer1[pos.ply] = {mv.from, to, 0, mv.score};
     }
 }
 
 // A pawn that has just reached its sixth or seventh rank.
 static inline bool advanced_pawn_on(int sq)
 {
-    if (board[sq] == PAWN)
+    if (pos.board[sq] == PAWN)
         return sq >= 8 && sq <= 23;
-    if (board[sq] == -PAWN)
+    if (pos.board[sq] == -PAWN)
         return sq >= 40 && sq <= 55;
     return false;
 }
@@ -65,27 +63,27 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     move best = {-1, 0, 0, 0};
     bool raised = false, legal = false;
 
-    if (nodes >= next_poll && poll_input_and_clock()) {
-        stop_search = true;
+    if (sl.nodes >= sl.next_poll && poll_input_and_clock()) {
+        sl.stop_search = true;
         return 0;
     }
 
     if (depth <= 0)
         return quiesce(alpha, beta);
 
-    nodes++;
-    pv_length[ply] = ply;
+    sl.nodes++;
+    sl.pv_length[pos.ply] = pos.ply;
 
-    if (ply != 0 && repetitions() != 0)
+    if (pos.ply != 0 && repetitions() != 0)
         return 0;
     const int w = side_index(WHITE), b = side_index(BLACK);
-    if (insufficient_material(material.pieces[w], material.pieces[b], material.pawns[w], material.pawns[b]))
+    if (insufficient_material(pos.material.pieces[w], pos.material.pieces[b], pos.material.pawns[w], pos.material.pawns[b]))
         return 0;
 
-    if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
+    if (pos.ply >= MAX_PLY - 1 || pos.hply >= UNDO_STACK_SIZE - 1)
         return evaluate();
 
-    hash_move[ply].from = -1;
+    sl.hash_move[pos.ply].from = -1;
     int tt_value = 0;
     switch (tt_probe(depth, alpha, beta, &tt_value)) {
     case tt_probe_result::cut:
@@ -97,15 +95,15 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         break;
     }
 
-    const bool check = in_check(side_to_move);
-    const int m = material.pieces[side_index(side_to_move)];
+    const bool check = in_check(pos.side_to_move);
+    const int m = pos.material.pieces[side_index(pos.side_to_move)];
 
-    if (ply >= 3 && null_ok && !check && m > 0 && (m > 500 || depth <= 69)) {
+    if (pos.ply >= 3 && null_ok && !check && m > 0 && (m > 500 || depth <= 69)) {
         const int R = (depth > 60 && m > 800) ? NULL_REDUCTION_MAX : NULL_REDUCTION_MIN;
         const null_move_record passed = make_null_move();
         const int d = depth - R;
         if (d >= ONE_PLY)
-            tt_prefetch(position_key);
+            tt_prefetch(pos.position_key);
         int v;
         if (d >= ONE_PLY)
             v = -alphabeta(d - ONE_PLY, -beta, -beta + 1, false);
@@ -117,8 +115,8 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     }
 
     if (!gen_all_moves(hints_at_ply()))
-        follow_pv = false;
-    if (ply == 0 && (root_left_out.only_count != 0 || root_left_out.searched_count != 0))
+        sl.follow_pv = false;
+    if (pos.ply == 0 && (sl.root_left_out.only_count != 0 || sl.root_left_out.searched_count != 0))
         leave_out_root_moves();
 
     // Past its first move a node is likely to search them all: the next
@@ -126,25 +124,25 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     // ply writes the node's moves, so the order stays the same), and the
     // memory is asked for the table entry of the position it will give.
     move next = {-1, 0, 0, 0};
-    for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        const move mv = next.from != -1 ? next : pick_best_move(i, first_move[ply + 1]);
+    for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1]; i++) {
+        const move mv = next.from != -1 ? next : pick_best_move(i, pos.first_move[pos.ply + 1]);
         next.from = -1;
-        if (i > first_move[ply] && depth > ONE_PLY && i + 1 < first_move[ply + 1]) {
-            next = pick_best_move(i + 1, first_move[ply + 1]);
+        if (i > pos.first_move[pos.ply] && depth > ONE_PLY && i + 1 < pos.first_move[pos.ply + 1]) {
+            next = pick_best_move(i + 1, pos.first_move[pos.ply + 1]);
             tt_prefetch(usual_key_after(next));
         }
         if (!make_move(mv))
             continue;
         if (depth > ONE_PLY)
-            tt_prefetch(position_key);
+            tt_prefetch(pos.position_key);
         legal = true;
 
-        int e = in_check(side_to_move) ? ONE_PLY : 0;
+        int e = in_check(pos.side_to_move) ? ONE_PLY : 0;
         if (depth <= ONE_PLY && advanced_pawn_on(mv.to))
             e += 1;
         if (e > ONE_PLY)
             e = ONE_PLY;
-        if (ply > 2 * root_depth)
+        if (pos.ply > 2 * sl.root_depth)
             e = 0;
         const int nd = depth - ONE_PLY + e;
 
@@ -174,8 +172,8 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     }
 
     if (!legal)
-        return check ? ply - INFINITE_SCORE : 0;
-    if (fifty >= 100)
+        return check ? pos.ply - INFINITE_SCORE : 0;
+    if (pos.fifty >= 100)
         return 0;
     tt_store(depth, alpha, alpha > entry_alpha ? TT_BOUND_EXACT : TT_BOUND_UPPER, best);
     return alpha;

@@ -8,6 +8,4 @@
 constexpr int NULL_REDUCTION_MIN = 2 * ONE_PLY;  // null-move reductions
 constexpr int NULL_REDUCTION_MAX = 3 * ONE_PLY;
 
-extern __thread int root_depth;
-
 int alphabeta(int depth, int alpha, int beta, bool null_ok);

@@ -8,12 +8,12 @@ bool play_game_move(move m)
 {
     make_room_in_history();
     const bool played = make_move(m);
-    ply = 0;
+    pos.ply = 0;
     return played;
 }
 
 void take_back_game_move()
 {
     unmake_move();
-    ply = 0;
+    pos.ply = 0;
 }

@@ -40,6 +40,3 @@ struct search_limits {
     int root_move_count = 0;
     move root_moves[ROOT_MOVES_MAX];
 };
-
-// The limits of the running search; nullptr between searches.
-extern __thread const search_limits *active_limits;

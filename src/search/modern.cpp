@@ -84,7 +84,7 @@ void start_modern_search()
 
 static inline bool is_mate_score(int v) { return v > MATE_SCORE_BOUND || v < -MATE_SCORE_BOUND; }
 
-static inline bool has_pieces(int side) { return material.pieces[side_index(side)] > 0; }
+static inline bool has_pieces(int side) { return pos.material.pieces[side_index(side)] > 0; }
 
 // A history entry moves towards the bonus's sign, less the nearer it is to
 // its bound, so that it stays within +-HISTORY_MAX.
@@ -95,7 +95,7 @@ static inline void add_bonus(int16_t &entry, int bonus)
 
 static inline int16_t *follow_entry(int16_t (&table)[13][64][13][64], int back, int piece, int to)
 {
-    const int p = ply - back;
+    const int p = pos.ply - back;
     if (p < 0 || st->moved_piece[p] == 0)
         return nullptr;
     return &table[st->moved_piece[p] + 6][st->moved_to[p]][piece + 6][to];
@@ -103,8 +103,8 @@ static inline int16_t *follow_entry(int16_t (&table)[13][64][13][64], int back, 
 
 static int quiet_history(const move &m)
 {
-    const int piece = board[m.from];
-    int h = st->history[side_index(side_to_move)][m.from][m.to];
+    const int piece = pos.board[m.from];
+    int h = st->history[side_index(pos.side_to_move)][m.from][m.to];
     if (const int16_t *f = follow_entry(st->follow, 1, piece, m.to))
         h += *f;
     if (const int16_t *f = follow_entry(st->follow2, 2, piece, m.to))
@@ -114,8 +114,8 @@ static int quiet_history(const move &m)
 
 static void credit_quiet(const move &m, int bonus)
 {
-    const int piece = board[m.from];
-    add_bonus(st->history[side_index(side_to_move)][m.from][m.to], bonus);
+    const int piece = pos.board[m.from];
+    add_bonus(st->history[side_index(pos.side_to_move)][m.from][m.to], bonus);
     if (int16_t *f = follow_entry(st->follow, 1, piece, m.to))
         add_bonus(*f, bonus);
     if (int16_t *f = follow_entry(st->follow2, 2, piece, m.to))
@@ -124,25 +124,25 @@ static void credit_quiet(const move &m, int bonus)
 
 static inline move counter_move()
 {
-    if (ply == 0 || st->moved_piece[ply - 1] == 0)
+    if (pos.ply == 0 || st->moved_piece[pos.ply - 1] == 0)
         return {-1, -1, 0, 0};
-    return st->counter[st->moved_piece[ply - 1] + 6][st->moved_to[ply - 1]];
+    return st->counter[st->moved_piece[pos.ply - 1] + 6][st->moved_to[pos.ply - 1]];
 }
 
 // Scores the moves of the current ply for the search.
 static void order_moves(const move &table_move)
 {
     const move counter = counter_move();
-    const move *killers = st->killers[ply];
-    for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        move &m = move_stack[i];
+    const move *killers = st->killers[pos.ply];
+    for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1]; i++) {
+        move &m = pos.move_stack[i];
         int score;
         if (same_move(m, table_move) && (table_move.promote == 0 || m.promote == table_move.promote)) {
             score = ORDER_TABLE_MOVE;
         } else if (is_capture_move(m) || m.promote != 0) {
-            const int victim = is_capture_move(m) ? piece_value[std::abs(board[m.to])] : 0;
-            const int mvv = (board[m.to] == 0 && victim == 0 && is_capture_move(m) ? 100 : victim) * 16 -
-                            std::abs(board[m.from]);
+            const int victim = is_capture_move(m) ? piece_value[std::abs(pos.board[m.to])] : 0;
+            const int mvv = (pos.board[m.to] == 0 && victim == 0 && is_capture_move(m) ? 100 : victim) * 16 -
+                            std::abs(pos.board[m.from]);
             const int promo = m.promote != 0 ? piece_value[std::abs(m.promote)] * 4 : 0;
             const bool good = static_exchange(m) >= 0;
             score = (good ? ORDER_GOOD_CAPTURE : ORDER_BAD_CAPTURE) + mvv + promo + 100;
@@ -162,12 +162,12 @@ static void order_moves(const move &table_move)
 // The table's entry for the position, when it has one.
 static bool probe_table(tt_fields *e)
 {
-    if (!tt_read(static_cast<int>(tt_slot(position_key)), position_key, e))
+    if (!tt_read(static_cast<int>(tt_slot(pos.position_key)), pos.position_key, e))
         return false;
     if (e->value > MATE_SCORE_BOUND)
-        e->value -= ply;
+        e->value -= pos.ply;
     else if (e->value < -MATE_SCORE_BOUND)
-        e->value += ply;
+        e->value += pos.ply;
     return true;
 }
 
@@ -184,29 +184,29 @@ constexpr long long MODERN_POLL_MASK = 255;
 
 static inline bool polled_stop()
 {
-    if (nodes < next_poll)
+    if (sl.nodes < sl.next_poll)
         return false;
     if (poll_input_and_clock()) {
-        stop_search = true;
+        sl.stop_search = true;
         return true;
     }
-    next_poll = std::min(next_poll, (nodes | MODERN_POLL_MASK) + 1);
+    sl.next_poll = std::min(sl.next_poll, (sl.nodes | MODERN_POLL_MASK) + 1);
     return false;
 }
 
 static inline void note_move(const move &m)
 {
-    st->moved_piece[ply] = board[m.from];
-    st->moved_to[ply] = m.to;
+    st->moved_piece[pos.ply] = pos.board[m.from];
+    st->moved_to[pos.ply] = m.to;
 }
 
 static int quiesce(int alpha, int beta)
 {
     if (polled_stop())
         return 0;
-    nodes++;
-    pv_length[ply] = ply;
-    if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
+    sl.nodes++;
+    sl.pv_length[pos.ply] = pos.ply;
+    if (pos.ply >= MAX_PLY - 1 || pos.hply >= UNDO_STACK_SIZE - 1)
         return evaluate_tuned();
 
     const bool pv_node = beta - alpha > 1;
@@ -216,8 +216,8 @@ static int quiesce(int alpha, int beta)
         return e.value;
     const move table_move = hit ? move{e.from, e.to, 0, 0} : move{-1, -1, 0, 0};
 
-    const bool check = in_check(side_to_move);
-    int best = -INFINITE_SCORE + ply;
+    const bool check = in_check(pos.side_to_move);
+    int best = -INFINITE_SCORE + pos.ply;
     int stand = 0;
     if (!check) {
         stand = evaluate_tuned();
@@ -232,13 +232,13 @@ static int quiesce(int alpha, int beta)
     order_moves(table_move);
     const int entry_alpha = alpha;
     move best_move_here = {-1, -1, 0, 0};
-    for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        const move m = pick_best_move(i, first_move[ply + 1]);
+    for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1]; i++) {
+        const move m = pick_best_move(i, pos.first_move[pos.ply + 1]);
         if (!check) {
             if (m.promote != 0 && m.promote != QUEEN && m.promote != -QUEEN)
                 continue;
             // Captures that cannot lift the score to alpha, and losing ones.
-            const int victim = board[m.to] != 0 ? piece_value[std::abs(board[m.to])] : piece_value[PAWN];
+            const int victim = pos.board[m.to] != 0 ? piece_value[std::abs(pos.board[m.to])] : piece_value[PAWN];
             if (m.promote == 0 && stand + victim + 200 <= alpha)
                 continue;
             if (m.score < ORDER_GOOD_CAPTURE)
@@ -247,10 +247,10 @@ static int quiesce(int alpha, int beta)
         note_move(m);
         if (!make_move(m))
             continue;
-        tt_prefetch(position_key);
+        tt_prefetch(pos.position_key);
         const int v = -quiesce(-beta, -alpha);
         unmake_move();
-        if (stop_search)
+        if (sl.stop_search)
             return 0;
         if (v > best) {
             best = v;
@@ -272,12 +272,12 @@ static int quiesce(int alpha, int beta)
 // The root's own step: the moves the search leaves out come off its list.
 static void leave_out_root_moves()
 {
-    int kept = first_move[0];
-    for (int i = first_move[0]; i < first_move[1]; i++) {
-        if (!left_out_at_root(move_stack[i]))
-            move_stack[kept++] = move_stack[i];
+    int kept = pos.first_move[0];
+    for (int i = pos.first_move[0]; i < pos.first_move[1]; i++) {
+        if (!left_out_at_root(pos.move_stack[i]))
+            pos.move_stack[kept++] = pos.move_stack[i];
     }
-    first_move[1] = kept;
+    pos.first_move[1] = kept;
 }
 
 static void reward_cutoff(const move &m, int depth, const move *quiets, int quiet_count)
@@ -286,13 +286,13 @@ static void reward_cutoff(const move &m, int depth, const move *quiets, int quie
     credit_quiet(m, bonus);
     for (int j = 0; j < quiet_count; j++)
         credit_quiet(quiets[j], -bonus);
-    move *k = st->killers[ply];
+    move *k = st->killers[pos.ply];
     if (!same_move(k[0], m)) {
         k[1] = k[0];
         k[0] = m;
     }
-    if (ply > 0 && st->moved_piece[ply - 1] != 0)
-        st->counter[st->moved_piece[ply - 1] + 6][st->moved_to[ply - 1]] = m;
+    if (pos.ply > 0 && st->moved_piece[pos.ply - 1] != 0)
+        st->counter[st->moved_piece[pos.ply - 1] + 6][st->moved_to[pos.ply - 1]] = m;
 }
 
 // Depth in plies; fail-soft.
@@ -302,24 +302,24 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
         return 0;
     if (depth <= 0)
         return quiesce(alpha, beta);
-    nodes++;
-    const bool root = ply == 0;
+    sl.nodes++;
+    const bool root = pos.ply == 0;
     const bool pv_node = beta - alpha > 1;
     // The line the root's search starts from: pv[0] holds it now.
-    const move line_move = root && pv_length[0] > 0 && pv[0][0].from != pv[0][0].to ? pv[0][0] : move{-1, -1, 0, 0};
-    pv_length[ply] = ply;
+    const move line_move = root && sl.pv_length[0] > 0 && sl.pv[0][0].from != sl.pv[0][0].to ? sl.pv[0][0] : move{-1, -1, 0, 0};
+    sl.pv_length[pos.ply] = pos.ply;
 
     if (!root) {
-        if (repetitions() != 0 || fifty >= 100)
+        if (repetitions() != 0 || pos.fifty >= 100)
             return 0;
         const int w = side_index(WHITE), b = side_index(BLACK);
-        if (insufficient_material(material.pieces[w], material.pieces[b], material.pawns[w], material.pawns[b]))
+        if (insufficient_material(pos.material.pieces[w], pos.material.pieces[b], pos.material.pawns[w], pos.material.pawns[b]))
             return 0;
-        if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
+        if (pos.ply >= MAX_PLY - 1 || pos.hply >= UNDO_STACK_SIZE - 1)
             return evaluate_tuned();
         // No line from here can mate sooner than one already found.
-        alpha = std::max(alpha, ply - INFINITE_SCORE);
-        beta = std::min(beta, INFINITE_SCORE - ply - 1);
+        alpha = std::max(alpha, pos.ply - INFINITE_SCORE);
+        beta = std::min(beta, INFINITE_SCORE - pos.ply - 1);
         if (alpha >= beta)
             return alpha;
     }
@@ -332,7 +332,7 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
     if (hit && !pv_node && e.depth >= depth * ONE_PLY && bound_cuts(e, alpha, beta))
         return e.value;
 
-    const bool check = in_check(side_to_move);
+    const bool check = in_check(pos.side_to_move);
     int eval = -INFINITE_SCORE;
     if (!check) {
         eval = evaluate_tuned();
@@ -342,38 +342,38 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
             (e.bound == TT_BOUND_EXACT || (e.bound == TT_BOUND_LOWER ? e.value > eval : e.value < eval)))
             eval = e.value;
     }
-    const bool improving = !check && ply >= 2 && eval > st->static_eval[ply - 2];
+    const bool improving = !check && pos.ply >= 2 && eval > st->static_eval[pos.ply - 2];
 
     if (!pv_node && !check && !root) {
         // Reverse futility: far enough above beta to stand.
         if (depth <= 8 && eval - 75 * (depth - improving) >= beta && !is_mate_score(beta))
             return eval;
         // Null move.
-        if (null_ok && depth >= 3 && eval >= beta && has_pieces(side_to_move)) {
+        if (null_ok && depth >= 3 && eval >= beta && has_pieces(pos.side_to_move)) {
             const int R = 3 + depth / 4 + std::min((eval - beta) / 200, 3);
-            st->moved_piece[ply] = 0;
+            st->moved_piece[pos.ply] = 0;
             const null_move_record passed = make_null_move();
             const int v = -search_node(depth - 1 - R, -beta, -beta + 1, false);
             unmake_null_move(passed);
-            pv_length[ply] = ply;
-            if (stop_search)
+            sl.pv_length[pos.ply] = pos.ply;
+            if (sl.stop_search)
                 return 0;
             if (v >= beta)
                 return is_mate_score(v) ? beta : v;
         }
     }
-    st->static_eval[ply] = check ? (ply >= 2 ? st->static_eval[ply - 2] : 0) : eval;
+    st->static_eval[pos.ply] = check ? (pos.ply >= 2 ? st->static_eval[pos.ply - 2] : 0) : eval;
 
     // A node the table knows nothing of is searched a ply shallower.
     if (depth >= 4 && table_move.from == -1)
         depth--;
 
     gen_all_moves();
-    if (root && (root_left_out.only_count != 0 || root_left_out.searched_count != 0))
+    if (root && (sl.root_left_out.only_count != 0 || sl.root_left_out.searched_count != 0))
         leave_out_root_moves();
     order_moves(table_move);
-    if (ply + 1 <= MAX_PLY)
-        st->killers[ply + 1][0] = st->killers[ply + 1][1] = {-1, -1, 0, 0};
+    if (pos.ply + 1 <= MAX_PLY)
+        st->killers[pos.ply + 1][0] = st->killers[pos.ply + 1][1] = {-1, -1, 0, 0};
 
     const int entry_alpha = alpha;
     int best = -INFINITE_SCORE;
@@ -383,14 +383,14 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
     int quiet_count = 0;     // quiet moves tried, pruned or searched
     int searched_quiets = 0; // those searched, kept in quiets
     bool late_quiets = false;
-    for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        const move m = pick_best_move(i, first_move[ply + 1]);
+    for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1]; i++) {
+        const move m = pick_best_move(i, pos.first_move[pos.ply + 1]);
         const bool quiet = !is_capture_move(m) && m.promote == 0;
         // Quiet moves that can wait: late ones at shallow depth, and those
         // that leave the score far below alpha. Whether a move gives check,
         // which keeps it, is known once it is made.
         bool prunable = false;
-        if (!root && best > -MATE_SCORE_BOUND && has_pieces(side_to_move)) {
+        if (!root && best > -MATE_SCORE_BOUND && has_pieces(pos.side_to_move)) {
             if (quiet) {
                 if (!pv_node && !check && depth <= 8 && quiet_count >= (3 + depth * depth) / (2 - improving))
                     late_quiets = true;
@@ -405,15 +405,15 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
         if (!make_move(m))
             continue;
         // The child's table entry is asked for while the check is tested.
-        tt_prefetch(position_key);
-        const bool gives_check = in_check(side_to_move);
+        tt_prefetch(pos.position_key);
+        const bool gives_check = in_check(pos.side_to_move);
         if (prunable && !gives_check) {
             unmake_move();
             quiet_count++;
             continue;
         }
         legal++;
-        const int extension = gives_check && ply <= 2 * root_depth ? 1 : 0;
+        const int extension = gives_check && pos.ply <= 2 * sl.root_depth ? 1 : 0;
         const int new_depth = depth - 1 + extension;
         int v;
         if (legal == 1) {
@@ -442,7 +442,7 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
                 v = -search_node(new_depth, -beta, -alpha, true);
         }
         unmake_move();
-        if (stop_search)
+        if (sl.stop_search)
             return 0;
         if (v > best) {
             best = v;
@@ -467,7 +467,7 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
     }
 
     if (legal == 0)
-        return check ? ply - INFINITE_SCORE : 0;
+        return check ? pos.ply - INFINITE_SCORE : 0;
     tt_store(depth * ONE_PLY, best, alpha > entry_alpha ? TT_BOUND_EXACT : TT_BOUND_UPPER, best_here);
     return best;
 }
@@ -482,17 +482,17 @@ int modern_root_search(int d, int previous, bool windowed)
     int beta = std::min(previous + delta, INFINITE_SCORE);
     // The line searched first stays in pv[0] between the tries.
     move line[MAX_PLY];
-    const int line_length = pv_length[0];
-    std::copy_n(pv[0], line_length, line);
+    const int line_length = sl.pv_length[0];
+    std::copy_n(sl.pv[0], line_length, line);
     for (;;) {
         const int v = search_node(depth, alpha, beta, false);
-        if (stop_search || (v > alpha && v < beta))
+        if (sl.stop_search || (v > alpha && v < beta))
             return v;
         if (v <= alpha) {
             beta = (alpha + beta) / 2;
             alpha = std::max(v - delta, -INFINITE_SCORE);
-            std::copy_n(line, line_length, pv[0]);
-            pv_length[0] = line_length;
+            std::copy_n(line, line_length, sl.pv[0]);
+            sl.pv_length[0] = line_length;
         } else {
             beta = std::min(v + delta, INFINITE_SCORE);
         }

@@ -4,10 +4,6 @@
 
 constexpr long long POLL_MASK = 1023;  // polls come every 1024 nodes, on counts whose low ten bits are 0
 
-// The node count of the next poll: the next multiple of 1024, or a node
-// limit that comes before it. A new search sets it to 0.
-extern __thread long long next_poll;
-
 // Set by the front end at start-up: runs a waiting command line, which may
 // stop the search (stop_now), and stops it when nobody is left to.
 // nullptr: the search reads no input.

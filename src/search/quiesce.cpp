@@ -12,20 +12,20 @@ constexpr int LAZY_MARGIN = 300;
 int quiesce(int alpha, int beta)
 {
     // A long run of captures must not keep the clock and the input waiting.
-    if (nodes >= next_poll && poll_input_and_clock()) {
-        stop_search = true;
+    if (sl.nodes >= sl.next_poll && poll_input_and_clock()) {
+        sl.stop_search = true;
         return 0;
     }
 
-    nodes++;
-    pv_length[ply] = ply;
+    sl.nodes++;
+    sl.pv_length[pos.ply] = pos.ply;
 
-    if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
+    if (pos.ply >= MAX_PLY - 1 || pos.hply >= UNDO_STACK_SIZE - 1)
         return evaluate();
 
-    const int white = material.pieces[side_index(WHITE)] + material.pawns[side_index(WHITE)];
-    const int black = material.pieces[side_index(BLACK)] + material.pawns[side_index(BLACK)];
-    const int mat = side_to_move == WHITE ? white - black : black - white;
+    const int white = pos.material.pieces[side_index(WHITE)] + pos.material.pawns[side_index(WHITE)];
+    const int black = pos.material.pieces[side_index(BLACK)] + pos.material.pawns[side_index(BLACK)];
+    const int mat = pos.side_to_move == WHITE ? white - black : black - white;
 
     if (mat + LAZY_MARGIN > alpha) {
         if (mat - LAZY_MARGIN >= beta)
@@ -38,10 +38,10 @@ int quiesce(int alpha, int beta)
     }
 
     if (!gen_quiesce_moves(hints_at_ply()))
-        follow_pv = false;
+        sl.follow_pv = false;
 
-    for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        const move mv = pick_best_move(i, first_move[ply + 1]);
+    for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1]; i++) {
+        const move mv = pick_best_move(i, pos.first_move[pos.ply + 1]);
         if (mv.promote != 0 && mv.promote != QUEEN && mv.promote != -QUEEN)
             continue;
         if (!make_move(mv))

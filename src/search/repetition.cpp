@@ -4,18 +4,18 @@
 
 static int window_start()
 {
-    int start = hply - fifty;
+    int start = pos.hply - pos.fifty;
     return start < 0 ? 0 : start;
 }
 
 int repetitions()
 {
-    if (fifty <= 0)
+    if (pos.fifty <= 0)
         return 0;
     const int start = window_start();
     int count = 0;
-    for (int k = start; k < hply; k++) {
-        if (undo_stack[k].key == position_key)
+    for (int k = start; k < pos.hply; k++) {
+        if (pos.undo_stack[k].key == pos.position_key)
             count++;
     }
     return count;
@@ -23,12 +23,12 @@ int repetitions()
 
 int game_repetitions()
 {
-    if (fifty < 0 || hply >= UNDO_STACK_SIZE)
+    if (pos.fifty < 0 || pos.hply >= UNDO_STACK_SIZE)
         return 0;
     const int start = window_start();
     int count = 0;
-    for (int k = start; k <= hply; k++) {
-        if (undo_stack[k].key == position_key)
+    for (int k = start; k <= pos.hply; k++) {
+        if (pos.undo_stack[k].key == pos.position_key)
             count++;
     }
     return count;

@@ -22,30 +22,12 @@ move best_move;
 move ponder_move;
 int search_active;
 void (*on_iteration)(int depth, int score, int line);
-__thread const search_limits *active_limits;
 
 // A mate in at most limits.mate moves for the side to move.
 static bool mate_limit_reached(const search_limits &limits, int score)
 {
     return limits.mate != 0 && score > MATE_SCORE_BOUND && (INFINITE_SCORE + 1 - score) / 2 <= limits.mate;
 }
-
-// The lines of the deepening, best first: one, or as many as the search
-// reports. Each thread keeps its own (a helper deepens one line).
-struct root_line {
-    int score;
-    int length;  // 0: the root's search gave no move, and moves[0] is no_move
-    move moves[MAX_PLY];
-    move reply;  // the move expected after moves[0]; no_move: none
-};
-// The last completed depth's lines (with a depth cut short by a stop, its
-// completed lines first): they start the next depth's, and the first is
-// played.
-static __thread root_line lines[MULTIPV_MAX];
-static __thread int line_count;
-// The depth being searched: its completed lines, in the order searched.
-static __thread root_line depth_lines[MULTIPV_MAX];
-static __thread int depth_line_count;
 
 // Draws the moves played below the best one at a weaker level.
 static std::mt19937 level_random(std::random_device{}());
@@ -59,19 +41,19 @@ struct search_answer {
 // history, the root moves the limits leave out.
 static void start_deepening(const search_limits &limits)
 {
-    ply = 0;
-    nodes = 0;
-    next_poll = 0;
-    stop_search = false;
-    std::fill_n(&pv[0][0], MAX_PLY * MAX_PLY, move{});
-    std::fill_n(&history[0][0], 64 * 64, 0);
-    std::fill_n(killer1, MAX_PLY, move{});
-    std::fill_n(killer2, MAX_PLY, move{});
+    pos.ply = 0;
+    sl.nodes = 0;
+    sl.next_poll = 0;
+    sl.stop_search = false;
+    std::fill_n(&sl.pv[0][0], MAX_PLY * MAX_PLY, move{});
+    std::fill_n(&sl.history[0][0], 64 * 64, 0);
+    std::fill_n(sl.killer1, MAX_PLY, move{});
+    std::fill_n(sl.killer2, MAX_PLY, move{});
     update_material();
-    root_left_out.only = limits.root_moves;
-    root_left_out.only_count = limits.root_move_count;
-    root_left_out.searched_count = 0;
-    line_count = depth_line_count = 0;
+    sl.root_left_out.only = limits.root_moves;
+    sl.root_left_out.only_count = limits.root_move_count;
+    sl.root_left_out.searched_count = 0;
+    sl.line_count = sl.depth_line_count = 0;
     if (limits.modern)
         start_modern_search();
 }
@@ -84,7 +66,7 @@ static int search_root(int d, int previous, bool windowed)
         return alphabeta(d, -INFINITE_SCORE, INFINITE_SCORE, true);
     int a = previous - ASPIRATION, b = previous + ASPIRATION;
     int v = alphabeta(d, a, b, true);
-    if ((v <= a || v >= b) && !stop_search) {
+    if ((v <= a || v >= b) && !sl.stop_search) {
         if (v <= a) {
             a = -INFINITE_SCORE;
             b = v + 1;
@@ -93,7 +75,7 @@ static int search_root(int d, int previous, bool windowed)
             b = INFINITE_SCORE;
         }
         v = alphabeta(d, a, b, true);
-        if ((v <= a || v >= b) && !stop_search)
+        if ((v <= a || v >= b) && !sl.stop_search)
             v = alphabeta(d, -INFINITE_SCORE, INFINITE_SCORE, true);
     }
     return v;
@@ -108,12 +90,12 @@ static int lines_to_search(int wanted)
     if (wanted == 1)
         return 1;
     const int w = side_index(WHITE), b = side_index(BLACK);
-    if (insufficient_material(material.pieces[w], material.pieces[b], material.pawns[w], material.pawns[b]))
+    if (insufficient_material(pos.material.pieces[w], pos.material.pieces[b], pos.material.pawns[w], pos.material.pawns[b]))
         return 1;
     int count = 0;
     gen_all_moves();
-    for (int i = first_move[0]; i < first_move[1] && count < wanted; i++) {
-        if (!left_out_at_root(move_stack[i]) && make_move(move_stack[i])) {
+    for (int i = pos.first_move[0]; i < pos.first_move[1] && count < wanted; i++) {
+        if (!left_out_at_root(pos.move_stack[i]) && make_move(pos.move_stack[i])) {
             unmake_move();
             count++;
         }
@@ -127,15 +109,15 @@ static int lines_to_search(int wanted)
 // several lines that comes from another root move's line, so none.
 static void keep_depth_line(int k, int score, bool several)
 {
-    root_line &line = depth_lines[k];
+    root_line &line = sl.depth_lines[k];
     line.score = score;
-    line.length = pv_length[0];
-    std::copy_n(pv[0], line.length, line.moves);
+    line.length = sl.pv_length[0];
+    std::copy_n(sl.pv[0], line.length, line.moves);
     if (line.length == 0)
         line.moves[0] = no_move;
-    line.reply = line.length > 1 || !several ? pv[0][1] : no_move;
-    root_left_out.searched[k] = line.moves[0];
-    depth_line_count = k + 1;
+    line.reply = line.length > 1 || !several ? sl.pv[0][1] : no_move;
+    sl.root_left_out.searched[k] = line.moves[0];
+    sl.depth_line_count = k + 1;
 }
 
 static bool scores_higher(const root_line &a, const root_line &b) { return a.score > b.score; }
@@ -144,10 +126,10 @@ static bool scores_higher(const root_line &a, const root_line &b) { return a.sco
 // thinking line of pv[0] in turn, numbered from 1 when there are several.
 static void report_depth_lines(int d, bool several)
 {
-    for (int k = 0; k < depth_line_count && on_iteration != nullptr; k++) {
-        const root_line &line = depth_lines[k];
-        std::copy_n(line.moves, line.length, pv[0]);
-        pv_length[0] = line.length;
+    for (int k = 0; k < sl.depth_line_count && on_iteration != nullptr; k++) {
+        const root_line &line = sl.depth_lines[k];
+        std::copy_n(line.moves, line.length, sl.pv[0]);
+        sl.pv_length[0] = line.length;
         on_iteration(d, line.score, several ? k + 1 : 0);
     }
 }
@@ -159,14 +141,14 @@ static void keep_cut_short_depth(int wanted)
 {
     root_line kept[MULTIPV_MAX];
     int count = 0;
-    for (int k = 0; k < depth_line_count; k++)
-        kept[count++] = depth_lines[k];
-    for (int k = 0; k < line_count && count < wanted; k++) {
-        if (!is_listed(lines[k].moves[0], root_left_out.searched, depth_line_count))
-            kept[count++] = lines[k];
+    for (int k = 0; k < sl.depth_line_count; k++)
+        kept[count++] = sl.depth_lines[k];
+    for (int k = 0; k < sl.line_count && count < wanted; k++) {
+        if (!is_listed(sl.lines[k].moves[0], sl.root_left_out.searched, sl.depth_line_count))
+            kept[count++] = sl.lines[k];
     }
-    std::copy(kept, kept + count, lines);
-    line_count = count;
+    std::copy(kept, kept + count, sl.lines);
+    sl.line_count = count;
 }
 
 // Iterative deepening from first_depth of `wanted` lines: each depth
@@ -184,43 +166,43 @@ static search_answer deepen(const search_limits &limits, int first_depth, int wa
         return {no_move, no_move};
     const int last = limits.depth * ONE_PLY;
     for (int d = first_depth; d <= last; d += ONE_PLY) {
-        root_depth = d / ONE_PLY;
-        depth_line_count = 0;
+        sl.root_depth = d / ONE_PLY;
+        sl.depth_line_count = 0;
         const bool has_lines = d != first_depth;
         for (int k = 0; k < wanted; k++) {
             if (has_lines) {
-                std::copy_n(lines[k].moves, lines[k].length, pv[0]);
-                pv_length[0] = lines[k].length;
+                std::copy_n(sl.lines[k].moves, sl.lines[k].length, sl.pv[0]);
+                sl.pv_length[0] = sl.lines[k].length;
             }
-            follow_pv = has_lines;
-            root_left_out.searched_count = k;
-            const int previous = has_lines ? lines[k].score : 0;
+            sl.follow_pv = has_lines;
+            sl.root_left_out.searched_count = k;
+            const int previous = has_lines ? sl.lines[k].score : 0;
             const int v = limits.modern ? modern_root_search(d, previous, has_lines) : search_root(d, previous, has_lines);
-            if (stop_search)
+            if (sl.stop_search)
                 break;
             keep_depth_line(k, v, several);
         }
-        std::stable_sort(depth_lines, depth_lines + depth_line_count, scores_higher);
+        std::stable_sort(sl.depth_lines, sl.depth_lines + sl.depth_line_count, scores_higher);
         if (report)
             report_depth_lines(d, several);
-        if (stop_search) {
+        if (sl.stop_search) {
             keep_cut_short_depth(wanted);
             break;
         }
-        std::copy(depth_lines, depth_lines + depth_line_count, lines);
-        line_count = depth_line_count;
+        std::copy(sl.depth_lines, sl.depth_lines + sl.depth_line_count, sl.lines);
+        sl.line_count = sl.depth_line_count;
         // The root's table entry keeps the best line, which the other
         // lines' searches have overwritten.
-        if (several && lines[0].length > 0)
-            tt_store(d, lines[0].score, TT_BOUND_EXACT, lines[0].moves[0]);
-        if (mate_limit_reached(limits, lines[0].score))
+        if (several && sl.lines[0].length > 0)
+            tt_store(d, sl.lines[0].score, TT_BOUND_EXACT, sl.lines[0].moves[0]);
+        if (mate_limit_reached(limits, sl.lines[0].score))
             break;
-        if (limits.modern && report && modern_time_to_stop(limits, lines[0].moves[0], d / ONE_PLY))
+        if (limits.modern && report && modern_time_to_stop(limits, sl.lines[0].moves[0], d / ONE_PLY))
             break;
     }
-    if (line_count == 0)
+    if (sl.line_count == 0)
         return {no_move, no_move};
-    return {lines[0].moves[0], lines[0].reply};
+    return {sl.lines[0].moves[0], sl.lines[0].reply};
 }
 
 // A helper thread's search: one line, every other helper one ply ahead
@@ -228,7 +210,7 @@ static search_answer deepen(const search_limits &limits, int first_depth, int wa
 // in step.
 static void helper_search(const search_limits &limits, int number)
 {
-    active_limits = &limits;
+    sl.active_limits = &limits;
     deepen(limits, ONE_PLY * (1 + number % 2), 1, false);
 }
 
@@ -237,12 +219,12 @@ static void helper_search(const search_limits &limits, int number)
 // for either side is always played as the best line has it.
 static void pick_within_margin(int margin)
 {
-    if (line_count < 2 || lines[0].score > MATE_SCORE_BOUND || lines[0].score < -MATE_SCORE_BOUND)
+    if (sl.line_count < 2 || sl.lines[0].score > MATE_SCORE_BOUND || sl.lines[0].score < -MATE_SCORE_BOUND)
         return;
     int weights[MULTIPV_MAX];
     int total = 0;
-    for (int k = 0; k < line_count; k++) {
-        const int loss = lines[0].score - lines[k].score;
+    for (int k = 0; k < sl.line_count; k++) {
+        const int loss = sl.lines[0].score - sl.lines[k].score;
         weights[k] = loss <= margin ? margin + 1 - loss : 0;
         total += weights[k];
     }
@@ -252,20 +234,20 @@ static void pick_within_margin(int margin)
         draw -= weights[k];
         k++;
     }
-    best_move = lines[k].moves[0];
-    ponder_move = lines[k].length > 1 ? lines[k].moves[1] : no_move;
+    best_move = sl.lines[k].moves[0];
+    ponder_move = sl.lines[k].length > 1 ? sl.lines[k].moves[1] : no_move;
 }
 
 bool search(const search_limits &limits)
 {
     // The board is the root: the commands play and take back the game's
     // moves with play_game_move and take_back_game_move.
-    assert(ply == 0);
+    assert(pos.ply == 0);
     set_deadline(limits.budget_ms);
     if (limits.book && book_move(&best_move))
         return true;
-    const search_limits *outer = active_limits;
-    active_limits = &limits;
+    const search_limits *outer = sl.active_limits;
+    sl.active_limits = &limits;
     search_active++;
     start_helpers(limits.threads, limits, helper_search);
     const search_answer answer = deepen(limits, ONE_PLY, limits.multipv, true);
@@ -275,27 +257,27 @@ bool search(const search_limits &limits)
     if (limits.multipv > 1 && limits.pick_margin > 0)
         pick_within_margin(limits.pick_margin);
     search_active--;
-    active_limits = outer;
+    sl.active_limits = outer;
     return false;
 }
 
 move best_move_so_far()
 {
     // A depth's first line searches every root move.
-    if (depth_line_count == 0)
-        return pv[0][0];
-    const root_line *best = &depth_lines[0];
-    for (int k = 1; k < depth_line_count; k++) {
-        if (depth_lines[k].score > best->score)
-            best = &depth_lines[k];
+    if (sl.depth_line_count == 0)
+        return sl.pv[0][0];
+    const root_line *best = &sl.depth_lines[0];
+    for (int k = 1; k < sl.depth_line_count; k++) {
+        if (sl.depth_lines[k].score > best->score)
+            best = &sl.depth_lines[k];
     }
     return best->moves[0];
 }
 
-long long searched_nodes() { return nodes + helper_nodes(); }
+long long searched_nodes() { return sl.nodes + helper_nodes(); }
 
 bool search_has_own_end()
 {
-    return active_limits->depth < FULL_DEPTH || active_limits->nodes != 0 ||
+    return sl.active_limits->depth < FULL_DEPTH || sl.active_limits->nodes != 0 ||
            static_cast<uint32_t>(stop_time - start_time) < UNBOUNDED_BUDGET_MS;
 }

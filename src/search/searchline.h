@@ -1,6 +1,7 @@
-// What the search keeps along the line it is searching and what the move
-// generator reads back for ordering: node count, stop flag, principal
-// variation, killers, history, table moves.
+// What a thread's search keeps along the line it is searching, in one
+// record per thread (sl), and what the move generator reads back for
+// ordering: node count, stop flag, principal variation, killers, history,
+// table moves.
 #pragma once
 
 #include "board/board.h"
@@ -9,16 +10,6 @@
 
 constexpr int INFINITE_SCORE = 32767;
 constexpr int MATE_SCORE_BOUND = 32000;  // beyond +-32000 a score is a mate score
-
-extern __thread long long nodes;
-extern __thread bool stop_search;
-extern __thread move pv[MAX_PLY][MAX_PLY];
-extern __thread int pv_length[MAX_PLY];
-extern __thread move killer1[MAX_PLY];
-extern __thread move killer2[MAX_PLY];
-extern __thread int history[64][64];
-extern __thread bool follow_pv;
-extern __thread move hash_move[MAX_PLY];
 
 // The root moves the search leaves out; the root of alphabeta alone reads
 // them. When only_count is not 0, every move but those of `only` (the
@@ -30,7 +21,48 @@ struct root_exclusions {
     int searched_count;
     move searched[MULTIPV_MAX];
 };
-extern __thread root_exclusions root_left_out;
+
+// One line of the deepening: a root move's principal variation and score.
+struct root_line {
+    int score;
+    int length;  // 0: the root's search gave no move, and moves[0] is no_move
+    move moves[MAX_PLY];
+    move reply;  // the move expected after moves[0]; no_move: none
+};
+
+// What one thread's search keeps, as one value. A helper starts each search
+// from a fresh one; every search clears what it reads before writing it
+// (start_deepening).
+struct search_line {
+    long long nodes;                     // counted nodes of the current search
+    // The node count of the next poll: the next multiple of 1024, or a node
+    // limit that comes before it. A new search sets it to 0.
+    long long next_poll;
+    bool stop_search;                    // the clock ran out: unwind and discard
+    bool follow_pv;                      // still walking down the previous iteration's line
+    int root_depth;                      // current iteration in plies; caps extensions
+    move pv[MAX_PLY][MAX_PLY];           // row p: best line from ply p, columns p .. pv_length[p] - 1
+    int pv_length[MAX_PLY];
+    move killer1[MAX_PLY];               // per ply, the newest quiet move that raised alpha
+    move killer2[MAX_PLY];               // and the one before it
+    int history[64][64];                 // [from][to] credit of quiet moves that raised alpha
+    move hash_move[MAX_PLY];             // per ply, the move the table holds for the node (from == -1: none)
+    root_exclusions root_left_out;
+    const search_limits *active_limits;  // the limits of the running search; nullptr between searches
+    // The lines of the deepening, best first: one, or as many as the search
+    // reports (a helper deepens one line). The last completed depth's lines
+    // (with a depth cut short by a stop, its completed lines first): they
+    // start the next depth's, and the first is played.
+    root_line lines[MULTIPV_MAX];
+    int line_count;
+    // The depth being searched: its completed lines, in the order searched.
+    root_line depth_lines[MULTIPV_MAX];
+    int depth_line_count;
+    int helper_number;                   // 0 in the main thread, 1 .. in the helpers
+};
+
+// This thread's search line, __thread as the position is (board.h).
+extern __thread search_line sl;
 
 // Whether m is among list[0 .. count - 1], its promotion piece included.
 inline bool is_listed(const move &m, const move *list, int count)
@@ -48,14 +80,14 @@ inline bool left_out_at_root(const move &m)
     // The record is named at each use, not bound to a reference: GCC 12's
     // UndefinedBehaviorSanitizer tests a reference to thread-local data for
     // null on stale flags and reports a null that is not there.
-    return (root_left_out.only_count != 0 && !is_listed(m, root_left_out.only, root_left_out.only_count)) ||
-           is_listed(m, root_left_out.searched, root_left_out.searched_count);
+    return (sl.root_left_out.only_count != 0 && !is_listed(m, sl.root_left_out.only, sl.root_left_out.only_count)) ||
+           is_listed(m, sl.root_left_out.searched, sl.root_left_out.searched_count);
 }
 
 // The hints that order the moves of the node at the current ply.
 inline ordering_hints hints_at_ply()
 {
-    return {hash_move[ply], killer1[ply], killer2[ply], follow_pv ? pv[0][ply] : move{-1, -1, 0, 0}, history};
+    return {sl.hash_move[pos.ply], sl.killer1[pos.ply], sl.killer2[pos.ply], sl.follow_pv ? sl.pv[0][pos.ply] : move{-1, -1, 0, 0}, sl.history};
 }
 
 // Makes the move at ply the head of pv[ply], followed by pv[ply + 1].
@@ -69,8 +101,8 @@ inline move pick_best_move(int first, int last)
     // extension. No branch on the scores: which move is best so far is
     // unpredictable, and conditional moves never mispredict.
     int best = -1;
-    move *chosen = &move_stack[first];
-    for (move *m = chosen, *end = &move_stack[last]; m < end; m++) {
+    move *chosen = &pos.move_stack[first];
+    for (move *m = chosen, *end = &pos.move_stack[last]; m < end; m++) {
         const bool better = m->score > best;
         best = better ? m->score : best;
         chosen = better ? m : chosen;
@@ -78,7 +110,7 @@ inline move pick_best_move(int first, int last)
     // The move is returned from the copy, not read back from the stack just
     // written, which would wait for the store.
     const move picked = *chosen;
-    *chosen = move_stack[first];
-    move_stack[first] = picked;
+    *chosen = pos.move_stack[first];
+    pos.move_stack[first] = picked;
     return picked;
 }

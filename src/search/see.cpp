@@ -14,10 +14,10 @@ static constexpr int exchange_value[7] = {0, 20000, 900, 320, 310, 500, 100};
 
 bool is_capture_move(const move &m)
 {
-    const int mover = board[m.from], target = board[m.to];
+    const int mover = pos.board[m.from], target = pos.board[m.to];
     if (target != 0)
         return (target > 0) != (mover > 0);
-    return m.to == ep_square && std::abs(mover) == PAWN;
+    return m.to == pos.ep_square && std::abs(mover) == PAWN;
 }
 
 // Every piece of either side that attacks sq through the occupied squares occ.
@@ -58,7 +58,7 @@ static uint64_t slider_behind(int sq, int from, uint64_t occ)
     const int s = first_on_ray(sq, d, occ);
     if (s < 0)
         return 0;
-    const int kind = std::abs(board[s]);
+    const int kind = std::abs(pos.board[s]);
     const bool slides = kind == QUEEN || kind == (d < RAY_UP_RIGHT ? ROOK : BISHOP);
     return slides ? uint64_t{1} << s : 0;
 }
@@ -81,12 +81,12 @@ int static_exchange(const move &m)
 {
     if (is_castling(m))
         return 0;
-    const int mover = board[m.from];
+    const int mover = pos.board[m.from];
     const int side = mover > 0 ? WHITE : BLACK;
     uint64_t occ = ~squares_of_code(0);
     int gain[40];
-    gain[0] = exchange_value[std::abs(board[m.to])];
-    if (board[m.to] == 0 && m.to == ep_square && std::abs(mover) == PAWN) {
+    gain[0] = exchange_value[std::abs(pos.board[m.to])];
+    if (pos.board[m.to] == 0 && m.to == pos.ep_square && std::abs(mover) == PAWN) {
         gain[0] = exchange_value[PAWN];
         occ ^= uint64_t{1} << (m.to + (side == WHITE ? 8 : -8));
     }

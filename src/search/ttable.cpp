@@ -111,43 +111,43 @@ bool tt_resize(long long megabytes)
 
 static inline tt_entry &slot()
 {
-    return tt_entries[tt_slot(position_key)];
+    return tt_entries[tt_slot(pos.position_key)];
 }
 
 void tt_store(int depth, int value, int bound, move mv)
 {
-    if (stop_search)
+    if (sl.stop_search)
         return;
     tt_entry &e = slot();
     if (value > MATE_SCORE_BOUND)
-        value += ply;
+        value += pos.ply;
     else if (value < -MATE_SCORE_BOUND)
-        value -= ply;
+        value -= pos.ply;
     assert(value >= -(INFINITE_SCORE + MAX_PLY) && value <= INFINITE_SCORE + MAX_PLY);
     tt_fields f = {depth, value, bound, mv.from, mv.to};
     // Without a move of its own, a store keeps the move the entry holds for the same position.
     uint64_t old;
-    if (mv.from == -1 && read_entry(e, position_key, &old)) {
+    if (mv.from == -1 && read_entry(e, pos.position_key, &old)) {
         const tt_fields kept = unpack(old);
         f.from = kept.from;
         f.to = kept.to;
     }
-    write_entry(e, position_key, pack(f));
+    write_entry(e, pos.position_key, pack(f));
 }
 
 tt_probe_result tt_probe(int depth, int alpha, int beta, int *value)
 {
     uint64_t d;
-    if (!read_entry(slot(), position_key, &d))
+    if (!read_entry(slot(), pos.position_key, &d))
         return tt_probe_result::none;
     const tt_fields e = unpack(d);
     tt_probe_result result = tt_probe_result::none;
-    if (ply != 0 && e.depth >= depth) {
+    if (pos.ply != 0 && e.depth >= depth) {
         int v = e.value;
         if (v > MATE_SCORE_BOUND)
-            v -= ply;
+            v -= pos.ply;
         else if (v < -MATE_SCORE_BOUND)
-            v += ply;
+            v += pos.ply;
         switch (e.bound) {
         case TT_BOUND_EXACT:
             *value = v;
@@ -170,6 +170,6 @@ tt_probe_result tt_probe(int depth, int alpha, int beta, int *value)
             break;
         }
     }
-    hash_move[ply] = {e.from, e.to, 0, 0};
+    sl.hash_move[pos.ply] = {e.from, e.to, 0, 0};
     return result;
 }

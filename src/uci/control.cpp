@@ -52,7 +52,7 @@ void uci_position(char *)
 static void apply_move_text(const char *text)
 {
     move m;
-    if (!read_move_text(text, &m) || board[m.to] == KING || board[m.to] == -KING)
+    if (!read_move_text(text, &m) || pos.board[m.to] == KING || pos.board[m.to] == -KING)
         return;
     if (!is_generated_move(m))
         return;

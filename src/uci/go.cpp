@@ -95,7 +95,7 @@ static search_limits limits_of_go(const char *line)
         depth = FULL_DEPTH;
     }
     // The engine plays the side to move: its own clock and increment.
-    const int own = side_to_move == WHITE ? 0 : 1;
+    const int own = pos.side_to_move == WHITE ? 0 : 1;
     long long planned_ms = 0;
     long long soft_ms = 0;
     if (plan_from_clock) {
@@ -156,7 +156,7 @@ static void read_search_moves(const char *line, search_limits &limits)
         if (is_go_word(text))
             return;
         move m;
-        if (!read_move_text(text, &m) || board[m.to] == KING || board[m.to] == -KING)
+        if (!read_move_text(text, &m) || pos.board[m.to] == KING || pos.board[m.to] == -KING)
             continue;
         bool listed = false;
         for (int i = 0; i < limits.root_move_count; i++)
@@ -223,7 +223,7 @@ void uci_go(char *line)
 {
     if (uci_go_perft(line))
         return;
-    engine_side = side_to_move;
+    engine_side = pos.side_to_move;
     go_limits = limits_of_go(line);
     read_search_moves(line, go_limits);
     playing_budget_ms = go_limits.budget_ms;
@@ -253,7 +253,7 @@ void uci_go(char *line)
     } else {
         best_move = ponder_move = no_move;
         if (show_thinking)
-            std::printf(in_check(side_to_move) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
+            std::printf(in_check(pos.side_to_move) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
     }
     is_pondering = false;
     // A search that has ended before its release keeps the answer for it.

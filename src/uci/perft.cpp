@@ -36,8 +36,8 @@ bool uci_go_perft(const char *line)
     // move_stack while each one's subtree is counted from ply 1 on.
     gen_all_moves();
     long long total = 0;
-    for (int i = first_move[0]; i < first_move[1]; i++) {
-        const move m = move_stack[i];
+    for (int i = pos.first_move[0]; i < pos.first_move[1]; i++) {
+        const move m = pos.move_stack[i];
         char text[16];
         std::snprintf(text, sizeof(text), "%s", format_move(m));
         if (!make_move(m))

@@ -13,10 +13,10 @@
 #include "frontend/notation.h"
 #include "frontend/session.h"
 #include "frontend/words.h"
-#include "search/alphabeta.h"
 #include "search/clock.h"
 #include "search/limits.h"
 #include "search/search.h"
+#include "search/searchline.h"
 #include "search/timecontrol.h"
 
 static bool pending;   // the position waits for its analysis
@@ -67,8 +67,8 @@ static void collect_legal_moves()
 {
     legal_count = 0;
     gen_all_moves();
-    for (int i = first_move[0]; i < first_move[1]; i++) {
-        const move m = move_stack[i];
+    for (int i = pos.first_move[0]; i < pos.first_move[1]; i++) {
+        const move m = pos.move_stack[i];
         if (make_move(m)) {
             unmake_move();
             std::snprintf(legal_text[legal_count], sizeof(legal_text[0]), "%s", format_coordinates(m));
@@ -105,9 +105,9 @@ static bool is_excluded(const move &m)
 // Forgets the excluded moves of another position than the board's.
 static void exclusions_for_board()
 {
-    if (excluded_key == position_key)
+    if (excluded_key == pos.position_key)
         return;
-    excluded_key = position_key;
+    excluded_key = pos.position_key;
     excluded_count = 0;
 }
 
@@ -118,7 +118,7 @@ void analyse()
     final_ms = 0;
     final_nodes = 0;
     final_depth = 0;
-    root_hply = hply;
+    root_hply = pos.hply;
     collect_legal_moves();
     book_count = use_book ? book_candidates(book_list) : 0;
     if (legal_count == 0 || insufficient_material(count_piece_material(WHITE), count_piece_material(BLACK),
@@ -145,7 +145,7 @@ void analyse()
     searched = true;
     final_ms = now_ms() - start_time;
     final_nodes = searched_nodes();
-    final_depth = root_depth;
+    final_depth = sl.root_depth;
 }
 
 void print_analysis_status()
@@ -160,19 +160,19 @@ void print_analysis_status()
     // iteration is starting.
     int left = legal_count;
     const char *name = nullptr;
-    if (ply > 0) {
-        const move current = undo_stack[root_hply].m;
+    if (pos.ply > 0) {
+        const move current = pos.undo_stack[root_hply].m;
         bool behind = false;
         left = 0;
-        for (int i = first_move[0]; i < first_move[1]; i++) {
-            if (behind && legal_index(move_stack[i]) >= 0)
+        for (int i = pos.first_move[0]; i < pos.first_move[1]; i++) {
+            if (behind && legal_index(pos.move_stack[i]) >= 0)
                 left++;
-            if (same_move(move_stack[i], current) && move_stack[i].promote == current.promote)
+            if (same_move(pos.move_stack[i], current) && pos.move_stack[i].promote == current.promote)
                 behind = true;
         }
         name = legal_move_text(current);
     }
-    std::printf("stat01: %u %lld %d %d %d", (now_ms() - start_time) / 10, searched_nodes(), root_depth, left, legal_count);
+    std::printf("stat01: %u %lld %d %d %d", (now_ms() - start_time) / 10, searched_nodes(), sl.root_depth, left, legal_count);
     if (name != nullptr)
         std::printf(" %s", name);
     std::printf("\n");

@@ -141,7 +141,7 @@ static bool read_san_move(const char *word, char *line)
 void console_default(char *line)
 {
     char word[INPUT_WORD_SIZE];
-    if (std::sscanf(line, "%4095s", word) == 1 && (is_move_text(word) || (chess960 && is_castling_text(word)))) {
+    if (std::sscanf(line, "%4095s", word) == 1 && (is_move_text(word) || (pos.chess960 && is_castling_text(word)))) {
         char usermove_line[sizeof("usermove ") - 1 + INPUT_LINE_SIZE];
         std::snprintf(usermove_line, sizeof(usermove_line), "usermove %s", line);
         execute_command("usermove", usermove_line);

@@ -62,7 +62,7 @@ void xboard_ignore(char *) {}
 // more moves in it; "new" or "setboard" follows.
 void xboard_result(char *)
 {
-    game_over = true;
+    pos.game_over = true;
     is_pondering = false;
     if (search_active > 0)
         stop_now();
@@ -240,9 +240,9 @@ void xboard_variant(char *line)
     char name[NAME_SIZE] = "";
     std::sscanf(line, "%*s %255s", name);
     if (std::strcmp(name, "fischerandom") == 0) {
-        chess960 = true;
+        pos.chess960 = true;
     } else if (std::strcmp(name, "normal") == 0) {
-        chess960 = false;
+        pos.chess960 = false;
     } else {
         std::printf("Error (unsupported variant): %s\n", line);
         return;

@@ -66,8 +66,8 @@ void xboard_usermove(char *line)
     const move m = move_of_text_squares(from, to, text[4]);
     gen_all_moves();
     int found = -1;
-    for (int i = first_move[0]; i < first_move[1]; i++) {
-        if (move_stack[i].from == m.from && move_stack[i].to == m.to) {
+    for (int i = pos.first_move[0]; i < pos.first_move[1]; i++) {
+        if (pos.move_stack[i].from == m.from && pos.move_stack[i].to == m.to) {
             found = i;
             break;
         }
@@ -90,8 +90,8 @@ void xboard_go(char *line)
     // Playing ends analysis mode.
     analyze_mode = false;
     force_mode = false;
-    engine_side = side_to_move;
-    if (game_over)
+    engine_side = pos.side_to_move;
+    if (pos.game_over)
         return;
     if (interrupt_pondering(line == nullptr ? "go" : line))
         return;
@@ -100,7 +100,7 @@ void xboard_go(char *line)
     bool from_guess = false;
     for (;;) {
         // "new" or "result" arrived during the search: no move is played.
-        if (new_game_pending || game_over)
+        if (new_game_pending || pos.game_over)
             return;
         // A search cut short before its first iteration leaves no move; the
         // interface still needs one, so any legal move is played then.
@@ -121,8 +121,8 @@ void xboard_go(char *line)
             return;
         ponder_hit = false;
         from_guess = true;
-        engine_side = side_to_move;
-        if (game_over)
+        engine_side = pos.side_to_move;
+        if (pos.game_over)
             return;
     }
 }
@@ -132,11 +132,11 @@ static void take_back_moves(int count, const char *line)
 {
     if (interrupt_pondering(line))
         return;
-    if (hply < count)
+    if (pos.hply < count)
         return;
     for (int i = 0; i < count; i++)
         take_back_game_move();
-    game_over = false;
+    pos.game_over = false;
     if (protocol_mode == PROTOCOL_CONSOLE)
         print_board(nullptr);
 }
@@ -160,7 +160,7 @@ void xboard_hint(char *line)
     limits.modern = play.modern_search;
     // The book answers at once from the first position; where it has no
     // move (a Chess960 game) the hint is searched.
-    if (!(hply == 0 && use_book && book_move(&best_move)))
+    if (!(pos.hply == 0 && use_book && book_move(&best_move)))
         search(limits);
     if (!is_no_move(best_move))
         std::printf("Hint: %s\n", format_move(best_move));

@@ -41,7 +41,7 @@ bool ponder()
     ponder_ended = false;
     forget_ponder_interrupt();
 
-    if (is_no_move(ponder_move) || game_over)
+    if (is_no_move(ponder_move) || pos.game_over)
         return false;
 
     // Think on the guess until the opponent's move: no deadline until then.

@@ -109,7 +109,7 @@ static void analyse_after_change()
 // board is shown.
 static void start_new_game(char *)
 {
-    chess960 = false;
+    pos.chess960 = false;
     new_game();
     if (protocol_mode == PROTOCOL_CONSOLE || !analyze_mode)
         force_mode = false;

@@ -334,6 +334,10 @@ class EngineSession:
         self.send(line)
         return self.read_text_until(PROMPT, timeout)[:-len(PROMPT)]
 
+    def thread_count(self):
+        """The threads of the engine's process now (Linux's /proc)."""
+        return len(os.listdir("/proc/%d/task" % self.proc.pid))
+
     # ------------------------------------------------------------- ending
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """Wait for the process to end; return its exit status."""

@@ -89,10 +89,22 @@ class UciThreads(ThreadsCase):
         self.bestmove(Position().play("d2d4"))
 
     def test_thread_count_changes_between_searches(self):
-        for n in (1, 2, 4, 1):
+        # The helpers wait between searches for the next one; a larger
+        # count adds helpers, a smaller one leaves the others waiting. The
+        # count is taken from the process after the first search in two
+        # threads (ThreadSanitizer's runtime starts a thread of its own
+        # beside the first helper).
+        with_one_helper = None
+        made = 1
+        for n in (1, 2, 4, 1, 3):
             with self.subTest(threads=n):
                 self.s.send("setoption name Threads value %d" % n, "position startpos", "go depth %d" % DEPTH)
                 self.bestmove(Position())
+                made = max(made, n)
+                if with_one_helper is None and made == 2:
+                    with_one_helper = self.s.thread_count()
+                if with_one_helper is not None:
+                    self.assertEqual(self.s.thread_count(), with_one_helper + made - 2)
 
 
 class XboardThreads(ThreadsCase):

@@ -129,7 +129,7 @@ class PonderHits(PonderCase):
         # same on every run; the ponder search is still running at the move.
         # (The modern search expects castling in another position, and
         # needs more depth for a ponder search that lasts.)
-        fen, depth = (("r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQK2R b KQkq - 0 5", 18) if MODERN else
+        fen, depth = (("r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQK2R b KQkq - 0 5", 22) if MODERN else
                       ("rnbqk2r/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 4 4", 8))
         self.s.send("new", "hard", "sd %d" % depth, "setboard " + fen, "go")
         pos = Position(fen)

@@ -20,7 +20,7 @@ const perft_case DEEP_CASES[] = {
 
 TEST(chess960_deep, published_positions)
 {
-    chess960 = true;
+    pos.chess960 = true;
     for (const perft_case &c : DEEP_CASES)
         expect_perft(c);
 }

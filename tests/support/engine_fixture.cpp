@@ -43,31 +43,31 @@ void set_unchecked_position(const std::string &fen)
             continue;
         const int empty = c >= '1' && c <= '8' ? c - '0' : 0;
         for (int k = 0; k < empty && sq < 64; k++)
-            board[sq++] = 0;
+            pos.board[sq++] = 0;
         if (empty != 0 || sq >= 64)
             continue;
-        board[sq] = piece_of_letter(c);
-        if (board[sq] == KING)
-            king_square[side_index(WHITE)] = sq;
-        else if (board[sq] == -KING)
-            king_square[side_index(BLACK)] = sq;
+        pos.board[sq] = piece_of_letter(c);
+        if (pos.board[sq] == KING)
+            pos.king_square[side_index(WHITE)] = sq;
+        else if (pos.board[sq] == -KING)
+            pos.king_square[side_index(BLACK)] = sq;
         sq++;
     }
-    side_to_move = side == "b" ? BLACK : WHITE;
-    castling_rights = 0;
+    pos.side_to_move = side == "b" ? BLACK : WHITE;
+    pos.castling_rights = 0;
     for (char c : castling) {
         const char *letters = "KQkq";
         if (const char *at = std::strchr(letters, c))
-            castling_rights |= 1 << (at - letters);
+            pos.castling_rights |= 1 << (at - letters);
     }
-    white_has_castled = (castling_rights & WHITE_CASTLING) == 0;
-    black_has_castled = (castling_rights & BLACK_CASTLING) == 0;
+    pos.white_has_castled = (pos.castling_rights & WHITE_CASTLING) == 0;
+    pos.black_has_castled = (pos.castling_rights & BLACK_CASTLING) == 0;
     if (ep.size() >= 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8')
-        ep_square = (ep[0] - 'a') + 8 * ('8' - ep[1]);
-    fifty = std::atoi(clock.c_str());
-    engine_side = -side_to_move;
+        pos.ep_square = (ep[0] - 'a') + 8 * ('8' - ep[1]);
+    pos.fifty = std::atoi(clock.c_str());
+    engine_side = -pos.side_to_move;
     update_material();
-    position_key = full_key();
+    pos.position_key = full_key();
 }
 
 bool play_moves(const std::string &moves)
@@ -80,16 +80,16 @@ bool play_moves(const std::string &moves)
         // Standard chess writes castling as the king's move of two files
         // from e1 or e8, and the king taking its rook is no move there; the
         // engine's castling is the king's move onto the rook in the corner.
-        if (!chess960 && from != -1 && to != -1 && std::abs(board[from]) == KING) {
-            if (board[to] == ROOK * board[from])
+        if (!pos.chess960 && from != -1 && to != -1 && std::abs(pos.board[from]) == KING) {
+            if (pos.board[to] == ROOK * pos.board[from])
                 return false;
             if ((from == SQ_E1 || from == SQ_E8) && std::abs(to - from) == 2)
                 to = to > from ? from + 3 : from - 4;
         }
         gen_all_moves();
         bool played = false;
-        for (int i = first_move[ply]; i < first_move[ply + 1] && !played; i++) {
-            move m = move_stack[i];
+        for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1] && !played; i++) {
+            move m = pos.move_stack[i];
             if (m.from != from || m.to != to)
                 continue;
             if (m.promote != 0 && text.size() > 4) {
@@ -101,7 +101,7 @@ bool play_moves(const std::string &moves)
         }
         if (!played)
             return false;
-        ply = 0;
+        pos.ply = 0;
     }
     return true;
 }
@@ -122,7 +122,7 @@ std::string move_text(const move &m)
     // Castling in standard chess, the king onto its own rook on the board
     // it is played from, is written as the king's move to the g or c file.
     int to = m.to;
-    if (!chess960 && std::abs(board[m.from]) == KING && board[m.to] == ROOK * board[m.from])
+    if (!pos.chess960 && std::abs(pos.board[m.from]) == KING && pos.board[m.to] == ROOK * pos.board[m.from])
         to = (m.from & ~7) + (m.to > m.from ? 6 : 2);
     std::string s;
     s += static_cast<char>('a' + (m.from & 7));
@@ -137,13 +137,13 @@ std::string move_text(const move &m)
 void reset_ordering()
 {
     for (int p = 0; p < MAX_PLY; p++) {
-        hash_move[p] = {-1, -1, 0, 0};
-        killer1[p] = killer2[p] = {0, 0, 0, 0};
+        sl.hash_move[p] = {-1, -1, 0, 0};
+        sl.killer1[p] = sl.killer2[p] = {0, 0, 0, 0};
         for (int q = 0; q < MAX_PLY; q++)
-            pv[p][q] = {0, 0, 0, 0};
+            sl.pv[p][q] = {0, 0, 0, 0};
     }
-    std::memset(history, 0, sizeof(history));
-    follow_pv = false;
+    std::memset(sl.history, 0, sizeof(sl.history));
+    sl.follow_pv = false;
 }
 
 void expect_search_tree(const tree_case &c)

@@ -15,8 +15,8 @@ static std::string divide(int depth)
 {
     std::ostringstream out;
     gen_all_moves();
-    for (int i = first_move[0]; i < first_move[1]; i++) {
-        const move m = move_stack[i];
+    for (int i = pos.first_move[0]; i < pos.first_move[1]; i++) {
+        const move m = pos.move_stack[i];
         if (!make_move(m))
             continue;
         out << move_text(m) << ": " << (depth == 1 ? 1 : perft_count(1, depth - 1)) << "\n";
@@ -28,7 +28,7 @@ static std::string divide(int depth)
 void expect_perft(const perft_case &c)
 {
     set_fen(c.fen);
-    const long long nodes = perft_count(0, c.depth - 1);
-    EXPECT_EQ(nodes, c.nodes) << c.fen << " depth " << c.depth << "\n"
-                              << (nodes == c.nodes ? "" : divide(c.depth));
+    const long long counted = perft_count(0, c.depth - 1);
+    EXPECT_EQ(counted, c.nodes) << c.fen << " depth " << c.depth << "\n"
+                              << (counted == c.nodes ? "" : divide(c.depth));
 }

@@ -16,10 +16,10 @@ std::vector<move> legal_moves()
 {
     std::vector<move> legal;
     gen_all_moves();
-    for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
-        if (make_move(move_stack[i])) {
+    for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1]; i++) {
+        if (make_move(pos.move_stack[i])) {
             unmake_move();
-            legal.push_back(move_stack[i]);
+            legal.push_back(pos.move_stack[i]);
         }
     }
     return legal;
@@ -39,7 +39,7 @@ void playout(const char *fen, int max_plies, const std::function<void()> &visit,
             return;
         const move m = pick(legal);
         ASSERT_TRUE(make_move(m)) << fen << ": " << move_text(m);
-        ply = 0;
+        pos.ply = 0;
         if (after)
             after(m);
         if (testing::Test::HasFatalFailure())

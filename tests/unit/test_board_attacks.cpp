@@ -27,7 +27,7 @@ void clear_board()
 void put(const char *sq, int code)
 {
     const int s = square(sq);
-    if (board[s] != 0)
+    if (pos.board[s] != 0)
         remove_piece<true>(s);
     add_piece<true>(s, code);
 }
@@ -210,9 +210,9 @@ TEST_F(board_attacks, in_check_reads_the_recorded_king_square)
     // The recorded square is what counts, not where the king stands.
     set_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_FALSE(in_check(BLACK));
-    king_square[side_index(BLACK)] = square("a8");
+    pos.king_square[side_index(BLACK)] = square("a8");
     EXPECT_TRUE(in_check(BLACK));
-    king_square[side_index(BLACK)] = square("e8");
+    pos.king_square[side_index(BLACK)] = square("e8");
 
     set_fen("4k3/8/8/8/8/8/8/4K2r w - - 0 1");
     EXPECT_TRUE(in_check(WHITE));

@@ -31,7 +31,7 @@ std::string setboard(const std::string &line)
     return testing::internal::GetCapturedStdout();
 }
 
-std::vector<int> board_squares() { return std::vector<int>(board, board + 64); }
+std::vector<int> board_squares() { return std::vector<int>(pos.board, pos.board + 64); }
 
 // Entries that are not empty (an empty one holds key 0 and no move).
 int stored_entries()
@@ -46,27 +46,27 @@ int stored_entries()
 // Everything of the game that a refused set-up must leave as it was.
 struct game_state {
     std::vector<int> squares;
-    int side, rights, ep, fifty, white_king, black_king, hply, engine, stored;
+    int side, rights, ep, halfmoves, white_king, black_king, moves_made, engine, stored;
     bool white_castled, black_castled, book;
     uint64_t key;
-    int material[4];
+    int counters[4];
 
     bool operator==(const game_state &o) const
     {
         return squares == o.squares && side == o.side && rights == o.rights && ep == o.ep &&
-               fifty == o.fifty && white_king == o.white_king && black_king == o.black_king &&
-               hply == o.hply && engine == o.engine && stored == o.stored &&
+               halfmoves == o.halfmoves && white_king == o.white_king && black_king == o.black_king &&
+               moves_made == o.moves_made && engine == o.engine && stored == o.stored &&
                white_castled == o.white_castled && black_castled == o.black_castled &&
-               book == o.book && key == o.key && std::memcmp(material, o.material, sizeof(material)) == 0;
+               book == o.book && key == o.key && std::memcmp(counters, o.counters, sizeof(counters)) == 0;
     }
 };
 
 game_state game_now()
 {
-    return {board_squares(), side_to_move, castling_rights, ep_square, fifty, king_square[side_index(WHITE)],
-            king_square[side_index(BLACK)], hply, engine_side, stored_entries(), white_has_castled,
-            black_has_castled, use_book, position_key,
-            {material.pieces[0], material.pieces[1], material.pawns[0], material.pawns[1]}};
+    return {board_squares(), pos.side_to_move, pos.castling_rights, pos.ep_square, pos.fifty, pos.king_square[side_index(WHITE)],
+            pos.king_square[side_index(BLACK)], pos.hply, engine_side, stored_entries(), pos.white_has_castled,
+            pos.black_has_castled, use_book, pos.position_key,
+            {pos.material.pieces[0], pos.material.pieces[1], pos.material.pawns[0], pos.material.pawns[1]}};
 }
 
 // A game under way, unlike any set-up: moves played from the start, the
@@ -77,7 +77,7 @@ void start_a_game()
     new_game();
     ASSERT_TRUE(play_moves("e2e4 c7c5 g1f3"));
     tt_clear();
-    stop_search = false;
+    sl.stop_search = false;
     tt_store(50, 123, TT_BOUND_EXACT, {12, 28, 0, 0});
     ASSERT_EQ(stored_entries(), 1);
 }
@@ -85,21 +85,21 @@ void start_a_game()
 // The set-up position is consistent, whatever the line looked like.
 void expect_consistent(const std::string &what)
 {
-    EXPECT_EQ(position_key, full_key()) << what;
-    EXPECT_TRUE(side_to_move == WHITE || side_to_move == BLACK) << what;
-    EXPECT_EQ(castling_rights & ~15, 0) << what;
-    EXPECT_TRUE(ep_square == -1 || (ep_square >= 16 && ep_square < 24) ||
-                (ep_square >= 40 && ep_square < 48))
+    EXPECT_EQ(pos.position_key, full_key()) << what;
+    EXPECT_TRUE(pos.side_to_move == WHITE || pos.side_to_move == BLACK) << what;
+    EXPECT_EQ(pos.castling_rights & ~15, 0) << what;
+    EXPECT_TRUE(pos.ep_square == -1 || (pos.ep_square >= 16 && pos.ep_square < 24) ||
+                (pos.ep_square >= 40 && pos.ep_square < 48))
         << what;
     for (int sq = 0; sq < 64; sq++)
-        EXPECT_TRUE(board[sq] >= -6 && board[sq] <= 6) << what << " square " << sq;
-    const int piece[2] = {material.pieces[0], material.pieces[1]};
-    const int pawn[2] = {material.pawns[0], material.pawns[1]};
+        EXPECT_TRUE(pos.board[sq] >= -6 && pos.board[sq] <= 6) << what << " square " << sq;
+    const int piece[2] = {pos.material.pieces[0], pos.material.pieces[1]};
+    const int pawn[2] = {pos.material.pawns[0], pos.material.pawns[1]};
     update_material();
-    EXPECT_EQ(piece[0], material.pieces[0]) << what;
-    EXPECT_EQ(piece[1], material.pieces[1]) << what;
-    EXPECT_EQ(pawn[0], material.pawns[0]) << what;
-    EXPECT_EQ(pawn[1], material.pawns[1]) << what;
+    EXPECT_EQ(piece[0], pos.material.pieces[0]) << what;
+    EXPECT_EQ(piece[1], pos.material.pieces[1]) << what;
+    EXPECT_EQ(pawn[0], pos.material.pawns[0]) << what;
+    EXPECT_EQ(pawn[1], pos.material.pawns[1]) << what;
 }
 
 class board_fen : public testing::Test {
@@ -122,25 +122,25 @@ protected:
 TEST_F(board_fen, position_after_double_step)
 {
     set_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_EQ(pos.side_to_move, BLACK);
     EXPECT_EQ(engine_side, WHITE);
-    EXPECT_EQ(castling_rights, 15);
-    EXPECT_FALSE(white_has_castled);
-    EXPECT_FALSE(black_has_castled);
-    EXPECT_EQ(ep_square, 44);
-    EXPECT_EQ(fifty, 0);
-    EXPECT_EQ(hply, 0);
-    EXPECT_EQ(ply, 0);
-    EXPECT_EQ(king_square[side_index(WHITE)], 60);
-    EXPECT_EQ(king_square[side_index(BLACK)], 4);
-    const uint64_t key = position_key;
+    EXPECT_EQ(pos.castling_rights, 15);
+    EXPECT_FALSE(pos.white_has_castled);
+    EXPECT_FALSE(pos.black_has_castled);
+    EXPECT_EQ(pos.ep_square, 44);
+    EXPECT_EQ(pos.fifty, 0);
+    EXPECT_EQ(pos.hply, 0);
+    EXPECT_EQ(pos.ply, 0);
+    EXPECT_EQ(pos.king_square[side_index(WHITE)], 60);
+    EXPECT_EQ(pos.king_square[side_index(BLACK)], 4);
+    const uint64_t key = pos.position_key;
     const std::vector<int> placed = board_squares();
     EXPECT_EQ(key, full_key());
 
     set_start_position();
     ASSERT_TRUE(play_moves("e2e4"));
     EXPECT_EQ(board_squares(), placed);
-    EXPECT_EQ(position_key, key);
+    EXPECT_EQ(pos.position_key, key);
 
     set_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     EXPECT_EQ(engine_side, BLACK);
@@ -161,10 +161,10 @@ TEST_F(board_fen, castling_field)
     };
     for (const auto &c : cases) {
         set_fen(std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.field + " - 0 1");
-        EXPECT_EQ(castling_rights, c.rights) << c.field;
-        EXPECT_EQ(white_has_castled, c.white_castled) << c.field;
-        EXPECT_EQ(black_has_castled, c.black_castled) << c.field;
-        EXPECT_EQ(position_key, full_key()) << c.field;
+        EXPECT_EQ(pos.castling_rights, c.rights) << c.field;
+        EXPECT_EQ(pos.white_has_castled, c.white_castled) << c.field;
+        EXPECT_EQ(pos.black_has_castled, c.black_castled) << c.field;
+        EXPECT_EQ(pos.position_key, full_key()) << c.field;
     }
 }
 
@@ -202,14 +202,14 @@ TEST_F(board_fen, castling_rights_by_file)
         {true, "1r2k2r/8/8/8/8/8/8/1R2K2R w HBhb - 0 1", 15, "", 26},
     };
     for (const auto &c : cases) {
-        chess960 = c.chess960;
+        pos.chess960 = c.chess960;
         set_fen(c.fen);
-        EXPECT_EQ(castling_rights, c.rights) << c.fen;
+        EXPECT_EQ(pos.castling_rights, c.rights) << c.fen;
         EXPECT_STREQ(dropped_castling_letters(), c.dropped) << c.fen;
         EXPECT_EQ(legal_moves().size(), c.root_moves) << c.fen;
-        EXPECT_EQ(position_key, full_key()) << c.fen;
+        EXPECT_EQ(pos.position_key, full_key()) << c.fen;
     }
-    chess960 = false;
+    pos.chess960 = false;
     // a refused text leaves nothing dropped
     set_fen("1r2k2r/8/8/8/8/8/8/1R2K2R w HBhb - 0 1");
     EXPECT_NE(set_position_from_fen("1r2k2r/8/8/8/8/8/8/1R5R w HBhb - 0 1"), nullptr);
@@ -221,8 +221,8 @@ TEST_F(board_fen, castling_rights_by_file)
 TEST_F(board_fen, rights_of_a_king_off_its_start_square_are_dropped)
 {
     set_fen("4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1");
-    EXPECT_EQ(castling_rights, 0);
-    EXPECT_TRUE(white_has_castled);
+    EXPECT_EQ(pos.castling_rights, 0);
+    EXPECT_TRUE(pos.white_has_castled);
     ASSERT_TRUE(play_moves("d1e1 e8d8"));
     EXPECT_FALSE(play_moves("e1g1"));
     EXPECT_FALSE(play_moves("e1c1"));
@@ -258,8 +258,8 @@ TEST_F(board_fen, en_passant_field_is_kept_only_where_a_double_step_left_it)
     };
     for (const auto &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(ep_square, c.ep) << c.why << ": " << c.fen;
-        EXPECT_EQ(position_key, full_key()) << c.why;
+        EXPECT_EQ(pos.ep_square, c.ep) << c.why << ": " << c.fen;
+        EXPECT_EQ(pos.position_key, full_key()) << c.why;
     }
 }
 
@@ -268,10 +268,10 @@ TEST_F(board_fen, en_passant_field_is_kept_only_where_a_double_step_left_it)
 TEST_F(board_fen, bogus_en_passant_cannot_remove_a_piece)
 {
     set_fen("4k3/8/8/3nP3/8/8/8/4K3 w - d6 0 1");
-    EXPECT_EQ(ep_square, -1);
+    EXPECT_EQ(pos.ep_square, -1);
     ASSERT_FALSE(play_moves("e5d6"));
-    EXPECT_EQ(board[27], -KNIGHT);
-    EXPECT_EQ(material.minors[1], 1);
+    EXPECT_EQ(pos.board[27], -KNIGHT);
+    EXPECT_EQ(pos.material.minors[1], 1);
 }
 
 TEST_F(board_fen, placement_characters)
@@ -279,19 +279,19 @@ TEST_F(board_fen, placement_characters)
     set_fen("4k3/8/8/8/8/8/8/QRBNPKqr w - - 0 1");
     const int rank1[8] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN, KING, -QUEEN, -ROOK};
     for (int f = 0; f < 8; f++)
-        EXPECT_EQ(board[56 + f], rank1[f]) << f;
-    EXPECT_EQ(king_square[side_index(WHITE)], 61);
+        EXPECT_EQ(pos.board[56 + f], rank1[f]) << f;
+    EXPECT_EQ(pos.king_square[side_index(WHITE)], 61);
     set_fen("bnpk4/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(board[0], -BISHOP);
-    EXPECT_EQ(board[1], -KNIGHT);
-    EXPECT_EQ(board[2], -PAWN);
-    EXPECT_EQ(board[3], -KING);
-    EXPECT_EQ(king_square[side_index(BLACK)], 3);
+    EXPECT_EQ(pos.board[0], -BISHOP);
+    EXPECT_EQ(pos.board[1], -KNIGHT);
+    EXPECT_EQ(pos.board[2], -PAWN);
+    EXPECT_EQ(pos.board[3], -KING);
+    EXPECT_EQ(pos.king_square[side_index(BLACK)], 3);
     // Digits next to each other add up.
     set_fen("4k3/8/8/8/323/8/8/4K3 w - - 0 1");
     for (int sq = 32; sq < 40; sq++)
-        EXPECT_EQ(board[sq], 0) << sq;
-    EXPECT_EQ(board[60], KING);
+        EXPECT_EQ(pos.board[sq], 0) << sq;
+    EXPECT_EQ(pos.board[60], KING);
 }
 
 // What no game can reach, or the search cannot play, is refused with the
@@ -359,7 +359,7 @@ TEST_F(board_fen, unplayable_texts_are_refused_and_change_nothing)
     protocol_mode = PROTOCOL_CONSOLE;
     start_a_game();
     EXPECT_EQ(setboard("setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1"), "");
-    EXPECT_EQ(hply, 0);
+    EXPECT_EQ(pos.hply, 0);
     EXPECT_EQ(stored_entries(), 0);
     EXPECT_FALSE(use_book);
     EXPECT_EQ(engine_side, WHITE);
@@ -395,7 +395,7 @@ TEST_F(board_fen, playable_texts_are_taken)
 {
     const struct {
         const char *fen;
-        int side, rights, ep, fifty;
+        int side, rights, ep, halfmoves;
     } cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", WHITE, 15, -1, 0},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", BLACK, 15, -1, 0},
@@ -419,16 +419,16 @@ TEST_F(board_fen, playable_texts_are_taken)
     for (const auto &c : cases) {
         start_a_game();
         EXPECT_EQ(setboard(std::string("setboard ") + c.fen), "") << c.fen;
-        EXPECT_EQ(hply, 0) << c.fen;
-        EXPECT_EQ(side_to_move, c.side) << c.fen;
+        EXPECT_EQ(pos.hply, 0) << c.fen;
+        EXPECT_EQ(pos.side_to_move, c.side) << c.fen;
         EXPECT_EQ(engine_side, -c.side) << c.fen;
-        EXPECT_EQ(castling_rights, c.rights) << c.fen;
-        EXPECT_EQ(white_has_castled, (c.rights & 3) == 0) << c.fen;
-        EXPECT_EQ(black_has_castled, (c.rights & 12) == 0) << c.fen;
-        EXPECT_EQ(ep_square, c.ep) << c.fen;
-        EXPECT_EQ(fifty, c.fifty) << c.fen;
-        EXPECT_EQ(board[king_square[side_index(WHITE)]], KING) << c.fen;
-        EXPECT_EQ(board[king_square[side_index(BLACK)]], -KING) << c.fen;
+        EXPECT_EQ(pos.castling_rights, c.rights) << c.fen;
+        EXPECT_EQ(pos.white_has_castled, (c.rights & 3) == 0) << c.fen;
+        EXPECT_EQ(pos.black_has_castled, (c.rights & 12) == 0) << c.fen;
+        EXPECT_EQ(pos.ep_square, c.ep) << c.fen;
+        EXPECT_EQ(pos.fifty, c.halfmoves) << c.fen;
+        EXPECT_EQ(pos.board[pos.king_square[side_index(WHITE)]], KING) << c.fen;
+        EXPECT_EQ(pos.board[pos.king_square[side_index(BLACK)]], -KING) << c.fen;
         expect_consistent(c.fen);
     }
 }
@@ -437,19 +437,19 @@ TEST_F(board_fen, missing_fields_read_as_empty)
 {
     // An EPD-style line of four fields.
     setboard("setboard r3k2r/8/8/8/8/8/8/R3K2R w Kq -");
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(castling_rights, 9);
-    EXPECT_EQ(ep_square, -1);
-    EXPECT_EQ(fifty, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.castling_rights, 9);
+    EXPECT_EQ(pos.ep_square, -1);
+    EXPECT_EQ(pos.fifty, 0);
     expect_consistent("four fields");
 
     setboard("setboard r3k2r/8/8/8/8/8/8/R3K2R w");
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(castling_rights, 0);
-    EXPECT_TRUE(white_has_castled);
-    EXPECT_TRUE(black_has_castled);
-    EXPECT_EQ(ep_square, -1);
-    EXPECT_EQ(fifty, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.castling_rights, 0);
+    EXPECT_TRUE(pos.white_has_castled);
+    EXPECT_TRUE(pos.black_has_castled);
+    EXPECT_EQ(pos.ep_square, -1);
+    EXPECT_EQ(pos.fifty, 0);
     expect_consistent("two fields");
 
     // Without the side to move, or without anything, there is no position.
@@ -459,10 +459,10 @@ TEST_F(board_fen, missing_fields_read_as_empty)
     EXPECT_TRUE(game_now() == before);
 
     setboard("setboard     4k3/8/8/8/8/8/8/4K3     w    -   -   5  ");
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(fifty, 5);
-    EXPECT_EQ(board[60], KING);
-    EXPECT_EQ(board[59], 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.fifty, 5);
+    EXPECT_EQ(pos.board[60], KING);
+    EXPECT_EQ(pos.board[59], 0);
 }
 
 TEST_F(board_fen, half_move_clock)
@@ -475,7 +475,7 @@ TEST_F(board_fen, half_move_clock)
     };
     for (const auto &c : cases) {
         set_fen(std::string("4k3/8/8/8/8/8/8/4K3 w - - ") + c.field + " 1");
-        EXPECT_EQ(fifty, c.fifty) << c.field;
+        EXPECT_EQ(pos.fifty, c.fifty) << c.field;
     }
 }
 
@@ -485,7 +485,7 @@ TEST_F(board_fen, oversized_input_stays_in_bounds)
 {
     const std::string long_field(5000, 'K');
     setboard("setboard 4k3/8/8/8/8/8/8/4K3 w " + long_field + " - 0 1");
-    EXPECT_EQ(castling_rights, 1);
+    EXPECT_EQ(pos.castling_rights, 1);
     expect_consistent("long castling field");
 
     // Placements past 64 squares are refused where they pass the eighth
@@ -506,27 +506,27 @@ TEST_F(board_fen, oversized_input_stays_in_bounds)
 
     setboard("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra fields beyond the seventh " +
              std::string(4000, 'z') + " and more");
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(fifty, 0);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.fifty, 0);
     expect_consistent("more than seven fields");
 
     setboard("setboard 4k3/8/8/8/8/8/8/4K3 w - " + std::string(500, 'e') + " 0 1");
-    EXPECT_EQ(ep_square, -1);
+    EXPECT_EQ(pos.ep_square, -1);
     expect_consistent("long en-passant field");
 
     for (const char *clock : {"99999999999999999999999", "2147483647", "2147483648", "-2147483649",
                               "-99999999999999999999"}) {
         setboard(std::string("setboard 4k3/8/8/8/8/8/8/4K1N1 w - - ") + clock + " 1");
-        const int at_setup = fifty;
+        const int at_setup = pos.fifty;
         EXPECT_EQ(at_setup > 0, clock[0] != '-') << clock;
         // The clock still counts up without overflowing.
         ASSERT_TRUE(play_moves("g1f3 e8d8 f3g1 d8e8")) << clock;
-        EXPECT_EQ(fifty, at_setup + 4) << clock;
+        EXPECT_EQ(pos.fifty, at_setup + 4) << clock;
         expect_consistent(clock);
     }
 
     setboard("setboard 4k3/8/8/8/8/8/8/4K3 w - - " + std::string(3000, '9') + " 1");
-    EXPECT_GT(fifty, 0);
+    EXPECT_GT(pos.fifty, 0);
     expect_consistent("clock of 3000 digits");
 }
 
@@ -537,7 +537,7 @@ TEST_F(board_fen, setup_turns_the_book_off_and_empties_the_table)
     ASSERT_TRUE(use_book);
     ASSERT_TRUE(play_moves("e2e4"));
     tt_clear();
-    stop_search = false;
+    sl.stop_search = false;
     tt_store(50, 123, TT_BOUND_EXACT, {12, 28, 0, 0});
     auto stored = [] {
         // An empty entry holds key 0 and no move.
@@ -551,7 +551,7 @@ TEST_F(board_fen, setup_turns_the_book_off_and_empties_the_table)
 
     set_fen("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     EXPECT_FALSE(use_book);
-    EXPECT_EQ(hply, 0);
+    EXPECT_EQ(pos.hply, 0);
     EXPECT_EQ(engine_side, WHITE);
     EXPECT_EQ(stored(), 0);
 }
@@ -574,12 +574,12 @@ TEST_F(board_fen, set_up_position_plays_on)
 {
     set_fen("r3k2r/8/8/3pP3/8/8/8/R3K2R w Kq d6 12 40");
     ASSERT_TRUE(play_moves("e5d6"));
-    EXPECT_EQ(board[27], 0);
-    EXPECT_EQ(material.pawns[1], 0);
+    EXPECT_EQ(pos.board[27], 0);
+    EXPECT_EQ(pos.material.pawns[1], 0);
     ASSERT_TRUE(play_moves("e8c8"));
-    EXPECT_EQ(castling_rights, 1);
+    EXPECT_EQ(pos.castling_rights, 1);
     ASSERT_TRUE(play_moves("e1g1"));
-    EXPECT_EQ(castling_rights, 0);
+    EXPECT_EQ(pos.castling_rights, 0);
     EXPECT_FALSE(play_moves("e1c1"));
     expect_consistent("after play");
 }

@@ -34,27 +34,27 @@ struct Snapshot {
 Snapshot take()
 {
     Snapshot s;
-    std::memcpy(s.board, board, sizeof(s.board));
-    s.side = side_to_move;
-    s.rights = castling_rights;
-    s.ep = ep_square;
-    s.fifty_count = fifty;
-    s.white_castled = white_has_castled;
-    s.black_castled = black_has_castled;
-    s.king_black = king_square[side_index(BLACK)];
-    s.king_white = king_square[side_index(WHITE)];
-    s.piece[0] = material.pieces[0];
-    s.piece[1] = material.pieces[1];
-    s.pawn[0] = material.pawns[0];
-    s.pawn[1] = material.pawns[1];
-    s.white_minors = material.minors[0];
-    s.black_minors = material.minors[1];
-    s.white_majors = material.majors[0];
-    s.black_majors = material.majors[1];
-    std::memcpy(s.ranks, pawn_rank, sizeof(s.ranks));
-    s.hash = position_key;
-    s.hply_ = hply;
-    s.ply_ = ply;
+    std::memcpy(s.board, pos.board, sizeof(s.board));
+    s.side = pos.side_to_move;
+    s.rights = pos.castling_rights;
+    s.ep = pos.ep_square;
+    s.fifty_count = pos.fifty;
+    s.white_castled = pos.white_has_castled;
+    s.black_castled = pos.black_has_castled;
+    s.king_black = pos.king_square[side_index(BLACK)];
+    s.king_white = pos.king_square[side_index(WHITE)];
+    s.piece[0] = pos.material.pieces[0];
+    s.piece[1] = pos.material.pieces[1];
+    s.pawn[0] = pos.material.pawns[0];
+    s.pawn[1] = pos.material.pawns[1];
+    s.white_minors = pos.material.minors[0];
+    s.black_minors = pos.material.minors[1];
+    s.white_majors = pos.material.majors[0];
+    s.black_majors = pos.material.majors[1];
+    std::memcpy(s.ranks, pos.pawn_rank, sizeof(s.ranks));
+    s.hash = pos.position_key;
+    s.hply_ = pos.hply;
+    s.ply_ = pos.ply;
     return s;
 }
 
@@ -102,24 +102,24 @@ std::string recount_diff()
     const Snapshot kept = take();
     update_material();
     const Snapshot fresh = take();
-    material.pieces[0] = kept.piece[0];
-    material.pieces[1] = kept.piece[1];
-    material.pawns[0] = kept.pawn[0];
-    material.pawns[1] = kept.pawn[1];
-    material.minors[0] = kept.white_minors;
-    material.minors[1] = kept.black_minors;
-    material.majors[0] = kept.white_majors;
-    material.majors[1] = kept.black_majors;
-    std::memcpy(pawn_rank, kept.ranks, sizeof(pawn_rank));
+    pos.material.pieces[0] = kept.piece[0];
+    pos.material.pieces[1] = kept.piece[1];
+    pos.material.pawns[0] = kept.pawn[0];
+    pos.material.pawns[1] = kept.pawn[1];
+    pos.material.minors[0] = kept.white_minors;
+    pos.material.minors[1] = kept.black_minors;
+    pos.material.majors[0] = kept.white_majors;
+    pos.material.majors[1] = kept.black_majors;
+    std::memcpy(pos.pawn_rank, kept.ranks, sizeof(pos.pawn_rank));
     return diff(kept, fresh);
 }
 
 move find_move(int from, int to, int promote = 0)
 {
     gen_all_moves();
-    for (int i = first_move[ply]; i < first_move[ply + 1]; i++)
-        if (move_stack[i].from == from && move_stack[i].to == to && move_stack[i].promote == promote)
-            return move_stack[i];
+    for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1]; i++)
+        if (pos.move_stack[i].from == from && pos.move_stack[i].to == to && pos.move_stack[i].promote == promote)
+            return pos.move_stack[i];
     ADD_FAILURE() << "move " << from << "-" << to << " promote " << promote << " not generated";
     return {from, to, promote, 0};
 }
@@ -129,14 +129,14 @@ bool play(int from, int to, int promote = 0)
 {
     const bool ok = make_move(find_move(from, to, promote));
     if (ok)
-        ply = 0;
+        pos.ply = 0;
     return ok;
 }
 
 void take_back()
 {
     unmake_move();
-    ply = 0;
+    pos.ply = 0;
 }
 
 class board_make_unmake : public testing::Test {
@@ -178,7 +178,7 @@ TEST_F(board_make_unmake, random_playouts_restore_every_field)
             const auto make_and_take_back_all = [&] {
                 here = take();
                 gen_all_moves();
-                const std::vector<move> moves(move_stack + first_move[0], move_stack + first_move[1]);
+                const std::vector<move> moves(pos.move_stack + pos.first_move[0], pos.move_stack + pos.first_move[1]);
                 for (const move &m : moves) {
                     const bool ok = make_move(m);
                     made++;
@@ -195,10 +195,10 @@ TEST_F(board_make_unmake, random_playouts_restore_every_field)
                 std::vector<move> special, ep_captures;
                 // A capture takes an enemy piece; castling is the king's move onto its own rook.
                 for (const move &m : legal) {
-                    const int piece = board[m.from] < 0 ? -board[m.from] : board[m.from];
-                    if (piece == PAWN && m.to == ep_square)
+                    const int piece = pos.board[m.from] < 0 ? -pos.board[m.from] : pos.board[m.from];
+                    if (piece == PAWN && m.to == pos.ep_square)
                         ep_captures.push_back(m);
-                    if (board[m.to] != 0 || m.promote != 0 || (piece == PAWN && m.to == ep_square))
+                    if (pos.board[m.to] != 0 || m.promote != 0 || (piece == PAWN && m.to == pos.ep_square))
                         special.push_back(m);
                 }
                 const unsigned roll = rng.next() % 4;
@@ -206,12 +206,12 @@ TEST_F(board_make_unmake, random_playouts_restore_every_field)
                                                 : !special.empty() && roll < 2   ? special
                                                                                  : legal;
                 const move m = pool[rng.next() % pool.size()];
-                const int piece = board[m.from] < 0 ? -board[m.from] : board[m.from];
-                captures += board[m.to] * board[m.from] < 0;
-                en_passant += piece == PAWN && m.to == ep_square;
+                const int piece = pos.board[m.from] < 0 ? -pos.board[m.from] : pos.board[m.from];
+                captures += pos.board[m.to] * pos.board[m.from] < 0;
+                en_passant += piece == PAWN && m.to == pos.ep_square;
                 promotions += m.promote != 0;
-                castles += board[m.to] * board[m.from] > 0;
-                irreversible = piece == PAWN || board[m.to] * board[m.from] < 0;
+                castles += pos.board[m.to] * pos.board[m.from] > 0;
+                irreversible = piece == PAWN || pos.board[m.to] * pos.board[m.from] < 0;
                 double_step = piece == PAWN && (m.to - m.from == 16 || m.from - m.to == 16);
                 before.push_back(here);
                 return m;
@@ -221,15 +221,15 @@ TEST_F(board_make_unmake, random_playouts_restore_every_field)
             const auto check_played = [&](const move &m) {
                 played++;
                 line += " " + move_text(m);
-                EXPECT_EQ(fifty, irreversible ? 0 : here.fifty_count + 1) << root << " after" << line;
-                EXPECT_EQ(ep_square, double_step ? (m.from + m.to) / 2 : -1) << root << " after" << line;
-                EXPECT_EQ(side_to_move, -here.side) << root << " after" << line;
-                EXPECT_EQ(hply, here.hply_ + 1) << root << " after" << line;
+                EXPECT_EQ(pos.fifty, irreversible ? 0 : here.fifty_count + 1) << root << " after" << line;
+                EXPECT_EQ(pos.ep_square, double_step ? (m.from + m.to) / 2 : -1) << root << " after" << line;
+                EXPECT_EQ(pos.side_to_move, -here.side) << root << " after" << line;
+                EXPECT_EQ(pos.hply, here.hply_ + 1) << root << " after" << line;
                 ASSERT_EQ(recount_diff(), "") << root << " after" << line;
-                ASSERT_EQ(position_key, full_key()) << root << " after" << line;
+                ASSERT_EQ(pos.position_key, full_key()) << root << " after" << line;
                 ASSERT_TRUE(position_ok()) << root << " after" << line;
-                ASSERT_EQ(board[king_square[side_index(WHITE)]], KING) << root << " after" << line;
-                ASSERT_EQ(board[king_square[side_index(BLACK)]], -KING) << root << " after" << line;
+                ASSERT_EQ(pos.board[pos.king_square[side_index(WHITE)]], KING) << root << " after" << line;
+                ASSERT_EQ(pos.board[pos.king_square[side_index(BLACK)]], -KING) << root << " after" << line;
             };
             ASSERT_NO_FATAL_FAILURE(playout(root, MAX_GAME_PLIES, make_and_take_back_all, pick, check_played));
             while (!before.empty()) {
@@ -254,12 +254,12 @@ TEST_F(board_make_unmake, double_step_history_entry_and_undo)
     set_start_position();
     const Snapshot start = take();
     ASSERT_TRUE(make_move(find_move(52, 36)));
-    EXPECT_EQ(ep_square, 44);
-    EXPECT_EQ(fifty, 0);
-    EXPECT_EQ(side_to_move, BLACK);
-    EXPECT_EQ(hply, 1);
-    EXPECT_EQ(ply, 1);
-    const undo_record &h = undo_stack[0];
+    EXPECT_EQ(pos.ep_square, 44);
+    EXPECT_EQ(pos.fifty, 0);
+    EXPECT_EQ(pos.side_to_move, BLACK);
+    EXPECT_EQ(pos.hply, 1);
+    EXPECT_EQ(pos.ply, 1);
+    const undo_record &h = pos.undo_stack[0];
     EXPECT_EQ(h.m.from, 52);
     EXPECT_EQ(h.m.to, 36);
     EXPECT_EQ(h.m.promote, 0);
@@ -278,21 +278,21 @@ TEST_F(board_make_unmake, fifty_counter_rises_on_quiet_moves_and_resets)
 {
     set_fen("4k3/8/8/3p4/8/8/4P3/4K1N1 w - - 7 30");
     ASSERT_TRUE(play(62, 45));   // g1f3: 8
-    EXPECT_EQ(fifty, 8);
+    EXPECT_EQ(pos.fifty, 8);
     ASSERT_TRUE(play(4, 3));     // e8d8: 9
-    EXPECT_EQ(fifty, 9);
+    EXPECT_EQ(pos.fifty, 9);
     ASSERT_TRUE(play(52, 44));   // e2e3: pawn move
-    EXPECT_EQ(fifty, 0);
+    EXPECT_EQ(pos.fifty, 0);
     ASSERT_TRUE(play(3, 4));     // d8e8
     ASSERT_TRUE(play(45, 35));   // f3d4
-    EXPECT_EQ(fifty, 2);
+    EXPECT_EQ(pos.fifty, 2);
     take_back();
-    EXPECT_EQ(fifty, 1);
+    EXPECT_EQ(pos.fifty, 1);
     ASSERT_TRUE(play(45, 30));   // f3g5
     ASSERT_TRUE(play(27, 35));   // d5d4: pawn move
-    EXPECT_EQ(fifty, 0);
+    EXPECT_EQ(pos.fifty, 0);
     ASSERT_TRUE(play(44, 35));   // e3xd4: capture
-    EXPECT_EQ(fifty, 0);
+    EXPECT_EQ(pos.fifty, 0);
 }
 
 struct castle_case {
@@ -315,18 +315,18 @@ TEST_F(board_make_unmake, castling_moves_the_rook_and_clears_both_rights_of_the_
                      std::to_string(c.king_to));
         set_fen(c.fen);
         const Snapshot start = take();
-        const int side = side_to_move;
+        const int side = pos.side_to_move;
         // The king's move onto its rook.
         ASSERT_TRUE(make_move(find_move(c.king_from, c.rook_from)));
-        EXPECT_EQ(board[c.king_to], KING * side);
-        EXPECT_EQ(board[c.rook_to], ROOK * side);
-        EXPECT_EQ(board[c.rook_from], 0);
-        EXPECT_EQ(board[c.king_from], 0);
-        EXPECT_EQ(king_square[side_index(side)], c.king_to);
-        EXPECT_EQ(castling_rights, c.rights_after);
-        EXPECT_EQ(side == WHITE ? white_has_castled : black_has_castled, true);
-        EXPECT_EQ(side == WHITE ? black_has_castled : white_has_castled, false);
-        EXPECT_EQ(ep_square, -1);
+        EXPECT_EQ(pos.board[c.king_to], KING * side);
+        EXPECT_EQ(pos.board[c.rook_to], ROOK * side);
+        EXPECT_EQ(pos.board[c.rook_from], 0);
+        EXPECT_EQ(pos.board[c.king_from], 0);
+        EXPECT_EQ(pos.king_square[side_index(side)], c.king_to);
+        EXPECT_EQ(pos.castling_rights, c.rights_after);
+        EXPECT_EQ(side == WHITE ? pos.white_has_castled : pos.black_has_castled, true);
+        EXPECT_EQ(side == WHITE ? pos.black_has_castled : pos.white_has_castled, false);
+        EXPECT_EQ(pos.ep_square, -1);
         unmake_move();
         EXPECT_EQ(diff(start, take()), "");
     }
@@ -361,8 +361,8 @@ TEST_F(board_make_unmake, rook_and_king_moves_clear_only_their_own_rights)
         set_unchecked_position(c.fen);
         const Snapshot start = take();
         ASSERT_TRUE(make_move(find_move(c.from, c.to)));
-        EXPECT_EQ(castling_rights, c.rights_after);
-        EXPECT_EQ(position_key, full_key());
+        EXPECT_EQ(pos.castling_rights, c.rights_after);
+        EXPECT_EQ(pos.position_key, full_key());
         unmake_move();
         EXPECT_EQ(diff(start, take()), "");
     }
@@ -373,35 +373,35 @@ TEST_F(board_make_unmake, en_passant_removes_the_pawn_beside_and_undo_puts_it_ba
     // Black takes: e2e4 then d4xe3.
     set_fen("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
     ASSERT_TRUE(play(52, 36));
-    EXPECT_EQ(ep_square, 44);
+    EXPECT_EQ(pos.ep_square, 44);
     const Snapshot before = take();
     ASSERT_TRUE(make_move(find_move(35, 44)));
-    EXPECT_EQ(board[44], -PAWN);
-    EXPECT_EQ(board[36], 0);
-    EXPECT_EQ(board[35], 0);
-    EXPECT_EQ(material.pawns[0], 0);
-    EXPECT_EQ(material.pawns[1], 100);
-    EXPECT_EQ(pawn_rank[0][5], 0);
-    EXPECT_EQ(pawn_rank[1][4], 7);
-    EXPECT_EQ(pawn_rank[1][5], 5);
-    EXPECT_EQ(undo_stack[hply - 1].capture, 0);
-    EXPECT_EQ(fifty, 0);
-    EXPECT_EQ(ep_square, -1);
+    EXPECT_EQ(pos.board[44], -PAWN);
+    EXPECT_EQ(pos.board[36], 0);
+    EXPECT_EQ(pos.board[35], 0);
+    EXPECT_EQ(pos.material.pawns[0], 0);
+    EXPECT_EQ(pos.material.pawns[1], 100);
+    EXPECT_EQ(pos.pawn_rank[0][5], 0);
+    EXPECT_EQ(pos.pawn_rank[1][4], 7);
+    EXPECT_EQ(pos.pawn_rank[1][5], 5);
+    EXPECT_EQ(pos.undo_stack[pos.hply - 1].capture, 0);
+    EXPECT_EQ(pos.fifty, 0);
+    EXPECT_EQ(pos.ep_square, -1);
     unmake_move();
     EXPECT_EQ(diff(before, take()), "");
-    EXPECT_EQ(board[36], PAWN);
+    EXPECT_EQ(pos.board[36], PAWN);
 
     // White takes: d7d5 then e5xd6.
     set_fen("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
     ASSERT_TRUE(play(11, 27));
-    EXPECT_EQ(ep_square, 19);
+    EXPECT_EQ(pos.ep_square, 19);
     const Snapshot before_white = take();
     ASSERT_TRUE(make_move(find_move(28, 19)));
-    EXPECT_EQ(board[19], PAWN);
-    EXPECT_EQ(board[27], 0);
-    EXPECT_EQ(material.pawns[1], 0);
-    EXPECT_EQ(pawn_rank[1][4], 7);
-    EXPECT_EQ(pawn_rank[0][4], 2);
+    EXPECT_EQ(pos.board[19], PAWN);
+    EXPECT_EQ(pos.board[27], 0);
+    EXPECT_EQ(pos.material.pawns[1], 0);
+    EXPECT_EQ(pos.pawn_rank[1][4], 7);
+    EXPECT_EQ(pos.pawn_rank[0][4], 2);
     unmake_move();
     EXPECT_EQ(diff(before_white, take()), "");
 }
@@ -435,17 +435,17 @@ TEST_F(board_make_unmake, promotion_counters_and_undo)
         set_fen(c.fen);
         const Snapshot s = take();
         ASSERT_TRUE(make_move(find_move(c.from, c.to, c.promote)));
-        EXPECT_EQ(board[c.to], c.promote);
-        EXPECT_EQ(board[c.from], 0);
-        EXPECT_EQ(material.pieces[0] - s.piece[0], c.d_piece[0]);
-        EXPECT_EQ(material.pieces[1] - s.piece[1], c.d_piece[1]);
-        EXPECT_EQ(material.pawns[0] - s.pawn[0], c.d_pion[0]);
-        EXPECT_EQ(material.pawns[1] - s.pawn[1], c.d_pion[1]);
-        EXPECT_EQ(material.minors[0] - s.white_minors, c.d_white_minors);
-        EXPECT_EQ(material.majors[0] - s.white_majors, c.d_white_majors);
-        EXPECT_EQ(material.minors[1] - s.black_minors, c.d_black_minors);
-        EXPECT_EQ(material.majors[1] - s.black_majors, c.d_black_majors);
-        EXPECT_EQ(fifty, 0);
+        EXPECT_EQ(pos.board[c.to], c.promote);
+        EXPECT_EQ(pos.board[c.from], 0);
+        EXPECT_EQ(pos.material.pieces[0] - s.piece[0], c.d_piece[0]);
+        EXPECT_EQ(pos.material.pieces[1] - s.piece[1], c.d_piece[1]);
+        EXPECT_EQ(pos.material.pawns[0] - s.pawn[0], c.d_pion[0]);
+        EXPECT_EQ(pos.material.pawns[1] - s.pawn[1], c.d_pion[1]);
+        EXPECT_EQ(pos.material.minors[0] - s.white_minors, c.d_white_minors);
+        EXPECT_EQ(pos.material.majors[0] - s.white_majors, c.d_white_majors);
+        EXPECT_EQ(pos.material.minors[1] - s.black_minors, c.d_black_minors);
+        EXPECT_EQ(pos.material.majors[1] - s.black_majors, c.d_black_majors);
+        EXPECT_EQ(pos.fifty, 0);
         EXPECT_EQ(recount_diff(), "");
         unmake_move();
         EXPECT_EQ(diff(s, take()), "");
@@ -474,11 +474,11 @@ TEST_F(board_make_unmake, move_into_check_is_refused_and_changes_nothing)
         const Snapshot s = take();
         gen_all_moves();
         bool found = false;
-        for (int i = first_move[0]; i < first_move[1]; i++) {
-            if (move_stack[i].from != c.from || move_stack[i].to != c.to)
+        for (int i = pos.first_move[0]; i < pos.first_move[1]; i++) {
+            if (pos.move_stack[i].from != c.from || pos.move_stack[i].to != c.to)
                 continue;
             found = true;
-            EXPECT_FALSE(make_move(move_stack[i]));
+            EXPECT_FALSE(make_move(pos.move_stack[i]));
             EXPECT_EQ(diff(s, take()), "");
         }
         EXPECT_TRUE(found);
@@ -490,15 +490,15 @@ TEST_F(board_make_unmake, full_history_refuses_the_move)
 {
     set_start_position();
     ASSERT_TRUE(play(52, 36));
-    hply = UNDO_STACK_SIZE;
+    pos.hply = UNDO_STACK_SIZE;
     const Snapshot s = take();
     EXPECT_FALSE(make_move(find_move(12, 28)));
     EXPECT_EQ(diff(s, take()), "");
-    hply = UNDO_STACK_SIZE - 1;
+    pos.hply = UNDO_STACK_SIZE - 1;
     EXPECT_TRUE(make_move(find_move(12, 28)));
-    EXPECT_EQ(hply, UNDO_STACK_SIZE);
+    EXPECT_EQ(pos.hply, UNDO_STACK_SIZE);
     unmake_move();
-    EXPECT_EQ(hply, UNDO_STACK_SIZE - 1);
+    EXPECT_EQ(pos.hply, UNDO_STACK_SIZE - 1);
     set_start_position();
 }
 
@@ -533,10 +533,10 @@ TEST_F(board_make_unmake, undo_of_an_ordinary_king_move_never_moves_a_rook)
         const Snapshot mid = take();
         gen_all_moves();
         bool replied = false;
-        for (int i = first_move[0]; i < first_move[1] && !replied; i++)
-            replied = make_move(move_stack[i]);
+        for (int i = pos.first_move[0]; i < pos.first_move[1] && !replied; i++)
+            replied = make_move(pos.move_stack[i]);
         ASSERT_TRUE(replied);
-        ply = 0;
+        pos.ply = 0;
         take_back();
         EXPECT_EQ(diff(mid, take()), "");
         take_back();
@@ -566,16 +566,16 @@ TEST_F(board_make_unmake, captures_adjust_the_victims_counters)
         set_unchecked_position(c.fen);
         const Snapshot s = take();
         ASSERT_TRUE(make_move(find_move(c.from, c.to)));
-        EXPECT_EQ(material.pieces[0] - s.piece[0], c.d_piece[0]);
-        EXPECT_EQ(material.pieces[1] - s.piece[1], c.d_piece[1]);
-        EXPECT_EQ(material.pawns[0] - s.pawn[0], c.d_pion[0]);
-        EXPECT_EQ(material.pawns[1] - s.pawn[1], c.d_pion[1]);
-        EXPECT_EQ(material.minors[0] - s.white_minors, c.d_minors[0]);
-        EXPECT_EQ(material.minors[1] - s.black_minors, c.d_minors[1]);
-        EXPECT_EQ(material.majors[0] - s.white_majors, c.d_majors[0]);
-        EXPECT_EQ(material.majors[1] - s.black_majors, c.d_majors[1]);
-        EXPECT_EQ(fifty, 0);
-        EXPECT_EQ(undo_stack[hply - 1].fifty, 9);
+        EXPECT_EQ(pos.material.pieces[0] - s.piece[0], c.d_piece[0]);
+        EXPECT_EQ(pos.material.pieces[1] - s.piece[1], c.d_piece[1]);
+        EXPECT_EQ(pos.material.pawns[0] - s.pawn[0], c.d_pion[0]);
+        EXPECT_EQ(pos.material.pawns[1] - s.pawn[1], c.d_pion[1]);
+        EXPECT_EQ(pos.material.minors[0] - s.white_minors, c.d_minors[0]);
+        EXPECT_EQ(pos.material.minors[1] - s.black_minors, c.d_minors[1]);
+        EXPECT_EQ(pos.material.majors[0] - s.white_majors, c.d_majors[0]);
+        EXPECT_EQ(pos.material.majors[1] - s.black_majors, c.d_majors[1]);
+        EXPECT_EQ(pos.fifty, 0);
+        EXPECT_EQ(pos.undo_stack[pos.hply - 1].fifty, 9);
         EXPECT_EQ(recount_diff(), "");
         unmake_move();
         EXPECT_EQ(diff(s, take()), "");

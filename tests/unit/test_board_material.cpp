@@ -13,10 +13,10 @@ namespace {
 
 void expect_sentinels(const std::string &what)
 {
-    EXPECT_EQ(pawn_rank[0][0], 0) << what;
-    EXPECT_EQ(pawn_rank[0][9], 0) << what;
-    EXPECT_EQ(pawn_rank[1][0], 7) << what;
-    EXPECT_EQ(pawn_rank[1][9], 7) << what;
+    EXPECT_EQ(pos.pawn_rank[0][0], 0) << what;
+    EXPECT_EQ(pos.pawn_rank[0][9], 0) << what;
+    EXPECT_EQ(pos.pawn_rank[1][0], 7) << what;
+    EXPECT_EQ(pos.pawn_rank[1][9], 7) << what;
 }
 
 TEST(board_material, piece_values)
@@ -29,17 +29,17 @@ TEST(board_material, piece_values)
 TEST(board_material, start_position)
 {
     set_start_position();
-    EXPECT_EQ(material.pieces[0], 3120);
-    EXPECT_EQ(material.pieces[1], 3120);
-    EXPECT_EQ(material.pawns[0], 800);
-    EXPECT_EQ(material.pawns[1], 800);
-    EXPECT_EQ(material.minors[0], 4);
-    EXPECT_EQ(material.minors[1], 4);
-    EXPECT_EQ(material.majors[0], 4);
-    EXPECT_EQ(material.majors[1], 4);
+    EXPECT_EQ(pos.material.pieces[0], 3120);
+    EXPECT_EQ(pos.material.pieces[1], 3120);
+    EXPECT_EQ(pos.material.pawns[0], 800);
+    EXPECT_EQ(pos.material.pawns[1], 800);
+    EXPECT_EQ(pos.material.minors[0], 4);
+    EXPECT_EQ(pos.material.minors[1], 4);
+    EXPECT_EQ(pos.material.majors[0], 4);
+    EXPECT_EQ(pos.material.majors[1], 4);
     for (int x = 1; x <= 8; x++) {
-        EXPECT_EQ(pawn_rank[0][x], 6) << x;
-        EXPECT_EQ(pawn_rank[1][x], 1) << x;
+        EXPECT_EQ(pos.pawn_rank[0][x], 6) << x;
+        EXPECT_EQ(pos.pawn_rank[1][x], 1) << x;
     }
     expect_sentinels("start");
     for (int side : {WHITE, BLACK}) {
@@ -70,14 +70,14 @@ TEST(board_material, counts_by_position)
     };
     for (const auto &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(material.pieces[0], c.piece[0]) << c.fen;
-        EXPECT_EQ(material.pieces[1], c.piece[1]) << c.fen;
-        EXPECT_EQ(material.pawns[0], c.pawn[0]) << c.fen;
-        EXPECT_EQ(material.pawns[1], c.pawn[1]) << c.fen;
-        EXPECT_EQ(material.minors[0], c.minors[0]) << c.fen;
-        EXPECT_EQ(material.minors[1], c.minors[1]) << c.fen;
-        EXPECT_EQ(material.majors[0], c.majors[0]) << c.fen;
-        EXPECT_EQ(material.majors[1], c.majors[1]) << c.fen;
+        EXPECT_EQ(pos.material.pieces[0], c.piece[0]) << c.fen;
+        EXPECT_EQ(pos.material.pieces[1], c.piece[1]) << c.fen;
+        EXPECT_EQ(pos.material.pawns[0], c.pawn[0]) << c.fen;
+        EXPECT_EQ(pos.material.pawns[1], c.pawn[1]) << c.fen;
+        EXPECT_EQ(pos.material.minors[0], c.minors[0]) << c.fen;
+        EXPECT_EQ(pos.material.minors[1], c.minors[1]) << c.fen;
+        EXPECT_EQ(pos.material.majors[0], c.majors[0]) << c.fen;
+        EXPECT_EQ(pos.material.majors[1], c.majors[1]) << c.fen;
         expect_sentinels(c.fen);
     }
 }
@@ -86,14 +86,14 @@ TEST(board_material, bare_king_has_no_pawn_on_any_file)
 {
     set_fen("4k3/8/8/8/8/8/PPPPPPPP/4K3 w - - 0 1");
     for (int x = 0; x < 10; x++)
-        EXPECT_EQ(pawn_rank[1][x], 7) << x;
-    EXPECT_EQ(material.pieces[1], 0);
-    EXPECT_EQ(material.pawns[1], 0);
-    EXPECT_EQ(material.minors[1], 0);
-    EXPECT_EQ(material.majors[1], 0);
+        EXPECT_EQ(pos.pawn_rank[1][x], 7) << x;
+    EXPECT_EQ(pos.material.pieces[1], 0);
+    EXPECT_EQ(pos.material.pawns[1], 0);
+    EXPECT_EQ(pos.material.minors[1], 0);
+    EXPECT_EQ(pos.material.majors[1], 0);
     set_fen("4k3/pppppppp/8/8/8/8/8/4K3 w - - 0 1");
     for (int x = 0; x < 10; x++)
-        EXPECT_EQ(pawn_rank[0][x], 0) << x;
+        EXPECT_EQ(pos.pawn_rank[0][x], 0) << x;
     set_start_position();
 }
 
@@ -102,32 +102,32 @@ TEST(board_material, rearmost_pawn_per_file)
     // White e2 and e4, black d7 and d5; a white pawn behind a black one on
     // the h-file; pawns on the a- and h-files next to the sentinels.
     set_fen("4k3/3p4/8/3p3P/4P3/P6p/4P3/4K3 w - - 0 1");
-    EXPECT_EQ(pawn_rank[0][5], 6);
-    EXPECT_EQ(pawn_rank[1][4], 1);
-    EXPECT_EQ(pawn_rank[0][1], 5);
-    EXPECT_EQ(pawn_rank[1][1], 7);
-    EXPECT_EQ(pawn_rank[0][8], 3);
-    EXPECT_EQ(pawn_rank[1][8], 5);
-    EXPECT_EQ(pawn_rank[0][4], 0);
-    EXPECT_EQ(pawn_rank[1][5], 7);
+    EXPECT_EQ(pos.pawn_rank[0][5], 6);
+    EXPECT_EQ(pos.pawn_rank[1][4], 1);
+    EXPECT_EQ(pos.pawn_rank[0][1], 5);
+    EXPECT_EQ(pos.pawn_rank[1][1], 7);
+    EXPECT_EQ(pos.pawn_rank[0][8], 3);
+    EXPECT_EQ(pos.pawn_rank[1][8], 5);
+    EXPECT_EQ(pos.pawn_rank[0][4], 0);
+    EXPECT_EQ(pos.pawn_rank[1][5], 7);
     expect_sentinels("mixed");
 
     // Moves keep the entries: the rearmost e-pawn steps up, then a capture
     // moves a black pawn from the d-file to the e-file and removes a white one.
     ASSERT_TRUE(play_moves("e2e3"));
-    EXPECT_EQ(pawn_rank[0][5], 5);
+    EXPECT_EQ(pos.pawn_rank[0][5], 5);
     ASSERT_TRUE(play_moves("d5e4"));
-    EXPECT_EQ(pawn_rank[0][5], 5);
-    EXPECT_EQ(pawn_rank[1][5], 4);
-    EXPECT_EQ(pawn_rank[1][4], 1);
+    EXPECT_EQ(pos.pawn_rank[0][5], 5);
+    EXPECT_EQ(pos.pawn_rank[1][5], 4);
+    EXPECT_EQ(pos.pawn_rank[1][4], 1);
     unmake_move();
-    ply = 0;
-    EXPECT_EQ(pawn_rank[1][5], 7);
-    EXPECT_EQ(pawn_rank[1][4], 1);
-    EXPECT_EQ(pawn_rank[0][5], 5);
+    pos.ply = 0;
+    EXPECT_EQ(pos.pawn_rank[1][5], 7);
+    EXPECT_EQ(pos.pawn_rank[1][4], 1);
+    EXPECT_EQ(pos.pawn_rank[0][5], 5);
     unmake_move();
-    ply = 0;
-    EXPECT_EQ(pawn_rank[0][5], 6);
+    pos.ply = 0;
+    EXPECT_EQ(pos.pawn_rank[0][5], 6);
     expect_sentinels("after moves");
 }
 
@@ -137,28 +137,28 @@ TEST(board_material, file_recount_matches_full_recount)
     int full[2][10];
     for (int c = 0; c < 2; c++)
         for (int x = 0; x < 10; x++)
-            full[c][x] = pawn_rank[c][x];
+            full[c][x] = pos.pawn_rank[c][x];
     for (int sq = 0; sq < 64; sq++) {
         for (int c = 0; c < 2; c++)
             for (int x = 0; x < 10; x++)
-                pawn_rank[c][x] = c == 0 ? 3 : 4;   // junk on every file
+                pos.pawn_rank[c][x] = c == 0 ? 3 : 4;   // junk on every file
         for (int f = 0; f < 8; f++)
             update_pawn_rank_file(f);
         update_pawn_rank_file(sq);
         for (int x = 1; x <= 8; x++) {
-            EXPECT_EQ(pawn_rank[0][x], full[0][x]) << x;
-            EXPECT_EQ(pawn_rank[1][x], full[1][x]) << x;
+            EXPECT_EQ(pos.pawn_rank[0][x], full[0][x]) << x;
+            EXPECT_EQ(pos.pawn_rank[1][x], full[1][x]) << x;
         }
         // The per-file recount never touches the sentinel columns.
-        EXPECT_EQ(pawn_rank[0][0], 3);
-        EXPECT_EQ(pawn_rank[0][9], 3);
-        EXPECT_EQ(pawn_rank[1][0], 4);
-        EXPECT_EQ(pawn_rank[1][9], 4);
+        EXPECT_EQ(pos.pawn_rank[0][0], 3);
+        EXPECT_EQ(pos.pawn_rank[0][9], 3);
+        EXPECT_EQ(pos.pawn_rank[1][0], 4);
+        EXPECT_EQ(pos.pawn_rank[1][9], 4);
     }
     update_pawn_rank();
     for (int c = 0; c < 2; c++)
         for (int x = 0; x < 10; x++)
-            EXPECT_EQ(pawn_rank[c][x], full[c][x]) << c << " " << x;
+            EXPECT_EQ(pos.pawn_rank[c][x], full[c][x]) << c << " " << x;
 }
 
 // The rows kept by make and unmake equal a full recount; the check puts
@@ -166,12 +166,12 @@ TEST(board_material, file_recount_matches_full_recount)
 void expect_rows_as_recounted(const std::string &what)
 {
     int kept[2][10];
-    std::memcpy(kept, pawn_rank, sizeof(kept));
+    std::memcpy(kept, pos.pawn_rank, sizeof(kept));
     update_pawn_rank();
     for (int side = 0; side < 2; side++)
         for (int x = 0; x < 10; x++)
-            EXPECT_EQ(kept[side][x], pawn_rank[side][x]) << what << " " << side << " " << x;
-    std::memcpy(pawn_rank, kept, sizeof(kept));
+            EXPECT_EQ(kept[side][x], pos.pawn_rank[side][x]) << what << " " << side << " " << x;
+    std::memcpy(pos.pawn_rank, kept, sizeof(kept));
 }
 
 // Set-ups may put pawns on the back ranks. The rows kept move by move
@@ -193,17 +193,17 @@ TEST(board_material, back_rank_pawns_follow_one_rule)
         set_fen(c.fen);
         ASSERT_TRUE(play_moves(c.moves)) << c.fen;
         expect_rows_as_recounted(std::string(c.fen) + " after " + c.moves);
-        while (hply > 0)
+        while (pos.hply > 0)
             unmake_move();
-        ply = 0;
+        pos.ply = 0;
         expect_rows_as_recounted(std::string(c.fen) + " taken back");
     }
 
     // A white pawn on the first rank is the rearmost of its file.
     set_fen("4k3/8/8/8/8/8/8/P3K3 w - - 0 1");
-    EXPECT_EQ(pawn_rank[0][1], 7);
+    EXPECT_EQ(pos.pawn_rank[0][1], 7);
     ASSERT_TRUE(play_moves("a1a2"));
-    EXPECT_EQ(pawn_rank[0][1], 6);
+    EXPECT_EQ(pos.pawn_rank[0][1], 6);
 }
 
 }  // namespace

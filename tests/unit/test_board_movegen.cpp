@@ -23,13 +23,13 @@ bool pv_found;
 std::vector<move> all_moves()
 {
     pv_found = gen_all_moves(hints_at_ply());
-    return std::vector<move>(move_stack + first_move[ply], move_stack + first_move[ply + 1]);
+    return std::vector<move>(pos.move_stack + pos.first_move[pos.ply], pos.move_stack + pos.first_move[pos.ply + 1]);
 }
 
 std::vector<move> captures()
 {
     pv_found = gen_quiesce_moves(hints_at_ply());
-    return std::vector<move>(move_stack + first_move[ply], move_stack + first_move[ply + 1]);
+    return std::vector<move>(pos.move_stack + pos.first_move[pos.ply], pos.move_stack + pos.first_move[pos.ply + 1]);
 }
 
 std::string texts(const std::vector<move> &moves)
@@ -67,7 +67,7 @@ protected:
     static void reset()
     {
         reset_ordering();
-        ply = 0;
+        pos.ply = 0;
     }
 };
 
@@ -75,7 +75,7 @@ TEST_F(board_move_gen, start_position_order_and_zero_scores)
 {
     set_start_position();
     const std::vector<move> moves = all_moves();
-    EXPECT_EQ(first_move[0], 0);
+    EXPECT_EQ(pos.first_move[0], 0);
     EXPECT_EQ(texts(moves),
               "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 "
               "b1a3 b1c3 g1f3 g1h3");
@@ -121,51 +121,51 @@ TEST_F(board_move_gen, piece_directions_in_table_order)
 TEST_F(board_move_gen, hash_move_and_principal_variation_bonus)
 {
     set_start_position();
-    hash_move[0] = mv("e2e4");
+    sl.hash_move[0] = mv("e2e4");
     std::vector<move> moves = all_moves();
     for (const move &m : moves)
         EXPECT_EQ(m.score, move_text(m) == "e2e4" ? 3000000 : 0) << move_text(m);
     EXPECT_FALSE(pv_found);
 
     // Only from and to are compared.
-    hash_move[0] = {square("e2"), square("e4"), 5, 77};
+    sl.hash_move[0] = {square("e2"), square("e4"), 5, 77};
     EXPECT_EQ(score_of(all_moves(), "e2e4"), 3000000);
 
-    follow_pv = true;
-    pv[0][0] = mv("e2e4");
+    sl.follow_pv = true;
+    sl.pv[0][0] = mv("e2e4");
     moves = all_moves();
     EXPECT_EQ(score_of(moves, "e2e4"), 13000000);
     EXPECT_TRUE(pv_found);
 
-    hash_move[0] = {-1, -1, 0, 0};
+    sl.hash_move[0] = {-1, -1, 0, 0};
     pv_found = false;
     EXPECT_EQ(score_of(all_moves(), "e2e4"), 10000000);
     EXPECT_TRUE(pv_found);
 
     // The bonus needs follow_pv, and the PV move of this very ply.
     pv_found = false;
-    follow_pv = false;
+    sl.follow_pv = false;
     EXPECT_EQ(score_of(all_moves(), "e2e4"), 0);
     EXPECT_FALSE(pv_found);
-    follow_pv = true;
-    pv[0][0] = mv("e2e5");
+    sl.follow_pv = true;
+    sl.pv[0][0] = mv("e2e5");
     for (const move &m : all_moves())
         EXPECT_EQ(m.score, 0) << move_text(m);
     EXPECT_FALSE(pv_found);
-    pv[0][0] = {0, 0, 0, 0};
-    pv[0][1] = mv("e2e4");
+    sl.pv[0][0] = {0, 0, 0, 0};
+    sl.pv[0][1] = mv("e2e4");
     all_moves();
     EXPECT_FALSE(pv_found);
 
     // At ply 1 the entries of ply 1 count, those of ply 0 do not.
-    hash_move[0] = mv("e2e4");
-    pv[0][0] = mv("e2e3");
-    hash_move[1] = mv("d2d4");
-    pv[0][1] = mv("g1f3");
-    ply = 1;
-    first_move[1] = 0;
+    sl.hash_move[0] = mv("e2e4");
+    sl.pv[0][0] = mv("e2e3");
+    sl.hash_move[1] = mv("d2d4");
+    sl.pv[0][1] = mv("g1f3");
+    pos.ply = 1;
+    pos.first_move[1] = 0;
     moves = all_moves();
-    ply = 0;
+    pos.ply = 0;
     EXPECT_EQ(score_of(moves, "d2d4"), 3000000);
     EXPECT_EQ(score_of(moves, "g1f3"), 10000000);
     EXPECT_EQ(score_of(moves, "e2e4"), 0);
@@ -201,10 +201,10 @@ TEST_F(board_move_gen, rule_order_hash_then_capture_then_killers_then_history)
 {
     // e4d5 takes a queen; Nb1 has quiet moves.
     set_fen("4k3/8/8/3q4/4P3/8/8/1N2K3 w - - 0 1");
-    killer1[0] = mv("b1c3");
-    killer2[0] = mv("b1a3");
-    history[square("b1")][square("d2")] = 4321;
-    history[square("e4")][square("d5")] = 777;   // never used for a capture
+    sl.killer1[0] = mv("b1c3");
+    sl.killer2[0] = mv("b1a3");
+    sl.history[square("b1")][square("d2")] = 4321;
+    sl.history[square("e4")][square("d5")] = 777;   // never used for a capture
     std::vector<move> moves = all_moves();
     EXPECT_EQ(score_of(moves, "e4d5"), 2000899);
     EXPECT_EQ(score_of(moves, "b1c3"), 1000010);
@@ -214,9 +214,9 @@ TEST_F(board_move_gen, rule_order_hash_then_capture_then_killers_then_history)
 
     // A killer that is also a capture scores as a capture; the hash move
     // beats everything below the principal variation.
-    killer1[0] = mv("e4d5");
-    killer2[0] = mv("b1c3");
-    hash_move[0] = mv("b1a3");
+    sl.killer1[0] = mv("e4d5");
+    sl.killer2[0] = mv("b1c3");
+    sl.hash_move[0] = mv("b1a3");
     moves = all_moves();
     EXPECT_EQ(score_of(moves, "e4d5"), 2000899);
     EXPECT_EQ(score_of(moves, "b1c3"), 1000006);
@@ -224,22 +224,22 @@ TEST_F(board_move_gen, rule_order_hash_then_capture_then_killers_then_history)
     EXPECT_EQ(score_of(moves, "b1d2"), 4321);
 
     // The principal variation adds its bonus to a capture.
-    follow_pv = true;
-    pv[0][0] = mv("e4d5");
+    sl.follow_pv = true;
+    sl.pv[0][0] = mv("e4d5");
     EXPECT_EQ(score_of(all_moves(), "e4d5"), 12000899);
     EXPECT_TRUE(pv_found);
 
     // The first killer wins when both hold the same move.
-    hash_move[0] = {-1, -1, 0, 0};
-    killer1[0] = killer2[0] = mv("b1c3");
+    sl.hash_move[0] = {-1, -1, 0, 0};
+    sl.killer1[0] = sl.killer2[0] = mv("b1c3");
     EXPECT_EQ(score_of(all_moves(), "b1c3"), 1000010);
 
     // Killers and history of another ply play no part.
-    follow_pv = false;
-    hash_move[0] = {-1, -1, 0, 0};
-    killer1[0] = killer2[0] = {0, 0, 0, 0};
-    killer1[1] = mv("b1c3");
-    killer2[1] = mv("b1a3");
+    sl.follow_pv = false;
+    sl.hash_move[0] = {-1, -1, 0, 0};
+    sl.killer1[0] = sl.killer2[0] = {0, 0, 0, 0};
+    sl.killer1[1] = mv("b1c3");
+    sl.killer2[1] = mv("b1a3");
     moves = all_moves();
     EXPECT_EQ(score_of(moves, "b1c3"), 0);
     EXPECT_EQ(score_of(moves, "b1a3"), 0);
@@ -249,7 +249,7 @@ TEST_F(board_move_gen, en_passant_capture_score)
 {
     set_fen("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
     ASSERT_TRUE(play_moves("d7d5"));
-    ASSERT_EQ(ep_square, 19);
+    ASSERT_EQ(pos.ep_square, 19);
     std::vector<move> moves = all_moves();
     EXPECT_EQ(score_of(moves, "e5d6"), 2000099);
     EXPECT_EQ(score_of(moves, "e5e6"), 0);
@@ -291,13 +291,13 @@ TEST_F(board_move_gen, promotion_order_and_scores)
     // The hash, killer and history rules do not touch promotions; the
     // principal variation lifts only the knight.
     set_fen("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
-    hash_move[0] = mv("a7a8");
-    killer1[0] = mv("a7a8");
-    history[square("a7")][square("a8")] = 99;
+    sl.hash_move[0] = mv("a7a8");
+    sl.killer1[0] = mv("a7a8");
+    sl.history[square("a7")][square("a8")] = 99;
     EXPECT_EQ(scores_of(all_moves(), "a7a8"), std::vector<int>({2000040, 2000030, 2000020, 2000010}));
     EXPECT_FALSE(pv_found);
-    follow_pv = true;
-    pv[0][0] = {square("a7"), square("a8"), 2, 0};
+    sl.follow_pv = true;
+    sl.pv[0][0] = {square("a7"), square("a8"), 2, 0};
     EXPECT_EQ(scores_of(all_moves(), "a7a8"), std::vector<int>({2000040, 2000030, 2000020, 12000010}));
     EXPECT_TRUE(pv_found);
 }
@@ -370,7 +370,7 @@ TEST_F(board_move_gen, castling_conditions)
         std::string castles;
         for (const move &m : all_moves()) {
             EXPECT_TRUE(m.to >= 0 && m.to < 64) << c.fen;
-            if (std::abs(board[m.from]) == KING && board[m.to] == ROOK * board[m.from])
+            if (std::abs(pos.board[m.from]) == KING && pos.board[m.to] == ROOK * pos.board[m.from])
                 castles += move_text(m);
         }
         EXPECT_EQ(castles, c.castles) << c.fen;
@@ -383,25 +383,25 @@ TEST_F(board_move_gen, castling_conditions)
     // Killers and history know castling by its text's squares, the king's
     // two files, not by the rook's square the move goes to (which a rook's
     // own move from e1 would share); the table's move is the move itself.
-    history[60][62] = 55;
-    history[60][63] = 77;
-    killer1[0] = mv("e1c1");
-    killer2[0] = mv("e1a1");
+    sl.history[60][62] = 55;
+    sl.history[60][63] = 77;
+    sl.killer1[0] = mv("e1c1");
+    sl.killer2[0] = mv("e1a1");
     std::vector<move> moves = all_moves();
     EXPECT_EQ(score_of(moves, "e1g1"), 55);
     EXPECT_EQ(score_of(moves, "e1c1"), 1000010);
-    hash_move[0] = mv("e1g1");
+    sl.hash_move[0] = mv("e1g1");
     EXPECT_EQ(score_of(all_moves(), "e1g1"), 55);
-    hash_move[0] = mv("e1h1");
+    sl.hash_move[0] = mv("e1h1");
     EXPECT_EQ(score_of(all_moves(), "e1g1"), 3000000);
 
     // In Chess960 castling is written, and known, as the king taking its rook.
     reset_ordering();
-    chess960 = true;
+    pos.chess960 = true;
     set_fen("4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1");
-    history[60][62] = 55;
-    history[60][63] = 77;
-    killer1[0] = mv("e1a1");
+    sl.history[60][62] = 55;
+    sl.history[60][63] = 77;
+    sl.killer1[0] = mv("e1a1");
     moves = all_moves();
     EXPECT_EQ(score_of(moves, "e1h1"), 77);
     EXPECT_EQ(score_of(moves, "e1a1"), 1000010);
@@ -429,7 +429,7 @@ TEST_F(board_move_gen, blocked_pawns)
         set_fen(c.fen);
         std::string pawns;
         for (const move &m : all_moves()) {
-            const int piece = board[m.from] < 0 ? -board[m.from] : board[m.from];
+            const int piece = pos.board[m.from] < 0 ? -pos.board[m.from] : pos.board[m.from];
             if (piece == PAWN)
                 pawns += (pawns.empty() ? "" : " ") + move_text(m);
         }
@@ -441,14 +441,14 @@ TEST_F(board_move_gen, generation_at_a_ply_appends_after_the_parent_range)
 {
     set_start_position();
     gen_all_moves();
-    ASSERT_EQ(first_move[1], 20);
-    ply = 1;
+    ASSERT_EQ(pos.first_move[1], 20);
+    pos.ply = 1;
     gen_all_moves();
-    EXPECT_EQ(first_move[2], 40);
-    EXPECT_EQ(texts(std::vector<move>(move_stack, move_stack + 20)), texts(std::vector<move>(move_stack + 20, move_stack + 40)));
-    ply = 0;
+    EXPECT_EQ(pos.first_move[2], 40);
+    EXPECT_EQ(texts(std::vector<move>(pos.move_stack, pos.move_stack + 20)), texts(std::vector<move>(pos.move_stack + 20, pos.move_stack + 40)));
+    pos.ply = 0;
     gen_quiesce_moves();
-    EXPECT_EQ(first_move[1], 0);
+    EXPECT_EQ(pos.first_move[1], 0);
 }
 
 // Near the end of the move stack the generators stop storing rather than
@@ -457,16 +457,16 @@ TEST_F(board_move_gen, move_stack_never_overflows)
 {
     set_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     for (int room : {0, 1, 3, 10, 47}) {
-        ply = 1;
-        first_move[1] = MOVE_STACK_SIZE - room;
+        pos.ply = 1;
+        pos.first_move[1] = MOVE_STACK_SIZE - room;
         gen_all_moves();
-        EXPECT_EQ(first_move[2], MOVE_STACK_SIZE) << room;
-        first_move[1] = MOVE_STACK_SIZE - room;
+        EXPECT_EQ(pos.first_move[2], MOVE_STACK_SIZE) << room;
+        pos.first_move[1] = MOVE_STACK_SIZE - room;
         gen_quiesce_moves();
-        EXPECT_LE(first_move[2], MOVE_STACK_SIZE) << room;
+        EXPECT_LE(pos.first_move[2], MOVE_STACK_SIZE) << room;
     }
-    ply = 0;
-    first_move[1] = 0;
+    pos.ply = 0;
+    pos.first_move[1] = 0;
 }
 
 TEST_F(board_move_gen, capture_generator)
@@ -513,10 +513,10 @@ TEST_F(board_move_gen, capture_generator)
     ASSERT_TRUE(play_moves("d7d5"));
     EXPECT_EQ(texts(captures()), "e5d6");
     EXPECT_EQ(score_of(captures(), "e5d6"), 2000099);
-    hash_move[0] = mv("e5d6");
+    sl.hash_move[0] = mv("e5d6");
     EXPECT_EQ(score_of(captures(), "e5d6"), 3000000);
-    follow_pv = true;
-    pv[0][0] = mv("e5d6");
+    sl.follow_pv = true;
+    sl.pv[0][0] = mv("e5d6");
     EXPECT_EQ(score_of(captures(), "e5d6"), 13000000);
     EXPECT_TRUE(pv_found);
 }
@@ -538,11 +538,11 @@ TEST_F(board_move_gen, capture_generator_is_the_noisy_subset_of_the_full_one)
         // king stands in check and can be taken.
         set_unchecked_position(fen);
         std::vector<move> noisy;
-        const int ep = ep_square;
+        const int ep = pos.ep_square;
         for (const move &m : all_moves()) {
-            const int piece = board[m.from] < 0 ? -board[m.from] : board[m.from];
+            const int piece = pos.board[m.from] < 0 ? -pos.board[m.from] : pos.board[m.from];
             // Not castling, the king's move onto its own rook.
-            if (board[m.to] * board[m.from] < 0 || m.promote != 0 || (piece == PAWN && m.to == ep))
+            if (pos.board[m.to] * pos.board[m.from] < 0 || m.promote != 0 || (piece == PAWN && m.to == ep))
                 noisy.push_back(m);
         }
         const std::vector<move> q = captures();

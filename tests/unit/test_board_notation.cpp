@@ -79,7 +79,7 @@ TEST(board_notation, castling_texts)
         {true, PROTOCOL_WINBOARD, "4k3/8/8/8/8/8/8/5KR1 w G - 0 1", {61, 62, 0, 0}, "O-O", "f1g1"},
     };
     for (const auto &c : cases) {
-        chess960 = c.chess960;
+        pos.chess960 = c.chess960;
         protocol_mode = c.mode;
         set_fen(c.fen);
         SCOPED_TRACE(std::string(c.fen) + (c.chess960 ? " Chess960 " : " ") + std::to_string(c.mode));
@@ -127,7 +127,7 @@ TEST(board_notation, move_texts_read_on_the_board)
         {true, "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", "e1b1", true, {60, 57, 0, 0}},
     };
     for (const auto &c : cases) {
-        chess960 = c.chess960;
+        pos.chess960 = c.chess960;
         set_fen(c.fen);
         move read{};
         ASSERT_EQ(read_move_text(c.text, &read), c.read) << c.fen << " " << c.text;
@@ -145,20 +145,20 @@ TEST(board_notation, move_texts_read_on_the_board)
 TEST(board_notation, lines_are_written_on_their_positions)
 {
     set_fen("r3k2r/1P6/8/8/8/8/8/R3K2R w KQkq - 0 1");
-    const uint64_t key = position_key;
-    const int at = hply;
+    const uint64_t key = pos.position_key;
+    const int at = pos.hply;
     const move line[] = {{60, 63, 0, 0}, {4, 0, 0, 0}, {9, 1, KNIGHT, 0}, {2, 1, 0, 0}};
     EXPECT_STREQ(format_line(line, 4), " e1g1 e8c8 b7b8n c8b8");
-    EXPECT_EQ(position_key, key);
-    EXPECT_EQ(hply, at);
-    EXPECT_EQ(board[SQ_E1], KING);
+    EXPECT_EQ(pos.position_key, key);
+    EXPECT_EQ(pos.hply, at);
+    EXPECT_EQ(pos.board[SQ_E1], KING);
     EXPECT_STREQ(format_line(line, 0), "");
     // The bishop on e2 is pinned: its move is refused, and the castling behind it is not played.
     set_fen("4k3/4r3/8/8/8/8/4B3/4K2R w K - 0 1");
-    const uint64_t pinned = position_key;
+    const uint64_t pinned = pos.position_key;
     const move wrong[] = {{52, 43, 0, 0}, {60, 63, 0, 0}};
     EXPECT_STREQ(format_line(wrong, 2), " e2d3 e1h1");
-    EXPECT_EQ(position_key, pinned);
+    EXPECT_EQ(pos.position_key, pinned);
 }
 
 TEST(board_notation, promotion_is_judged_on_the_board_at_call_time)
@@ -166,9 +166,9 @@ TEST(board_notation, promotion_is_judged_on_the_board_at_call_time)
     set_fen("4k3/4P3/8/8/8/8/8/4K3 w - - 0 1");
     const move m = {12, 4, 2, 0};
     EXPECT_STREQ(format_move(m), "e7e8q");
-    board[12] = QUEEN;
+    pos.board[12] = QUEEN;
     EXPECT_STREQ(format_move(m), "e7e8");
-    board[12] = -PAWN;
+    pos.board[12] = -PAWN;
     EXPECT_STREQ(format_move(m), "e7e8");
     set_start_position();
 }

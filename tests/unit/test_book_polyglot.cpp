@@ -117,8 +117,8 @@ TEST(polyglot_book, castling_and_promotions_become_the_boards_own_moves)
         set_fen(castling_fen);
         ASSERT_TRUE(play_moves(text)) << text;
         const bool short_side = weight == 5;
-        EXPECT_EQ(board[short_side ? SQ_G1 : SQ_C1], KING) << text;
-        EXPECT_EQ(board[short_side ? SQ_F1 : SQ_D1], ROOK) << text;
+        EXPECT_EQ(pos.board[short_side ? SQ_G1 : SQ_C1], KING) << text;
+        EXPECT_EQ(pos.board[short_side ? SQ_F1 : SQ_D1], ROOK) << text;
     }
     set_fen(promotion_fen);
     EXPECT_EQ(book_moves_here(), (std::map<std::string, int>{{"a7b8n", 7}, {"a7a8q", 1}}));
@@ -184,11 +184,11 @@ TEST(polyglot_book, a_chess960_game_plays_only_from_a_chess960_book)
         EXPECT_EQ(book_file_is_chess960(), c.chess960_book) << c.path;
         for (const bool in_chess960 : {false, true}) {
             set_fen(fen);
-            chess960 = in_chess960;
+            pos.chess960 = in_chess960;
             move m;
             EXPECT_EQ(book_file_move(&m), !in_chess960 || c.chess960_book) << c.path << " " << in_chess960;
         }
-        chess960 = false;
+        pos.chess960 = false;
     }
     load_book_file("");
 }

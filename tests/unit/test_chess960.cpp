@@ -77,14 +77,14 @@ const perft_case CASTLING_CASES[] = {
 
 TEST(chess960, perft_of_published_positions)
 {
-    chess960 = true;
+    pos.chess960 = true;
     for (const perft_case &c : PUBLISHED_CASES)
         expect_perft(c);
 }
 
 TEST(chess960, perft_of_castling_edge_cases)
 {
-    chess960 = true;
+    pos.chess960 = true;
     for (const perft_case &c : CASTLING_CASES)
         expect_perft(c);
 }
@@ -93,7 +93,7 @@ std::string first_rank()
 {
     std::string rank;
     for (int sq = 56; sq < 64; sq++)
-        rank += " KQBNRP"[board[sq]];
+        rank += " KQBNRP"[pos.board[sq]];
     return rank;
 }
 
@@ -106,7 +106,7 @@ TEST(chess960, start_positions_by_number)
         {0, "BBQNNRKR"}, {1, "BQNBNRKR"}, {2, "BQNNRBKR"}, {3, "BQNNRKRB"}, {100, "QBBNRNKR"},
         {333, "NRQBKRBN"}, {518, "RNBQKBNR"}, {600, "RBQNBKRN"}, {777, "QRKBBNRN"}, {959, "RKRNNQBB"},
     };
-    chess960 = true;
+    pos.chess960 = true;
     for (const auto &c : cases) {
         set_chess960_position(c.number);
         EXPECT_EQ(first_rank(), c.rank) << c.number;
@@ -124,8 +124,8 @@ TEST(chess960, start_positions_by_number)
         EXPECT_LT(rank.find('R'), king) << n;
         EXPECT_GT(rank.rfind('R'), king) << n;
         for (int f = 0; f < 8; f++)
-            EXPECT_EQ(board[f], -board[56 + f]) << n;
-        EXPECT_EQ(castling_rights, ALL_CASTLING) << n;
+            EXPECT_EQ(pos.board[f], -pos.board[56 + f]) << n;
+        EXPECT_EQ(pos.castling_rights, ALL_CASTLING) << n;
     }
     EXPECT_EQ(seen.size(), 960u);
 }
@@ -145,23 +145,23 @@ TEST(chess960, castling_fields_name_the_same_rooks)
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "KQkq", "HAha"},
         {"2r1kr2/8/8/8/8/8/8/1R2K1R1", "KQkq", "GBfc"},
     };
-    chess960 = true;
+    pos.chess960 = true;
     for (const auto &c : cases) {
         set_fen(std::string(c.placement) + " w " + c.a + " - 0 1");
-        const uint64_t key = position_key;
-        const int rights = castling_rights;
-        std::vector<int> rooks(castling_rook_square, castling_rook_square + CASTLING_RIGHT_COUNT);
+        const uint64_t key = pos.position_key;
+        const int rights = pos.castling_rights;
+        std::vector<int> rooks(pos.castling_rook_square, pos.castling_rook_square + CASTLING_RIGHT_COUNT);
         set_fen(std::string(c.placement) + " w " + c.b + " - 0 1");
-        EXPECT_EQ(position_key, key) << c.placement << " " << c.a << " " << c.b;
-        EXPECT_EQ(castling_rights, rights) << c.placement;
-        EXPECT_EQ(std::vector<int>(castling_rook_square, castling_rook_square + CASTLING_RIGHT_COUNT), rooks)
+        EXPECT_EQ(pos.position_key, key) << c.placement << " " << c.a << " " << c.b;
+        EXPECT_EQ(pos.castling_rights, rights) << c.placement;
+        EXPECT_EQ(std::vector<int>(pos.castling_rook_square, pos.castling_rook_square + CASTLING_RIGHT_COUNT), rooks)
             << c.placement;
     }
     // A right whose rook or king is not on its first rank is dropped.
     set_fen("4k3/8/8/8/8/8/4K3/R6R w HAha - 0 1");
-    EXPECT_EQ(castling_rights, 0);
+    EXPECT_EQ(pos.castling_rights, 0);
     set_fen("4k3/8/8/8/8/8/8/4K2R w A - 0 1");
-    EXPECT_EQ(castling_rights, 0);
+    EXPECT_EQ(pos.castling_rights, 0);
 }
 
 // The standard files keep standard chess's keys; another file has a key
@@ -169,12 +169,12 @@ TEST(chess960, castling_fields_name_the_same_rooks)
 TEST(chess960, castling_keys)
 {
     set_start_position();
-    const uint64_t standard = position_key;
-    chess960 = true;
+    const uint64_t standard = pos.position_key;
+    pos.chess960 = true;
     set_chess960_position(518);
-    EXPECT_EQ(position_key, standard);
+    EXPECT_EQ(pos.position_key, standard);
     for (int r = 0; r < CASTLING_RIGHT_COUNT; r++) {
-        EXPECT_EQ(castling_keys[1 << r], castling_file_keys[r][castling_rook_square[r] & 7]) << r;
+        EXPECT_EQ(pos.castling_keys[1 << r], castling_file_keys[r][pos.castling_rook_square[r] & 7]) << r;
     }
     EXPECT_EQ(castling_file_keys[0][7], white_kingside_key);
     EXPECT_EQ(castling_file_keys[1][0], white_queenside_key);
@@ -195,16 +195,16 @@ TEST(chess960, castling_keys)
 
     // The same board with the inner rook's right keys apart.
     set_fen("1r3rkr/8/8/8/8/8/8/1R3RKR w H - 0 1");
-    const uint64_t outer = position_key;
+    const uint64_t outer = pos.position_key;
     set_fen("1r3rkr/8/8/8/8/8/8/1R3RKR w F - 0 1");
-    EXPECT_NE(position_key, outer);
+    EXPECT_NE(pos.position_key, outer);
 }
 
 // Random games from several start positions: after every move the key is
 // the full key, and taking the move back restores the position exactly.
 TEST(chess960, make_and_unmake_keep_the_position)
 {
-    chess960 = true;
+    pos.chess960 = true;
     Rng rng{960};
     int castlings = 0;
     const char *const starts[] = {
@@ -220,22 +220,22 @@ TEST(chess960, make_and_unmake_keep_the_position)
         playout(
             start, 160,
             [&] {
-                ASSERT_EQ(position_key, full_key());
+                ASSERT_EQ(pos.position_key, full_key());
                 for (const move &m : legal_moves()) {
-                    std::copy(board, board + 64, before.begin());
-                    const uint64_t key = position_key;
-                    const int rights = castling_rights;
+                    std::copy(pos.board, pos.board + 64, before.begin());
+                    const uint64_t key = pos.position_key;
+                    const int rights = pos.castling_rights;
                     ASSERT_TRUE(make_move(m));
                     unmake_move();
-                    EXPECT_TRUE(std::equal(board, board + 64, before.begin()));
-                    EXPECT_EQ(position_key, key);
-                    EXPECT_EQ(castling_rights, rights);
+                    EXPECT_TRUE(std::equal(pos.board, pos.board + 64, before.begin()));
+                    EXPECT_EQ(pos.position_key, key);
+                    EXPECT_EQ(pos.castling_rights, rights);
                 }
             },
             [&](const std::vector<move> &legal) {
                 // Castling whenever it can: the games castle early and often.
                 for (const move &m : legal) {
-                    if (board[m.to] * board[m.from] > 0) {
+                    if (pos.board[m.to] * pos.board[m.from] > 0) {
                         castlings++;
                         return m;
                     }
@@ -256,34 +256,33 @@ std::vector<std::string> sorted_legal_moves()
     return texts;
 }
 
-// A search thread that loads the position of the main thread plays by the
+// A search thread that takes the position of the main thread plays by the
 // same castling rules: the same moves, castling onto the rooks included,
 // and the same keys.
 TEST(chess960, a_search_thread_copies_the_castling_rules)
 {
-    chess960 = true;
+    pos.chess960 = true;
     set_fen("1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1");
     const std::vector<std::string> moves = sorted_legal_moves();
     ASSERT_NE(std::find(moves.begin(), moves.end(), "e1b1"), moves.end());
     ASSERT_NE(std::find(moves.begin(), moves.end(), "e1g1"), moves.end());
-    const uint64_t key = position_key;
-    auto copy = std::make_unique<position_copy>();
-    copy_position(*copy);
+    const uint64_t key = pos.position_key;
+    auto copy = std::make_unique<position>(pos);
 
     std::vector<std::string> helper_moves;
     uint64_t helper_key = 0, castled_key = 0, castled_full_key = 1;
     bool helper_chess960 = false;
     int rights_after = -1;
     std::thread helper([&] {
-        load_position(*copy);
-        helper_chess960 = chess960;
-        helper_key = position_key;
+        pos = *copy;
+        helper_chess960 = pos.chess960;
+        helper_key = pos.position_key;
         helper_moves = sorted_legal_moves();
         for (const move &m : legal_moves()) {
             if (move_text(m) == "e1b1" && make_move(m)) {
-                castled_key = position_key;
+                castled_key = pos.position_key;
                 castled_full_key = full_key();
-                rights_after = castling_rights;
+                rights_after = pos.castling_rights;
                 unmake_move();
             }
         }
@@ -301,7 +300,7 @@ TEST(chess960, a_search_thread_copies_the_castling_rules)
 // holds the rook).
 TEST(chess960, a_search_tree_with_castling)
 {
-    chess960 = true;
+    pos.chess960 = true;
     expect_search_tree({"rk5r/pp4pp/8/8/8/8/PP4PP/RK5R w KQkq - 0 1", 6, "b1h1",
                         "50 10769 b1h1 h8c8 f1f7 c8c7 f7f8 c7c8 f8f7"});
 }
@@ -309,21 +308,21 @@ TEST(chess960, a_search_tree_with_castling)
 // A refused text leaves the Chess960 game as it was, castling squares and all.
 TEST(chess960, a_refused_fen_keeps_the_castling_squares)
 {
-    chess960 = true;
+    pos.chess960 = true;
     set_fen("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1");
-    const uint64_t key = position_key;
-    const int rights = castling_rights;
-    const std::vector<int> rooks(castling_rook_square, castling_rook_square + CASTLING_RIGHT_COUNT);
-    const std::vector<int> kings(castling_king_start, castling_king_start + 2);
-    const std::vector<int> masks(castling_masks, castling_masks + 64);
+    const uint64_t key = pos.position_key;
+    const int rights = pos.castling_rights;
+    const std::vector<int> rooks(pos.castling_rook_square, pos.castling_rook_square + CASTLING_RIGHT_COUNT);
+    const std::vector<int> kings(pos.castling_king_start, pos.castling_king_start + 2);
+    const std::vector<int> masks(pos.castling_masks, pos.castling_masks + 64);
     const std::vector<std::string> moves = sorted_legal_moves();
     EXPECT_NE(set_position_from_fen("r3k2r/8/8/8/8/8/8/RR4R1 w HAha - 0 1"), nullptr);
     EXPECT_NE(set_position_from_fen("rk5r/8/8/8/8/8/8/RK5R"), nullptr);
-    EXPECT_EQ(position_key, key);
-    EXPECT_EQ(castling_rights, rights);
-    EXPECT_EQ(std::vector<int>(castling_rook_square, castling_rook_square + CASTLING_RIGHT_COUNT), rooks);
-    EXPECT_EQ(std::vector<int>(castling_king_start, castling_king_start + 2), kings);
-    EXPECT_EQ(std::vector<int>(castling_masks, castling_masks + 64), masks);
+    EXPECT_EQ(pos.position_key, key);
+    EXPECT_EQ(pos.castling_rights, rights);
+    EXPECT_EQ(std::vector<int>(pos.castling_rook_square, pos.castling_rook_square + CASTLING_RIGHT_COUNT), rooks);
+    EXPECT_EQ(std::vector<int>(pos.castling_king_start, pos.castling_king_start + 2), kings);
+    EXPECT_EQ(std::vector<int>(pos.castling_masks, pos.castling_masks + 64), masks);
     EXPECT_EQ(sorted_legal_moves(), moves);
 }
 
@@ -332,29 +331,29 @@ TEST(chess960, a_refused_fen_keeps_the_castling_squares)
 TEST(chess960, castling_text_in_each_protocol)
 {
     const char *const fen = "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1";
-    chess960 = true;
+    pos.chess960 = true;
     set_fen(fen);
     run_command("force");
     EXPECT_EQ(run_command("usermove O-O-O"), "");
-    EXPECT_EQ(board[SQ_C1], KING);
-    EXPECT_EQ(board[SQ_D1], ROOK);
+    EXPECT_EQ(pos.board[SQ_C1], KING);
+    EXPECT_EQ(pos.board[SQ_D1], ROOK);
     // A king's move of two files is no castling here.
     EXPECT_EQ(run_command("usermove e8c8"), "Illegal move: e8c8\n");
     EXPECT_EQ(run_command("usermove O-O"), "");
-    EXPECT_EQ(board[SQ_G8], -KING);
-    EXPECT_EQ(board[SQ_F8], -ROOK);
+    EXPECT_EQ(pos.board[SQ_G8], -KING);
+    EXPECT_EQ(pos.board[SQ_F8], -ROOK);
 
     reset_session(PROTOCOL_UCI);
     run_command("setoption name UCI_Chess960 value true");
-    EXPECT_TRUE(chess960);
+    EXPECT_TRUE(pos.chess960);
     std::string position = std::string("position fen ") + fen + " moves e1g1 e8b8";
     uci_apply_position(&position[0]);
-    EXPECT_EQ(board[SQ_G1], KING);
-    EXPECT_EQ(board[SQ_F1], ROOK);
-    EXPECT_EQ(board[SQ_C8], -KING);
-    EXPECT_EQ(board[SQ_D8], -ROOK);
+    EXPECT_EQ(pos.board[SQ_G1], KING);
+    EXPECT_EQ(pos.board[SQ_F1], ROOK);
+    EXPECT_EQ(pos.board[SQ_C8], -KING);
+    EXPECT_EQ(pos.board[SQ_D8], -ROOK);
     run_command("setoption name UCI_Chess960 value false");
-    EXPECT_FALSE(chess960);
+    EXPECT_FALSE(pos.chess960);
 }
 
 }  // namespace

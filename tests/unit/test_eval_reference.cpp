@@ -126,11 +126,11 @@ Position capture_engine_position()
 {
     Position p;
     for (int sq = 0; sq < 64; sq++)
-        p.board[sq] = board[sq];
-    p.side = side_to_move;
-    p.rights = castling_rights;
-    p.white_castled = white_has_castled;
-    p.black_castled = black_has_castled;
+        p.board[sq] = pos.board[sq];
+    p.side = pos.side_to_move;
+    p.rights = pos.castling_rights;
+    p.white_castled = pos.white_has_castled;
+    p.black_castled = pos.black_has_castled;
     return p;
 }
 
@@ -173,7 +173,7 @@ bool attacked(const Position &p, int sq, int by)
 
 // The evaluation split into its terms, all from white's point of view.
 struct Terms {
-    int material = 0;
+    int material_sum = 0;
     int majority = 0;
     int pawns = 0;
     int knights = 0;
@@ -185,12 +185,12 @@ struct Terms {
     int pair = 0;
     int white_total() const
     {
-        return material + majority + pawns + knights + bishops + rooks + queens + kings + imbalance + pair;
+        return material_sum + majority + pawns + knights + bishops + rooks + queens + kings + imbalance + pair;
     }
     std::string describe() const
     {
         std::ostringstream o;
-        o << "material " << material << ", majority " << majority << ", pawns " << pawns << ", knights "
+        o << "material " << material_sum << ", majority " << majority << ", pawns " << pawns << ", knights "
           << knights << ", bishops " << bishops << ", rooks " << rooks << ", queens " << queens << ", kings "
           << kings << ", imbalance " << imbalance << ", pair " << pair;
         return o.str();
@@ -220,7 +220,7 @@ struct Coverage {
 
 class Reference {
 public:
-    explicit Reference(const Position &pos, Coverage *coverage = nullptr) : p(pos), cov(coverage)
+    explicit Reference(const Position &given, Coverage *coverage = nullptr) : p(given), cov(coverage)
     {
         // Per-file rearmost pawns, with the two sentinel files.
         for (int x = 0; x < 10; x++) {
@@ -385,7 +385,7 @@ public:
     Terms terms() const
     {
         Terms t;
-        t.material = piece_material[0] + pawn_material[0] - piece_material[1] - pawn_material[1];
+        t.material_sum = piece_material[0] + pawn_material[0] - piece_material[1] - pawn_material[1];
         if (pawn_material[0] > pawn_material[1])
             t.majority = 30;
         else if (pawn_material[1] > pawn_material[0])
@@ -714,7 +714,7 @@ std::string board_fen()
     for (int r = 0; r < 8; r++) {
         int empty = 0;
         for (int f = 0; f < 8; f++) {
-            const int code = board[r * 8 + f];
+            const int code = pos.board[r * 8 + f];
             if (code == 0) {
                 empty++;
                 continue;
@@ -730,16 +730,16 @@ std::string board_fen()
         if (r < 7)
             s += '/';
     }
-    s += side_to_move == WHITE ? " w " : " b ";
+    s += pos.side_to_move == WHITE ? " w " : " b ";
     std::string rights;
-    if (castling_rights & 1) rights += 'K';
-    if (castling_rights & 2) rights += 'Q';
-    if (castling_rights & 4) rights += 'k';
-    if (castling_rights & 8) rights += 'q';
+    if (pos.castling_rights & 1) rights += 'K';
+    if (pos.castling_rights & 2) rights += 'Q';
+    if (pos.castling_rights & 4) rights += 'k';
+    if (pos.castling_rights & 8) rights += 'q';
     s += rights.empty() ? "-" : rights;
     s += " castled(w,b)=";
-    s += white_has_castled ? '1' : '0';
-    s += black_has_castled ? '1' : '0';
+    s += pos.white_has_castled ? '1' : '0';
+    s += pos.black_has_castled ? '1' : '0';
     return s;
 }
 
@@ -813,7 +813,7 @@ TEST(eval_reference, random_playouts_agree_with_reference)
     const auto pick = [&](const std::vector<move> &all) {
         std::vector<move> captures;
         for (const move &m : all)
-            if (board[m.to] * board[m.from] < 0)
+            if (pos.board[m.to] * pos.board[m.from] < 0)
                 captures.push_back(m);
         const std::vector<move> &pool = (!captures.empty() && rng.next() % 2 == 0) ? captures : all;
         return pool[rng.next() % pool.size()];

@@ -31,28 +31,28 @@ struct Saved {
 Saved save()
 {
     Saved s;
-    std::memcpy(s.board, board, sizeof s.board);
-    s.side = side_to_move;
-    s.rights = castling_rights;
-    s.ep = ep_square;
-    std::memcpy(s.king, king_square, sizeof s.king);
-    s.white_castled = white_has_castled;
-    s.black_castled = black_has_castled;
-    s.hash = position_key;
+    std::memcpy(s.board, pos.board, sizeof s.board);
+    s.side = pos.side_to_move;
+    s.rights = pos.castling_rights;
+    s.ep = pos.ep_square;
+    std::memcpy(s.king, pos.king_square, sizeof s.king);
+    s.white_castled = pos.white_has_castled;
+    s.black_castled = pos.black_has_castled;
+    s.hash = pos.position_key;
     return s;
 }
 
 void restore(const Saved &s)
 {
-    std::memcpy(board, s.board, sizeof s.board);
-    side_to_move = s.side;
-    castling_rights = s.rights;
-    ep_square = s.ep;
-    std::memcpy(king_square, s.king, sizeof s.king);
-    white_has_castled = s.white_castled;
-    black_has_castled = s.black_castled;
+    std::memcpy(pos.board, s.board, sizeof s.board);
+    pos.side_to_move = s.side;
+    pos.castling_rights = s.rights;
+    pos.ep_square = s.ep;
+    std::memcpy(pos.king_square, s.king, sizeof s.king);
+    pos.white_has_castled = s.white_castled;
+    pos.black_has_castled = s.black_castled;
     update_material();
-    position_key = s.hash;
+    pos.position_key = s.hash;
 }
 
 // The colour-reversed position: every piece to the mirrored square with the
@@ -60,16 +60,16 @@ void restore(const Saved &s)
 void set_mirror(const Saved &s)
 {
     for (int sq = 0; sq < 64; sq++)
-        board[sq ^ 56] = -s.board[sq];
-    side_to_move = -s.side;
-    castling_rights = ((s.rights & 1) << 2) | ((s.rights & 2) << 2) | ((s.rights & 4) >> 2) | ((s.rights & 8) >> 2);
-    ep_square = s.ep < 0 ? s.ep : s.ep ^ 56;
-    king_square[side_index(WHITE)] = s.king[side_index(BLACK)] ^ 56;
-    king_square[side_index(BLACK)] = s.king[side_index(WHITE)] ^ 56;
-    white_has_castled = s.black_castled;
-    black_has_castled = s.white_castled;
+        pos.board[sq ^ 56] = -s.board[sq];
+    pos.side_to_move = -s.side;
+    pos.castling_rights = ((s.rights & 1) << 2) | ((s.rights & 2) << 2) | ((s.rights & 4) >> 2) | ((s.rights & 8) >> 2);
+    pos.ep_square = s.ep < 0 ? s.ep : s.ep ^ 56;
+    pos.king_square[side_index(WHITE)] = s.king[side_index(BLACK)] ^ 56;
+    pos.king_square[side_index(BLACK)] = s.king[side_index(WHITE)] ^ 56;
+    pos.white_has_castled = s.black_castled;
+    pos.black_has_castled = s.white_castled;
     update_material();
-    position_key = full_key();
+    pos.position_key = full_key();
 }
 
 std::string placement()
@@ -77,7 +77,7 @@ std::string placement()
     static const char letters[] = " kqbnrp";
     std::string out;
     for (int sq = 0; sq < 64; sq++) {
-        const int code = board[sq];
+        const int code = pos.board[sq];
         char c = code == 0 ? '.' : letters[code < 0 ? -code : code];
         if (code > 0)
             c = static_cast<char>(c - 'a' + 'A');
@@ -86,8 +86,8 @@ std::string placement()
             out += '/';
     }
     std::ostringstream o;
-    o << out << (side_to_move == WHITE ? " w" : " b") << " rights " << castling_rights << " castled "
-      << white_has_castled << black_has_castled;
+    o << out << (pos.side_to_move == WHITE ? " w" : " b") << " rights " << pos.castling_rights << " castled "
+      << pos.white_has_castled << pos.black_has_castled;
     return o.str();
 }
 
@@ -113,9 +113,9 @@ TEST(eval_symmetry, side_to_move_and_colour_mirror)
         const int score = evaluate();
         positions++;
 
-        side_to_move = -side_to_move;
+        pos.side_to_move = -pos.side_to_move;
         const int turned = evaluate();
-        side_to_move = -side_to_move;
+        pos.side_to_move = -pos.side_to_move;
         if (turned != -score && ++side_failures <= 6)
             report << placement() << ": " << score << ", other side to move " << turned << "\n";
 
@@ -140,18 +140,18 @@ TEST(eval_symmetry, evaluation_leaves_the_position_alone)
 {
     set_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     const Saved before = save();
-    int counters[6] = {material.pieces[0], material.pieces[1], material.pawns[0],
-                       material.pawns[1], material.minors[0] + 10 * material.majors[0], material.minors[1] + 10 * material.majors[1]};
+    int counters[6] = {pos.material.pieces[0], pos.material.pieces[1], pos.material.pawns[0],
+                       pos.material.pawns[1], pos.material.minors[0] + 10 * pos.material.majors[0], pos.material.minors[1] + 10 * pos.material.majors[1]};
     const int first = evaluate();
     EXPECT_EQ(evaluate(), first);
-    EXPECT_EQ(std::memcmp(before.board, board, sizeof before.board), 0);
-    EXPECT_EQ(position_key, before.hash);
-    EXPECT_EQ(side_to_move, before.side);
-    EXPECT_EQ(counters[0], material.pieces[0]);
-    EXPECT_EQ(counters[1], material.pieces[1]);
-    EXPECT_EQ(counters[2], material.pawns[0]);
-    EXPECT_EQ(counters[3], material.pawns[1]);
-    EXPECT_EQ(counters[4], material.minors[0] + 10 * material.majors[0]);
-    EXPECT_EQ(counters[5], material.minors[1] + 10 * material.majors[1]);
+    EXPECT_EQ(std::memcmp(before.board, pos.board, sizeof before.board), 0);
+    EXPECT_EQ(pos.position_key, before.hash);
+    EXPECT_EQ(pos.side_to_move, before.side);
+    EXPECT_EQ(counters[0], pos.material.pieces[0]);
+    EXPECT_EQ(counters[1], pos.material.pieces[1]);
+    EXPECT_EQ(counters[2], pos.material.pawns[0]);
+    EXPECT_EQ(counters[3], pos.material.pawns[1]);
+    EXPECT_EQ(counters[4], pos.material.minors[0] + 10 * pos.material.majors[0]);
+    EXPECT_EQ(counters[5], pos.material.minors[1] + 10 * pos.material.majors[1]);
     EXPECT_TRUE(position_ok());
 }

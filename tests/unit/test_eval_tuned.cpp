@@ -26,19 +26,19 @@ template <typename F>
 void with_mirror(F f)
 {
     int saved[64];
-    std::copy(board, board + 64, saved);
-    const int side = side_to_move, white_king = king_square[0], black_king = king_square[1];
+    std::copy(pos.board, pos.board + 64, saved);
+    const int side = pos.side_to_move, white_king = pos.king_square[0], black_king = pos.king_square[1];
     for (int sq = 0; sq < 64; sq++)
-        board[sq ^ 56] = -saved[sq];
-    side_to_move = -side;
-    king_square[0] = black_king ^ 56;
-    king_square[1] = white_king ^ 56;
+        pos.board[sq ^ 56] = -saved[sq];
+    pos.side_to_move = -side;
+    pos.king_square[0] = black_king ^ 56;
+    pos.king_square[1] = white_king ^ 56;
     update_material();
     f();
-    std::copy(saved, saved + 64, board);
-    side_to_move = side;
-    king_square[0] = white_king;
-    king_square[1] = black_king;
+    std::copy(saved, saved + 64, pos.board);
+    pos.side_to_move = side;
+    pos.king_square[0] = white_king;
+    pos.king_square[1] = black_king;
     update_material();
 }
 
@@ -75,7 +75,7 @@ TEST(eval_tuned, mirror_and_trace_agree_with_the_score)
         tuned_trace trace, mirrored_trace;
         const int score = evaluate_tuned();
         const int traced = evaluate_tuned_traced(trace);
-        const int white_view = side_to_move == WHITE ? score : -score;
+        const int white_view = pos.side_to_move == WHITE ? score : -score;
         if ((traced != score || score_of_trace(trace, tuned_weights) != white_view) && ++trace_failures <= 4)
             report << "trace: score " << score << ", traced " << traced << ", from the trace "
                    << score_of_trace(trace, tuned_weights) << " (White's view)\n";

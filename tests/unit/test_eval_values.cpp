@@ -113,20 +113,29 @@ TEST(eval_values, after_e2_e4_played_from_start)
     EXPECT_EQ(evaluate(), 0);
     ASSERT_TRUE(play_moves("e2e4"));
     EXPECT_EQ(evaluate(), -43);
-    side_to_move = WHITE;
+    pos.side_to_move = WHITE;
     EXPECT_EQ(evaluate(), 43);
-    side_to_move = BLACK;
+    pos.side_to_move = BLACK;
 }
 
+// A bishop more on f1 adds its value (310) and its square's (-20), and the
+// pair bonus (20) when it makes two bishops; as the third, it takes the
+// bonus away.
 TEST(eval_values, bishop_pair_counts_exactly_two)
 {
-    set_fen("4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1");
-    evaluate();
-    EXPECT_EQ(bishop_count[0], 2);
-    set_fen("4k3/8/8/8/8/3B4/8/2B1KB2 w - - 0 1");
-    evaluate();
-    EXPECT_EQ(bishop_count[0], 3);
-    EXPECT_EQ(bishop_count[1], 0);
+    const struct {
+        const char *without, *with;
+        int added;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", "4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", 310 - 20 + 20},
+        {"4k3/8/8/8/8/3B4/8/2B1K3 w - - 0 1", "4k3/8/8/8/8/3B4/8/2B1KB2 w - - 0 1", 310 - 20 - 20},
+    };
+    for (const auto &c : cases) {
+        set_fen(c.without);
+        const int before = evaluate();
+        set_fen(c.with);
+        EXPECT_EQ(evaluate() - before, c.added) << c.with;
+    }
 }
 
 // Shelter of one file, from the pawn tables of both colours.
@@ -201,8 +210,8 @@ TEST(eval_values, uncastled_king_without_rights)
 {
     set_start_position();
     ASSERT_TRUE(play_moves("e2e4 e7e5 e1e2 e8e7 e2e1 e7e8"));
-    ASSERT_EQ(castling_rights, 0);
-    ASSERT_FALSE(white_has_castled);
+    ASSERT_EQ(pos.castling_rights, 0);
+    ASSERT_FALSE(pos.white_has_castled);
     // e1 table 10, d/e/f files closed, no -15 terms once the rights are gone.
     EXPECT_EQ(white_king_safety(king_cover_of_pawns()), 10 - 40);
     EXPECT_EQ(black_king_safety(king_cover_of_pawns()), 10 - 40);
@@ -210,7 +219,7 @@ TEST(eval_values, uncastled_king_without_rights)
     // The same placement, but with black's queen and rooks gone: the 10 is
     // scaled down, the -40 is not.
     set_fen("1nb1kbn1/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w - - 0 1");
-    white_has_castled = false;
+    pos.white_has_castled = false;
     EXPECT_EQ(white_king_safety(king_cover_of_pawns()), 10 * 1220 / 3120 - 40);
 }
 
@@ -233,7 +242,7 @@ TEST(eval_values, king_term_by_opponent_material)
     };
     for (const Case &c : cases) {
         set_fen(c.fen);
-        EXPECT_EQ(king_term_white(king_square[side_index(WHITE)], king_cover_of_pawns()), c.white_term) << c.what;
+        EXPECT_EQ(king_term_white(pos.king_square[side_index(WHITE)], king_cover_of_pawns()), c.white_term) << c.what;
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 // returns what it printed.
 std::string result_line()
 {
-    game_over = false;
+    pos.game_over = false;
     testing::internal::CaptureStdout();
     print_result();
     return testing::internal::GetCapturedStdout();
@@ -60,14 +60,14 @@ TEST(game_end, result_lines)
     for (const Case &c : cases) {
         set_fen(c.fen);
         ASSERT_TRUE(play_moves(c.moves)) << c.what;
-        const uint64_t hash = position_key;
-        const int history = hply;
+        const uint64_t hash = pos.position_key;
+        const int moves_made = pos.hply;
         EXPECT_EQ(result_line(), c.line) << c.what;
-        EXPECT_EQ(game_over, *c.line != '\0') << c.what;
+        EXPECT_EQ(pos.game_over, *c.line != '\0') << c.what;
         // Looking for a legal move leaves the position as it was.
-        EXPECT_EQ(position_key, hash) << c.what;
-        EXPECT_EQ(hply, history) << c.what;
-        EXPECT_EQ(ply, 0) << c.what;
+        EXPECT_EQ(pos.position_key, hash) << c.what;
+        EXPECT_EQ(pos.hply, moves_made) << c.what;
+        EXPECT_EQ(pos.ply, 0) << c.what;
     }
 }
 
@@ -83,14 +83,14 @@ TEST(game_end, threefold_repetition)
         ASSERT_TRUE(play_moves(cycle[i % 4]));
         EXPECT_EQ(result_line(), i == 7 ? "1/2-1/2 {Draw by repetition}\n" : "") << "half-move " << i + 1;
     }
-    EXPECT_TRUE(game_over);
+    EXPECT_TRUE(pos.game_over);
     // Half-moves 9 to 11 bring the positions after Nf3, Nf6 and Ng1 back for
     // the third time; the twelfth gives the start position a fourth time.
     for (int i = 8; i < 12; i++) {
         ASSERT_TRUE(play_moves(cycle[i % 4]));
         EXPECT_EQ(result_line(), i == 11 ? "" : "1/2-1/2 {Draw by repetition}\n") << "half-move " << i + 1;
     }
-    EXPECT_FALSE(game_over);
+    EXPECT_FALSE(pos.game_over);
 }
 
 // A stalemate is reported as such even when the stalemated position has
@@ -100,17 +100,17 @@ TEST(game_end, stalemate_before_repetition)
     set_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 4 60");
     // Two earlier occurrences in the history window (a stalemate cannot be
     // left, so they are written in directly).
-    undo_stack[0].key = position_key;
-    undo_stack[1].key = position_key;
-    hply = 2;
+    pos.undo_stack[0].key = pos.position_key;
+    pos.undo_stack[1].key = pos.position_key;
+    pos.hply = 2;
     EXPECT_EQ(result_line(), "1/2-1/2 {Stalemate}\n");
-    hply = 0;
+    pos.hply = 0;
 
     // The repetition in turn comes before the fifty-move rule: the third
     // occurrence arrives with the hundredth half-move.
     set_fen("4k3/8/8/8/8/8/8/R3K3 w - - 92 80");
     ASSERT_TRUE(play_moves("a1a2 e8d8 a2a1 d8e8 a1a2 e8d8 a2a1 d8e8"));
-    ASSERT_EQ(fifty, 100);
+    ASSERT_EQ(pos.fifty, 100);
     EXPECT_EQ(result_line(), "1/2-1/2 {Draw by repetition}\n");
 }
 
@@ -121,22 +121,22 @@ TEST(game_end, end_flag_held_until_setup_or_undo)
     set_fen(START);
     ASSERT_TRUE(play_moves("f2f3 e7e5 g2g4 d8h4"));
     result_line();
-    ASSERT_TRUE(game_over);
+    ASSERT_TRUE(pos.game_over);
     // Nothing to report: the flag is left as it is.
     set_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    EXPECT_FALSE(game_over);
-    game_over = true;
+    EXPECT_FALSE(pos.game_over);
+    pos.game_over = true;
     testing::internal::CaptureStdout();
     print_result();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(game_over);
+    EXPECT_TRUE(pos.game_over);
 
     set_fen(START);
     ASSERT_TRUE(play_moves("f2f3 e7e5 g2g4 d8h4"));
     result_line();
-    ASSERT_TRUE(game_over);
+    ASSERT_TRUE(pos.game_over);
     run_command("undo");
-    EXPECT_FALSE(game_over);
+    EXPECT_FALSE(pos.game_over);
     set_fen(START);
 }
 
@@ -146,10 +146,10 @@ TEST(game_end, usermove_reports_mate)
     set_fen(START);
     run_command("force");
     ASSERT_TRUE(play_moves("f2f3 e7e5 g2g4"));
-    game_over = false;
+    pos.game_over = false;
     const std::string out = run_command("usermove d8h4");
     EXPECT_NE(out.find("0-1 {Black mates}\n"), std::string::npos) << out;
-    EXPECT_TRUE(game_over);
+    EXPECT_TRUE(pos.game_over);
     force_mode = 0;
     set_fen(START);
 }

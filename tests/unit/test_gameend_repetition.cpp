@@ -17,8 +17,8 @@ const char *const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 
 void try_a_move()
 {
     gen_all_moves();
-    for (int i = first_move[ply]; i < first_move[ply + 1]; i++)
-        if (make_move(move_stack[i])) {
+    for (int i = pos.first_move[pos.ply]; i < pos.first_move[pos.ply + 1]; i++)
+        if (make_move(pos.move_stack[i])) {
             unmake_move();
             return;
         }
@@ -35,8 +35,8 @@ TEST(repetition, knights_out_and_back)
     EXPECT_EQ(game_repetitions(), 1);
 
     ASSERT_TRUE(play_moves("g1f3 g8f6 f3g1 f6g8"));
-    ASSERT_EQ(fifty, 4);
-    ASSERT_EQ(hply, 4);
+    ASSERT_EQ(pos.fifty, 4);
+    ASSERT_EQ(pos.hply, 4);
     EXPECT_EQ(repetitions(), 1);  // entry 0 holds the start position
     try_a_move();
     EXPECT_EQ(repetitions(), 1);
@@ -58,7 +58,7 @@ TEST(repetition, window_starts_at_last_irreversible_move)
 {
     set_fen(START);
     ASSERT_TRUE(play_moves("e2e4 d7d5 e4d5"));
-    ASSERT_EQ(fifty, 0);
+    ASSERT_EQ(pos.fifty, 0);
     EXPECT_EQ(repetitions(), 0);
     try_a_move();
     EXPECT_EQ(game_repetitions(), 1);  // entry hply only
@@ -71,16 +71,16 @@ TEST(repetition, window_starts_at_last_irreversible_move)
     set_fen(START);
     ASSERT_TRUE(play_moves("g1f3 g8f6 f3g1 f6g8"));
     try_a_move();
-    fifty = 3;
+    pos.fifty = 3;
     EXPECT_EQ(repetitions(), 0);
     EXPECT_EQ(game_repetitions(), 1);
-    fifty = 0;
+    pos.fifty = 0;
     EXPECT_EQ(repetitions(), 0);
     EXPECT_EQ(game_repetitions(), 1);
-    fifty = -1;
+    pos.fifty = -1;
     EXPECT_EQ(repetitions(), 0);
     EXPECT_EQ(game_repetitions(), 0);
-    fifty = 4;
+    pos.fifty = 4;
     EXPECT_EQ(repetitions(), 1);
     EXPECT_EQ(game_repetitions(), 2);
 }
@@ -122,15 +122,15 @@ TEST(repetition, same_placement_other_state_does_not_count)
 TEST(repetition, setup_with_half_move_clock)
 {
     set_fen("4k3/8/8/8/8/8/8/R3K3 w - - 30 40");
-    ASSERT_EQ(fifty, 30);
-    ASSERT_EQ(hply, 0);
+    ASSERT_EQ(pos.fifty, 30);
+    ASSERT_EQ(pos.hply, 0);
     // hply - fifty would lie 30 entries before the stack.
     EXPECT_EQ(repetitions(), 0);
     try_a_move();
     EXPECT_EQ(game_repetitions(), 1);
 
     ASSERT_TRUE(play_moves("a1a2 e8d8 a2a1 d8e8"));
-    ASSERT_EQ(fifty, 34);
+    ASSERT_EQ(pos.fifty, 34);
     EXPECT_EQ(repetitions(), 1);
     try_a_move();
     EXPECT_EQ(game_repetitions(), 2);

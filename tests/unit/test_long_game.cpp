@@ -22,11 +22,11 @@ TEST(long_game, history_is_trimmed_and_the_search_still_answers)
     for (int i = 0; i < 150; i++) {  // 600 half-moves
         make_room_in_history();
         ASSERT_TRUE(play_moves(shuffle)) << "at round " << i;
-        ASSERT_LT(hply, UNDO_STACK_SIZE - MAX_PLY);
+        ASSERT_LT(pos.hply, UNDO_STACK_SIZE - MAX_PLY);
     }
     // The start position stands on the board again, seen within the window.
     EXPECT_GE(repetitions(), 1);
-    EXPECT_EQ(fifty, 600);
+    EXPECT_EQ(pos.fifty, 600);
 
     search_limits limits;
     limits.depth = 4;
@@ -35,9 +35,9 @@ TEST(long_game, history_is_trimmed_and_the_search_still_answers)
     EXPECT_FALSE(best_move.from == 0 && best_move.to == 0);
 
     // The moves kept can still be taken back.
-    const int before = hply;
+    const int before = pos.hply;
     unmake_move();
-    EXPECT_EQ(hply, before - 1);
+    EXPECT_EQ(pos.hply, before - 1);
 }
 
 TEST(long_game, winboard_game_beyond_four_hundred_half_moves)
@@ -51,7 +51,7 @@ TEST(long_game, winboard_game_beyond_four_hundred_half_moves)
             ASSERT_EQ(out.find("Illegal"), std::string::npos) << m << " at round " << i;
         }
     }
-    EXPECT_LT(hply, UNDO_STACK_SIZE);
+    EXPECT_LT(pos.hply, UNDO_STACK_SIZE);
     protocol_mode = PROTOCOL_CONSOLE;
 }
 

@@ -32,8 +32,8 @@ TEST(perft, standard_positions_at_shallow_depth)
 {
     for (const perft_case &c : QUICK_CASES) {
         expect_perft(c);
-        EXPECT_EQ(hply, 0);
-        EXPECT_EQ(ply, 0);
+        EXPECT_EQ(pos.hply, 0);
+        EXPECT_EQ(pos.ply, 0);
     }
 }
 

@@ -121,7 +121,7 @@ TEST(search, stalemate_and_repetition_score_zero)
     set_fen("8/8/4k3/8/8/3NK3/8/8 w - - 0 1");
     out = search_to_depth(3);
     EXPECT_EQ(last_score(out.lines), "cp 0");
-    EXPECT_EQ(pv_length[0], 0);
+    EXPECT_EQ(sl.pv_length[0], 0);
 
     // Down a queen, White forces a repetition by perpetual check.
     set_fen("6k1/6p1/7p/8/8/1q6/6Q1/7K w - - 0 1");
@@ -496,11 +496,11 @@ TEST(time_control, time_out_at_the_deadline)
 TEST(thinking, line_formats_of_the_three_modes)
 {
     set_start_position();
-    pv[0][0] = {52, 36, 0, 0};
-    pv[0][1] = {12, 28, 0, 0};
-    pv_length[0] = 2;
-    nodes = 48000;
-    stop_search = false;
+    sl.pv[0][0] = {52, 36, 0, 0};
+    sl.pv[0][1] = {12, 28, 0, 0};
+    sl.pv_length[0] = 2;
+    sl.nodes = 48000;
+    sl.stop_search = false;
     show_thinking = 1;
     const int saved_mode = protocol_mode;
     const std::regex console("5 23 ([0-9]+) 48000 e2e4 e7e5\n");
@@ -566,11 +566,11 @@ TEST(thinking, line_formats_of_the_three_modes)
     print_thinking(50, 23);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     show_thinking = 1;
-    stop_search = true;
+    sl.stop_search = true;
     testing::internal::CaptureStdout();
     print_thinking(50, 23);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    stop_search = false;
+    sl.stop_search = false;
     protocol_mode = saved_mode;
 }
 
@@ -580,13 +580,13 @@ TEST(thinking, line_formats_of_the_three_modes)
 TEST(thinking, promotion_letters_follow_the_line)
 {
     set_fen("2r5/1P6/2k5/8/8/8/8/4K3 w - - 0 1");
-    pv[0][0] = {9, 2, KNIGHT, 0};  // b7c8n
-    pv[0][1] = {18, 9, 0, 0};      // c6b7
-    pv[0][2] = {60, 52, 0, 0};     // e1e2
-    pv[0][3] = {9, 2, 0, 0};       // b7c8
-    pv_length[0] = 4;
-    nodes = 100;
-    stop_search = false;
+    sl.pv[0][0] = {9, 2, KNIGHT, 0};  // b7c8n
+    sl.pv[0][1] = {18, 9, 0, 0};      // c6b7
+    sl.pv[0][2] = {60, 52, 0, 0};     // e1e2
+    sl.pv[0][3] = {9, 2, 0, 0};       // b7c8
+    sl.pv_length[0] = 4;
+    sl.nodes = 100;
+    sl.stop_search = false;
     show_thinking = 1;
     const int saved_mode = protocol_mode;
     protocol_mode = PROTOCOL_WINBOARD;
@@ -617,39 +617,39 @@ TEST(transposition_table, sizes_and_cleared_entries)
     tt_clear();
 
     // A cleared table gives nothing, not even to a zero key.
-    const uint64_t saved_hash = position_key;
-    position_key = 0;
-    ply = 4;
+    const uint64_t saved_hash = pos.position_key;
+    pos.position_key = 0;
+    pos.ply = 4;
     int v = 0;
-    hash_move[4] = {1, 2, 0, 0};
+    sl.hash_move[4] = {1, 2, 0, 0};
     EXPECT_EQ(tt_probe(10, -100, 100, &v), tt_probe_result::none);
-    EXPECT_EQ(hash_move[4].from, -1);
-    position_key = saved_hash;
-    ply = 0;
+    EXPECT_EQ(sl.hash_move[4].from, -1);
+    pos.position_key = saved_hash;
+    pos.ply = 0;
 }
 
 TEST(transposition_table, mate_scores_travel_with_the_ply)
 {
     set_start_position();
     tt_clear();
-    stop_search = false;
+    sl.stop_search = false;
     int v = 0;
-    ply = 3;
+    pos.ply = 3;
     tt_store(30, 32760, TT_BOUND_EXACT, {52, 36, 0, 0});
-    ply = 5;
+    pos.ply = 5;
     ASSERT_EQ(tt_probe(30, -32767, 32767, &v), tt_probe_result::cut);
     EXPECT_EQ(v, 32758);
-    ply = 3;
+    pos.ply = 3;
     tt_store(30, -32760, TT_BOUND_EXACT, {52, 36, 0, 0});
-    ply = 5;
+    pos.ply = 5;
     ASSERT_EQ(tt_probe(30, -32767, 32767, &v), tt_probe_result::cut);
     EXPECT_EQ(v, -32758);
-    ply = 3;
+    pos.ply = 3;
     tt_store(30, 32000, TT_BOUND_EXACT, {52, 36, 0, 0});
-    ply = 5;
+    pos.ply = 5;
     ASSERT_EQ(tt_probe(30, -32767, 32767, &v), tt_probe_result::cut);
     EXPECT_EQ(v, 32000);
-    ply = 0;
+    pos.ply = 0;
 }
 
 // An entry gives back what was stored at the extremes of every field: the
@@ -671,48 +671,48 @@ TEST(transposition_table, entries_keep_every_field_whole)
         {20, 1, 0, {-1, 0, 0, 0}},
     };
     set_start_position();
-    stop_search = false;
+    sl.stop_search = false;
     for (const entry_case &c : cases) {
         tt_clear();
-        ply = c.ply;
+        pos.ply = c.ply;
         tt_store(c.depth, c.value, TT_BOUND_EXACT, c.best);
         int v = 0;
-        hash_move[ply] = {5, 5, 0, 0};
+        sl.hash_move[pos.ply] = {5, 5, 0, 0};
         ASSERT_EQ(tt_probe(c.depth, -INFINITE_SCORE, INFINITE_SCORE, &v), tt_probe_result::cut)
             << "depth " << c.depth;
         EXPECT_EQ(v, c.value) << "depth " << c.depth;
         EXPECT_EQ(tt_probe(c.depth + 10, -INFINITE_SCORE, INFINITE_SCORE, &v), tt_probe_result::none)
             << "depth " << c.depth;
-        EXPECT_EQ(hash_move[ply].from, c.best.from) << "depth " << c.depth;
+        EXPECT_EQ(sl.hash_move[pos.ply].from, c.best.from) << "depth " << c.depth;
         if (c.best.from != -1) {
-            EXPECT_EQ(hash_move[ply].to, c.best.to) << "depth " << c.depth;
+            EXPECT_EQ(sl.hash_move[pos.ply].to, c.best.to) << "depth " << c.depth;
         }
     }
-    ply = 0;
+    pos.ply = 0;
 }
 
 TEST(transposition_table, probe_outcomes)
 {
     set_start_position();
     tt_clear();
-    stop_search = false;
+    sl.stop_search = false;
     int v = 0;
-    ply = 2;
+    pos.ply = 2;
     const move e4 = {52, 36, 0, 0};
 
     tt_store(30, 50, TT_BOUND_EXACT, e4);
     EXPECT_EQ(tt_probe(40, -100, 100, &v), tt_probe_result::none);  // too shallow
-    EXPECT_EQ(hash_move[2].from, 52);
+    EXPECT_EQ(sl.hash_move[2].from, 52);
     EXPECT_EQ(tt_probe(30, -100, 100, &v), tt_probe_result::cut);
     EXPECT_EQ(v, 50);
 
     // Upper bound: cuts at or below alpha, else between the bounds forbids the null move.
     tt_store(30, 50, TT_BOUND_UPPER, {-1, 0, 0, 0});
-    EXPECT_EQ(hash_move[2].from, 52);
+    EXPECT_EQ(sl.hash_move[2].from, 52);
     EXPECT_EQ(tt_probe(30, 60, 100, &v), tt_probe_result::cut);
     EXPECT_EQ(v, 60);
     EXPECT_EQ(tt_probe(30, 0, 100, &v), tt_probe_result::no_null);
-    EXPECT_EQ(hash_move[2].from, 52);  // the old move stays for the same position
+    EXPECT_EQ(sl.hash_move[2].from, 52);  // the old move stays for the same position
     EXPECT_EQ(tt_probe(30, 0, 40, &v), tt_probe_result::none);
 
     // Lower bound: cuts at or above beta with beta.
@@ -722,18 +722,18 @@ TEST(transposition_table, probe_outcomes)
     EXPECT_EQ(tt_probe(30, -100, 60, &v), tt_probe_result::none);
 
     // At the root an entry only gives its move.
-    ply = 0;
+    pos.ply = 0;
     EXPECT_EQ(tt_probe(10, -100, 40, &v), tt_probe_result::none);
-    EXPECT_EQ(hash_move[0].from, 52);
+    EXPECT_EQ(sl.hash_move[0].from, 52);
 
     // Nothing is stored while a search is being abandoned.
     tt_clear();
-    stop_search = true;
+    sl.stop_search = true;
     tt_store(30, 50, TT_BOUND_EXACT, e4);
-    stop_search = false;
-    ply = 2;
+    sl.stop_search = false;
+    pos.ply = 2;
     EXPECT_EQ(tt_probe(10, -100, 100, &v), tt_probe_result::none);
-    ply = 0;
+    pos.ply = 0;
 }
 
 }  // namespace

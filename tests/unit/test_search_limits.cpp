@@ -57,7 +57,7 @@ limited_search run_search(const char *fen, int depth, search_limits limits = sea
         r.line_nodes.push_back(std::stoll(count));
     }
     r.best = best_move.from == 0 && best_move.to == 0 ? "" : move_text(best_move);
-    r.nodes = nodes;
+    r.nodes = sl.nodes;
     return r;
 }
 

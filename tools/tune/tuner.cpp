@@ -102,7 +102,7 @@ tuning_set load_tuning_set(const std::string &path, const label_rule &rule, int 
             part.phase.push_back(static_cast<uint8_t>(trace.phase));
             part.label.push_back(static_cast<float>(std::min(1.0, std::max(0.0, label))));
             const int hand_set = evaluate();
-            part.hand_set.push_back(static_cast<int16_t>(side_to_move == WHITE ? hand_set : -hand_set));
+            part.hand_set.push_back(static_cast<int16_t>(pos.side_to_move == WHITE ? hand_set : -hand_set));
         }
     });
     tuning_set all;
@@ -169,8 +169,8 @@ real_weights default_weights()
     real_weights w{std::vector<double>(term::COUNT, 0.0), std::vector<double>(term::COUNT, 0.0)};
     const struct {
         int kind, mg, eg;
-    } material[] = {{QUEEN, 900, 950}, {BISHOP, 330, 330}, {KNIGHT, 320, 300}, {ROOK, 480, 520}, {PAWN, 85, 110}};
-    for (const auto &m : material) {
+    } values[] = {{QUEEN, 900, 950}, {BISHOP, 330, 330}, {KNIGHT, 320, 300}, {ROOK, 480, 520}, {PAWN, 85, 110}};
+    for (const auto &m : values) {
         w.mg[term::MATERIAL + kind_index(m.kind)] = m.mg;
         w.eg[term::MATERIAL + kind_index(m.kind)] = m.eg;
     }
