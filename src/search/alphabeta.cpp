@@ -11,8 +11,11 @@
 #include "search/poll.h"
 #include "search/quiesce.h"
 #include "search/repetition.h"
+#include "search/search.h"
 #include "search/searchline.h"
+#include "search/threads.h"
 #include "search/ttable.h"
+#include "tablebase/gaviota.h"
 
 __thread int root_depth;                 // current iteration in plies; caps extensions
 
@@ -75,6 +78,8 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
 
     nodes++;
     pv_length[ply] = ply;
+    if (ply > seldepth)
+        seldepth = ply;
 
     if (ply != 0 && repetitions() != 0)
         return 0;
@@ -84,6 +89,16 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
 
     if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
         return evaluate();
+
+    // A position of the endgame tables has its exact score: the mate at
+    // the table's distance, or the draw. No tables, no probe.
+    if (table_pieces != 0 && ply != 0 && in_tables()) {
+        table_result known;
+        if (probe_table(&known)) {
+            tbhits++;
+            return known.outcome == 0 ? 0 : known.outcome * (INFINITE_SCORE - ply - known.plies);
+        }
+    }
 
     hash_move[ply].from = -1;
     int tt_value = 0;
@@ -121,6 +136,11 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     if (ply == 0 && (root_left_out.only_count != 0 || root_left_out.searched_count != 0))
         leave_out_root_moves();
 
+    // The front end may show the root move being searched: the main thread
+    // names each legal one, on the board it is played from.
+    const bool name_root_moves = ply == 0 && on_root_move != nullptr && !is_helper_thread;
+    int root_move_number = 0;
+
     // Past its first move a node is likely to search them all: the next
     // move is then picked before this one is searched (nothing below this
     // ply writes the node's moves, so the order stays the same), and the
@@ -132,6 +152,12 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         if (i > first_move[ply] && depth > ONE_PLY && i + 1 < first_move[ply + 1]) {
             next = pick_best_move(i + 1, first_move[ply + 1]);
             tt_prefetch(usual_key_after(next));
+        }
+        if (name_root_moves) {
+            if (!make_move(mv))
+                continue;
+            unmake_move();
+            on_root_move(mv, ++root_move_number);
         }
         if (!make_move(mv))
             continue;

@@ -19,6 +19,8 @@ int quiesce(int alpha, int beta)
 
     nodes++;
     pv_length[ply] = ply;
+    if (ply > seldepth)
+        seldepth = ply;
 
     if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
         return evaluate();

@@ -16,6 +16,21 @@ extern int search_active; // searches running (nested ones included)
 // stop_search set); line is 0 when it reports one.
 extern void (*on_iteration)(int depth, int score, int line);
 
+// Called by the main thread as the root's search takes up each legal root
+// move, the board showing the root, numbered from 1 in the order searched;
+// nullptr: nothing.
+extern void (*on_root_move)(move m, int number);
+
+// How a reported score bounds the true one: a root search that failed
+// outside its window reports its score before it searches again.
+enum class score_bound { exact, lower, upper };
+// Called by the main thread when a root search of depth (tenths of a ply)
+// fails high (lower: the score is at least score) or low (upper), with the
+// line it expects from the root (the move that failed high and its
+// reply, or the line of the depth before) and the number of the line as
+// on_iteration has it; nullptr: nothing.
+extern void (*on_failed_score)(int depth, int score, score_bound bound, const move *line, int length, int number);
+
 // Thinks about the position on the board within limits, its deadline
 // counted from now: a book move when the limits allow the book and it has
 // one, else iterative deepening (of limits.multipv lines, the move played
@@ -30,6 +45,8 @@ bool search(const search_limits &limits);
 move best_move_so_far();
 // The nodes of the running or last search, over all its threads.
 long long searched_nodes();
+// The endgame-table hits of the running or last search, over all its threads.
+long long searched_tbhits();
 // Whether the running search can end without a command: a depth or node
 // limit, or a deadline of less than an hour.
 bool search_has_own_end();

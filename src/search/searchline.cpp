@@ -1,6 +1,8 @@
 #include "search/searchline.h"
 
 __thread long long nodes;                // counted nodes of the current search
+__thread int seldepth;                   // deepest ply of a counted node in the depth being searched
+__thread long long tbhits;               // endgame-table probes that gave a result, this search
 __thread bool stop_search;               // the clock ran out: unwind and discard
 __thread move pv[MAX_PLY][MAX_PLY];      // row p: best line from ply p, columns p .. pv_length[p] - 1
 __thread int pv_length[MAX_PLY];

@@ -1,6 +1,6 @@
 // What the search keeps along the line it is searching and what the move
-// generator reads back for ordering: node count, stop flag, principal
-// variation, killers, history, table moves.
+// generator reads back for ordering: node count, deepest ply, table hits,
+// stop flag, principal variation, killers, history, table moves.
 #pragma once
 
 #include "board/board.h"
@@ -11,6 +11,8 @@ constexpr int INFINITE_SCORE = 32767;
 constexpr int MATE_SCORE_BOUND = 32000;  // beyond +-32000 a score is a mate score
 
 extern __thread long long nodes;
+extern __thread int seldepth;
+extern __thread long long tbhits;
 extern __thread bool stop_search;
 extern __thread move pv[MAX_PLY][MAX_PLY];
 extern __thread int pv_length[MAX_PLY];

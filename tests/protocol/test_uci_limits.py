@@ -59,7 +59,7 @@ class HeldAnswers(UciCase):
                 self.s.send("setoption name OwnBook value %s" % ("true" if book else "false"), position, go)
                 time.sleep(0.6)
                 lines = self.sync()
-                self.assertFalse([l for l in lines if not INFO_RE.match(l)], lines)
+                self.assertFalse([l for l in lines if not INFO_RE.match(l) and not BOOK_INFO_RE.match(l)], lines)
                 # the book's move shows in one line of its own
                 book = [BOOK_INFO_RE.match(l).group(1) for l in lines if BOOK_INFO_RE.match(l)]
                 self.assertEqual(len(book), 0 if searched else len(lines), lines)
