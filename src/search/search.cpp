@@ -353,6 +353,9 @@ bool search(const search_limits &limits)
     stop_helpers();
     best_move = answer.best;
     ponder_move = answer.reply;
+    // Stopped before its first depth, the search still has the table's word.
+    if (kept && is_no_move(best_move) && used.root_move_count != 0)
+        best_move = used.root_moves[0];
     if (limits.multipv > 1 && limits.pick_margin > 0)
         pick_within_margin(limits.pick_margin);
     search_active--;

@@ -35,9 +35,11 @@ extern void (*on_failed_score)(int depth, int score, score_bound bound, const mo
 // counted from now: a book move when the limits allow the book and it has
 // one, else iterative deepening (of limits.multipv lines, the move played
 // drawn within limits.pick_margin of the best) until the depth, the deadline, the node
-// count or a mate short enough, or a stop. The answer is in best_move and
-// ponder_move, each no_move where the deepening found none (nothing of an
-// earlier search is left there); a book move leaves ponder_move as it was.
+// count or a mate short enough, or a stop. With endgame tables that hold
+// the root, only root moves that keep the table's result are searched.
+// The answer is in best_move and ponder_move, each no_move where the
+// deepening found none (nothing of an earlier search is left there) but
+// for a move the tables keep; a book move leaves ponder_move as it was.
 // Returns true when the book gave the move.
 bool search(const search_limits &limits);
 // Inside the running search (its main thread): the best root move found
