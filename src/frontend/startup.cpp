@@ -10,6 +10,7 @@
 #include "frontend/input.h"
 #include "frontend/session.h"
 #include "frontend/thinking.h"
+#include "search/alphabeta.h"
 #include "search/poll.h"
 #include "search/search.h"
 #include "search/ttable.h"

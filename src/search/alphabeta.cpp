@@ -11,13 +11,13 @@
 #include "search/poll.h"
 #include "search/quiesce.h"
 #include "search/repetition.h"
-#include "search/search.h"
 #include "search/searchline.h"
 #include "search/threads.h"
 #include "search/ttable.h"
 #include "tablebase/gaviota.h"
 
 __thread int root_depth;                 // current iteration in plies; caps extensions
+void (*on_root_move)(move m, int number);
 
 // The root's own step: the moves the search leaves out come off its list.
 // The others keep their order, so that they are picked as in a list that

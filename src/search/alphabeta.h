@@ -10,4 +10,9 @@ constexpr int NULL_REDUCTION_MAX = 3 * ONE_PLY;
 
 extern __thread int root_depth;
 
+// Called by the main thread as the root's search takes up each legal root
+// move, the board showing the root, numbered from 1 in the order searched;
+// nullptr: nothing.
+extern void (*on_root_move)(move m, int number);
+
 int alphabeta(int depth, int alpha, int beta, bool null_ok);

@@ -23,7 +23,6 @@ move best_move;
 move ponder_move;
 int search_active;
 void (*on_iteration)(int depth, int score, int line);
-void (*on_root_move)(move m, int number);
 void (*on_failed_score)(int depth, int score, score_bound bound, const move *line, int length, int number);
 __thread const search_limits *active_limits;
 

@@ -16,11 +16,6 @@ extern int search_active; // searches running (nested ones included)
 // stop_search set); line is 0 when it reports one.
 extern void (*on_iteration)(int depth, int score, int line);
 
-// Called by the main thread as the root's search takes up each legal root
-// move, the board showing the root, numbered from 1 in the order searched;
-// nullptr: nothing.
-extern void (*on_root_move)(move m, int number);
-
 // How a reported score bounds the true one: a root search that failed
 // outside its window reports its score before it searches again.
 enum class score_bound { exact, lower, upper };

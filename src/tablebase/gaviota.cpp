@@ -1,13 +1,12 @@
 #include "tablebase/gaviota.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "board/makemove.h"
 
 #ifdef QUELMAR_GAVIOTA
 #include <gtb-probe.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
