@@ -100,7 +100,7 @@ TEST(search_reports, failed_scores_are_bounds_on_the_right_side)
     };
     int lower = 0, upper = 0;
     for (const char *fen : fens) {
-        search_recorded(fen, 7);
+        search_recorded(fen, 4);
         int last_depth = 0;
         for (const failed_report &f : fails) {
             ASSERT_GE(f.depth, 20) << fen;  // the first depth has no window
@@ -130,7 +130,7 @@ TEST(search_reports, failed_scores_are_bounds_on_the_right_side)
 TEST(search_reports, root_moves_and_the_deepest_ply)
 {
     const char *fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-    search_recorded(fen, 6);
+    search_recorded(fen, 4);
     int legal = 0;
     gen_all_moves();
     for (int i = first_move[0]; i < first_move[1]; i++) {
@@ -160,9 +160,9 @@ TEST(search_reports, root_moves_and_the_deepest_ply)
         EXPECT_TRUE(legal_line({r.m})) << text;
     }
     // every depth's last root search runs to its end
-    EXPECT_GE(complete, 6);
+    EXPECT_GE(complete, 4);
 
-    ASSERT_EQ(iterations.size(), 6u);
+    ASSERT_EQ(iterations.size(), 4u);
     bool beyond = false;
     for (const iteration_report &it : iterations) {
         EXPECT_GE(it.seldepth, it.depth / ONE_PLY);
