@@ -206,6 +206,8 @@ static int quiesce(int alpha, int beta)
         return 0;
     nodes++;
     pv_length[ply] = ply;
+    if (ply > seldepth)
+        seldepth = ply;
     if (ply >= MAX_PLY - 1 || hply >= UNDO_STACK_SIZE - 1)
         return evaluate_tuned();
 
@@ -303,6 +305,8 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
     if (depth <= 0)
         return quiesce(alpha, beta);
     nodes++;
+    if (ply > seldepth)
+        seldepth = ply;
     const bool root = ply == 0;
     const bool pv_node = beta - alpha > 1;
     // The line the root's search starts from: pv[0] holds it now.

@@ -177,7 +177,7 @@ async def discover(path, protocol):
     if protocol == "uci":
         wanted = ["OwnBook", "BookFile", "Book Best Move", "Ponder", "Hash", "Clear Hash", "Threads",
                   "UCI_Chess960", "MultiPV", "UCI_LimitStrength", "UCI_Elo", "Millisecond Clock", "Move Overhead", "UCI_AnalyseMode",
-                  "GaviotaTbPath", "GaviotaTbCache"]
+                  "Modern Search", "GaviotaTbPath", "GaviotaTbCache"]
         if sorted(options) != sorted(wanted):
             fail("UCI options %s, expected %s" % (options, wanted))
     else:
