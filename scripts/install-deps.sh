@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev python3 valgrind
           xboard polyglot fairymax pychess stockfish xvfb xauth libxtst6 man-db dpkg-dev lintian
-          emscripten chromium chromium-driver python3-selenium)
+          emscripten chromium chromium-driver python3-selenium libgaviotatb-dev gaviotatb)
 # The page's build takes its npm packages with npm, which a node from
 # elsewhere may bring along.
 command -v npm >/dev/null || packages+=(npm)

@@ -7,7 +7,7 @@ Usage: scripts/structure.py [--top N] [--name TEXT] [--list] [source folder, def
 import argparse, os, re, subprocess, sys
 
 # The layers from the bottom up; a folder includes only its own and lower ones.
-LAYERS = {"board": 0, "eval": 1, "book": 1, "search": 2, "frontend": 3, "xboard": 4, "uci": 4, "": 5}
+LAYERS = {"board": 0, "eval": 1, "book": 1, "tablebase": 1, "search": 2, "frontend": 3, "xboard": 4, "uci": 4, "": 5}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 FUNC_START = re.compile(r'^[A-Za-z_][\w:<>,\s\*&]*\s[\*&]?([\w:~]+)\s*\([^;]*$')

@@ -15,6 +15,7 @@
 #include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
+#include "tablebase/gaviota.h"
 
 // Set by reset_session at start-up.
 int protocol_mode;
@@ -51,6 +52,23 @@ static void open_book_file(long long)
     book_file_path[0] = '\0';
 }
 
+// The endgame tables of GaviotaTbPath, opened again with the cache of
+// GaviotaTbCache; refused, they are said so as a refused book file is, and
+// the engine plays on without tables.
+static void open_tables(long long)
+{
+    const char *why = load_tables(table_path, table_cache_mb);
+    if (why == nullptr)
+        return;
+    if (protocol_mode == PROTOCOL_UCI)
+        std::printf("info string GaviotaTbPath refused: %s\n", why);
+    else if (protocol_mode == PROTOCOL_WINBOARD)
+        std::printf("tellusererror GaviotaTbPath refused: %s\n", why);
+    else
+        std::printf("GaviotaTbPath refused: %s\n", why);
+    table_path[0] = '\0';
+}
+
 static void resize_table(long long megabytes) { tt_resize(megabytes); }
 
 static void clear_table(long long) { tt_clear(); }
@@ -82,6 +100,9 @@ static constexpr option_row option_rows[] = {
                 MOVE_OVERHEAD_MAX_MS),
     check_option("UCI_AnalyseMode", nullptr, &uci_analyse_mode, false),
     check_option("Modern Search", "Modern Search", &play.modern_search, false),
+    text_option(OPTION_PATH, "GaviotaTbPath", "GaviotaTbPath", table_path, TABLE_PATH_SIZE, "").then(open_tables),
+    spin_option("GaviotaTbCache", "GaviotaTbCache", &table_cache_mb, TABLE_CACHE_DEFAULT_MB, 1, TABLE_CACHE_MAX_MB)
+        .then(open_tables).needs("a size in MB, from").unit(" MB"),
 };
 const option_table session_options = {option_rows, static_cast<int>(sizeof(option_rows) / sizeof(option_rows[0]))};
 
@@ -185,5 +206,6 @@ void reset_session(int mode)
     play.plan_from_clock = true;
     play.planned_ms = -1;
     reset_options(session_options);
+    close_tables();
     new_game();
 }

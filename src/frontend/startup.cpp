@@ -10,6 +10,7 @@
 #include "frontend/input.h"
 #include "frontend/session.h"
 #include "frontend/thinking.h"
+#include "search/alphabeta.h"
 #include "search/poll.h"
 #include "search/search.h"
 #include "search/ttable.h"
@@ -88,6 +89,8 @@ void init_engine()
     std::atexit(tt_free);
     tt_clear();
     on_iteration = print_thinking;
+    on_root_move = print_root_move;
+    on_failed_score = print_failed_score;
     on_poll = poll_commands;
     reset_session(PROTOCOL_CONSOLE);
     pending_chars = 0;

@@ -12,7 +12,11 @@
 #include "search/quiesce.h"
 #include "search/repetition.h"
 #include "search/searchline.h"
+#include "search/threads.h"
 #include "search/ttable.h"
+#include "tablebase/gaviota.h"
+
+void (*on_root_move)(move m, int number);
 
 // The root's own step: the moves the search leaves out come off its list.
 // The others keep their order, so that they are picked as in a list that
@@ -73,6 +77,8 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
 
     sl.nodes++;
     sl.pv_length[pos.ply] = pos.ply;
+    if (pos.ply > sl.seldepth)
+        sl.seldepth = pos.ply;
 
     if (pos.ply != 0 && repetitions() != 0)
         return 0;
@@ -82,6 +88,16 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
 
     if (pos.ply >= MAX_PLY - 1 || pos.hply >= UNDO_STACK_SIZE - 1)
         return evaluate();
+
+    // A position of the endgame tables has its exact score: the mate at
+    // the table's distance, or the draw. No tables, no probe.
+    if (table_pieces != 0 && pos.ply != 0 && in_tables()) {
+        table_result known;
+        if (probe_table(&known)) {
+            sl.tbhits++;
+            return known.outcome == 0 ? 0 : known.outcome * (INFINITE_SCORE - pos.ply - known.plies);
+        }
+    }
 
     sl.hash_move[pos.ply].from = -1;
     int tt_value = 0;
@@ -119,6 +135,11 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
     if (pos.ply == 0 && (sl.root_left_out.only_count != 0 || sl.root_left_out.searched_count != 0))
         leave_out_root_moves();
 
+    // The front end may show the root move being searched: the main thread
+    // names each legal one, on the board it is played from.
+    const bool name_root_moves = pos.ply == 0 && on_root_move != nullptr && sl.helper_number == 0;
+    int root_move_number = 0;
+
     // Past its first move a node is likely to search them all: the next
     // move is then picked before this one is searched (nothing below this
     // ply writes the node's moves, so the order stays the same), and the
@@ -130,6 +151,12 @@ int alphabeta(int depth, int alpha, int beta, bool null_ok)
         if (i > pos.first_move[pos.ply] && depth > ONE_PLY && i + 1 < pos.first_move[pos.ply + 1]) {
             next = pick_best_move(i + 1, pos.first_move[pos.ply + 1]);
             tt_prefetch(usual_key_after(next));
+        }
+        if (name_root_moves) {
+            if (!make_move(mv))
+                continue;
+            unmake_move();
+            on_root_move(mv, ++root_move_number);
         }
         if (!make_move(mv))
             continue;

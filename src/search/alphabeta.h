@@ -8,4 +8,9 @@
 constexpr int NULL_REDUCTION_MIN = 2 * ONE_PLY;  // null-move reductions
 constexpr int NULL_REDUCTION_MAX = 3 * ONE_PLY;
 
+// Called by the main thread as the root's search takes up each legal root
+// move, the board showing the root, numbered from 1 in the order searched;
+// nullptr: nothing.
+extern void (*on_root_move)(move m, int number);
+
 int alphabeta(int depth, int alpha, int beta, bool null_ok);

@@ -206,6 +206,8 @@ static int quiesce(int alpha, int beta)
         return 0;
     sl.nodes++;
     sl.pv_length[pos.ply] = pos.ply;
+    if (pos.ply > sl.seldepth)
+        sl.seldepth = pos.ply;
     if (pos.ply >= MAX_PLY - 1 || pos.hply >= UNDO_STACK_SIZE - 1)
         return evaluate_tuned();
 
@@ -303,6 +305,8 @@ static int search_node(int depth, int alpha, int beta, bool null_ok)
     if (depth <= 0)
         return quiesce(alpha, beta);
     sl.nodes++;
+    if (pos.ply > sl.seldepth)
+        sl.seldepth = pos.ply;
     const bool root = pos.ply == 0;
     const bool pv_node = beta - alpha > 1;
     // The line the root's search starts from: pv[0] holds it now.

@@ -19,6 +19,8 @@ int quiesce(int alpha, int beta)
 
     sl.nodes++;
     sl.pv_length[pos.ply] = pos.ply;
+    if (pos.ply > sl.seldepth)
+        sl.seldepth = pos.ply;
 
     if (pos.ply >= MAX_PLY - 1 || pos.hply >= UNDO_STACK_SIZE - 1)
         return evaluate();

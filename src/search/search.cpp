@@ -15,6 +15,7 @@
 #include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
+#include "tablebase/gaviota.h"
 
 constexpr int ASPIRATION = 50;
 
@@ -22,6 +23,7 @@ move best_move;
 move ponder_move;
 int search_active;
 void (*on_iteration)(int depth, int score, int line);
+void (*on_failed_score)(int depth, int score, score_bound bound, const move *line, int length, int number);
 
 // A mate in at most limits.mate moves for the side to move.
 static bool mate_limit_reached(const search_limits &limits, int score)
@@ -58,15 +60,45 @@ static void start_deepening(const search_limits &limits)
         start_modern_search();
 }
 
+// A root search of depth d, line k of the depth, failed outside its
+// window with v: the main thread reports it. Failed high, the root's table
+// entry names the move, followed by the reply line its search left; failed
+// low, or with the entry taken by another thread, the depth before's line.
+static void report_failed_score(int d, int v, score_bound bound, const root_line &before, int k, bool several)
+{
+    if (on_failed_score == nullptr || sl.helper_number != 0)
+        return;
+    move line[MAX_PLY];
+    int length = 0;
+    tt_fields entry;
+    if (bound == score_bound::lower && tt_read(static_cast<int>(tt_slot(pos.position_key)), pos.position_key, &entry)) {
+        for (int i = pos.first_move[0]; i < pos.first_move[1]; i++) {
+            if (pos.move_stack[i].from == entry.from && pos.move_stack[i].to == entry.to) {
+                line[length++] = pos.move_stack[i];
+                for (int j = 1; j < sl.pv_length[1]; j++)
+                    line[length++] = sl.pv[1][j];
+                break;
+            }
+        }
+    }
+    if (length == 0) {
+        length = before.length;
+        std::copy_n(before.moves, length, line);
+    }
+    on_failed_score(d, v, bound, line, length, several ? k + 1 : 0);
+}
+
 // One search of the root at depth d: in an aspiration window around the
 // previous score, widened on the side it fails, or with no window.
-static int search_root(int d, int previous, bool windowed)
+static int search_root(int d, const root_line *before, int k, bool several)
 {
-    if (!windowed)
+    if (before == nullptr)
         return alphabeta(d, -INFINITE_SCORE, INFINITE_SCORE, true);
+    const int previous = before->score;
     int a = previous - ASPIRATION, b = previous + ASPIRATION;
     int v = alphabeta(d, a, b, true);
     if ((v <= a || v >= b) && !sl.stop_search) {
+        report_failed_score(d, v, v <= a ? score_bound::upper : score_bound::lower, *before, k, several);
         if (v <= a) {
             a = -INFINITE_SCORE;
             b = v + 1;
@@ -75,8 +107,10 @@ static int search_root(int d, int previous, bool windowed)
             b = INFINITE_SCORE;
         }
         v = alphabeta(d, a, b, true);
-        if ((v <= a || v >= b) && !sl.stop_search)
+        if ((v <= a || v >= b) && !sl.stop_search) {
+            report_failed_score(d, v, v <= a ? score_bound::upper : score_bound::lower, *before, k, several);
             v = alphabeta(d, -INFINITE_SCORE, INFINITE_SCORE, true);
+        }
     }
     return v;
 }
@@ -168,6 +202,7 @@ static search_answer deepen(const search_limits &limits, int first_depth, int wa
     for (int d = first_depth; d <= last; d += ONE_PLY) {
         sl.root_depth = d / ONE_PLY;
         sl.depth_line_count = 0;
+        sl.seldepth = 0;
         const bool has_lines = d != first_depth;
         for (int k = 0; k < wanted; k++) {
             if (has_lines) {
@@ -177,7 +212,8 @@ static search_answer deepen(const search_limits &limits, int first_depth, int wa
             sl.follow_pv = has_lines;
             sl.root_left_out.searched_count = k;
             const int previous = has_lines ? sl.lines[k].score : 0;
-            const int v = limits.modern ? modern_root_search(d, previous, has_lines) : search_root(d, previous, has_lines);
+            const int v = limits.modern ? modern_root_search(d, previous, has_lines)
+                                        : search_root(d, has_lines ? &sl.lines[k] : nullptr, k, several);
             if (sl.stop_search)
                 break;
             keep_depth_line(k, v, several);
@@ -238,6 +274,46 @@ static void pick_within_margin(int margin)
     ponder_move = sl.lines[k].length > 1 ? sl.lines[k].moves[1] : no_move;
 }
 
+// With the endgame tables holding the root, the root moves that keep its
+// result, of those the limits allow: the quickest mates of a won position,
+// the draws of a drawn one, the longest defences of a lost one. False,
+// *kept untouched, when a move's position is not in the tables.
+static bool keep_table_result(const search_limits &limits, search_limits *kept)
+{
+    move moves[ROOT_MOVES_MAX];
+    table_result results[ROOT_MOVES_MAX];
+    int count = 0;
+    gen_all_moves();
+    for (int i = pos.first_move[0]; i < pos.first_move[1]; i++) {
+        const move m = pos.move_stack[i];
+        if (limits.root_move_count != 0 && !is_listed(m, limits.root_moves, limits.root_move_count))
+            continue;
+        if (!make_move(m))
+            continue;
+        unmake_move();
+        if (!probe_after(m, &results[count]))
+            return false;
+        sl.tbhits++;
+        moves[count++] = m;
+    }
+    if (count == 0)
+        return false;
+    // The best outcome, and the mate distance that is best for it.
+    table_result best = results[0];
+    for (int j = 1; j < count; j++) {
+        const table_result &r = results[j];
+        if (r.outcome > best.outcome || (r.outcome == best.outcome && r.outcome * r.plies < best.outcome * best.plies))
+            best = r;
+    }
+    *kept = limits;
+    kept->root_move_count = 0;
+    for (int j = 0; j < count; j++) {
+        if (results[j].outcome == best.outcome && results[j].plies == best.plies)
+            kept->root_moves[kept->root_move_count++] = moves[j];
+    }
+    return true;
+}
+
 bool search(const search_limits &limits)
 {
     // The board is the root: the commands play and take back the game's
@@ -247,13 +323,20 @@ bool search(const search_limits &limits)
     if (limits.book && book_move(&best_move))
         return true;
     const search_limits *outer = sl.active_limits;
-    sl.active_limits = &limits;
+    search_limits table_limits;
+    sl.tbhits = 0;
+    const bool kept = table_pieces != 0 && in_tables() && keep_table_result(limits, &table_limits);
+    const search_limits &used = kept ? table_limits : limits;
+    sl.active_limits = &used;
     search_active++;
-    start_helpers(limits.threads, limits, helper_search);
-    const search_answer answer = deepen(limits, ONE_PLY, limits.multipv, true);
+    start_helpers(used.threads, used, helper_search);
+    const search_answer answer = deepen(used, ONE_PLY, used.multipv, true);
     stop_helpers();
     best_move = answer.best;
     ponder_move = answer.reply;
+    // Stopped before its first depth, the search still has the table's word.
+    if (kept && is_no_move(best_move) && used.root_move_count != 0)
+        best_move = used.root_moves[0];
     if (limits.multipv > 1 && limits.pick_margin > 0)
         pick_within_margin(limits.pick_margin);
     search_active--;
@@ -275,6 +358,8 @@ move best_move_so_far()
 }
 
 long long searched_nodes() { return sl.nodes + helper_nodes(); }
+
+long long searched_tbhits() { return sl.tbhits + helper_tbhits(); }
 
 bool search_has_own_end()
 {

@@ -16,13 +16,25 @@ extern int search_active; // searches running (nested ones included)
 // stop_search set); line is 0 when it reports one.
 extern void (*on_iteration)(int depth, int score, int line);
 
+// How a reported score bounds the true one: a root search that failed
+// outside its window reports its score before it searches again.
+enum class score_bound { exact, lower, upper };
+// Called by the main thread when a root search of depth (tenths of a ply)
+// fails high (lower: the score is at least score) or low (upper), with the
+// line it expects from the root (the move that failed high and its
+// reply, or the line of the depth before) and the number of the line as
+// on_iteration has it; nullptr: nothing.
+extern void (*on_failed_score)(int depth, int score, score_bound bound, const move *line, int length, int number);
+
 // Thinks about the position on the board within limits, its deadline
 // counted from now: a book move when the limits allow the book and it has
 // one, else iterative deepening (of limits.multipv lines, the move played
 // drawn within limits.pick_margin of the best) until the depth, the deadline, the node
-// count or a mate short enough, or a stop. The answer is in best_move and
-// ponder_move, each no_move where the deepening found none (nothing of an
-// earlier search is left there); a book move leaves ponder_move as it was.
+// count or a mate short enough, or a stop. With endgame tables that hold
+// the root, only root moves that keep the table's result are searched.
+// The answer is in best_move and ponder_move, each no_move where the
+// deepening found none (nothing of an earlier search is left there) but
+// for a move the tables keep; a book move leaves ponder_move as it was.
 // Returns true when the book gave the move.
 bool search(const search_limits &limits);
 // Inside the running search (its main thread): the best root move found
@@ -30,6 +42,8 @@ bool search(const search_limits &limits);
 move best_move_so_far();
 // The nodes of the running or last search, over all its threads.
 long long searched_nodes();
+// The endgame-table hits of the running or last search, over all its threads.
+long long searched_tbhits();
 // Whether the running search can end without a command: a depth or node
 // limit, or a deadline of less than an hour.
 bool search_has_own_end();

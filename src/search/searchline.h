@@ -1,7 +1,7 @@
 // What a thread's search keeps along the line it is searching, in one
 // record per thread (sl), and what the move generator reads back for
-// ordering: node count, stop flag, principal variation, killers, history,
-// table moves.
+// ordering: node count, deepest ply, table hits, stop flag, principal
+// variation, killers, history, table moves.
 #pragma once
 
 #include "board/board.h"
@@ -38,9 +38,11 @@ struct search_line {
     // The node count of the next poll: the next multiple of 1024, or a node
     // limit that comes before it. A new search sets it to 0.
     long long next_poll;
+    long long tbhits;                    // endgame-table probes that gave a result, this search
     bool stop_search;                    // the clock ran out: unwind and discard
     bool follow_pv;                      // still walking down the previous iteration's line
     int root_depth;                      // current iteration in plies; caps extensions
+    int seldepth;                        // deepest ply of a counted node in the depth being searched
     move pv[MAX_PLY][MAX_PLY];           // row p: best line from ply p, columns p .. pv_length[p] - 1
     int pv_length[MAX_PLY];
     move killer1[MAX_PLY];               // per ply, the newest quiet move that raised alpha

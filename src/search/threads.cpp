@@ -10,8 +10,8 @@
 #include "search/poll.h"
 #include "search/searchline.h"
 
-// What the main thread and the helpers share. The stop and the node counts
-// are read and written at any time. The root position, its limits and the
+// What the main thread and the helpers share. The stop and the node and
+// table-hit counts are read and written at any time. The root position, its limits and the
 // work each helper runs are written by the main thread while every helper
 // waits, and read by the woken ones. Under mutex: helpers 1 .. wanted run
 // search number search_number, busy counts those that have not finished
@@ -19,6 +19,7 @@
 struct helper_pool {
     std::atomic<bool> stop;
     std::atomic<long long> node_counts[THREADS_MAX];
+    std::atomic<long long> tbhit_counts[THREADS_MAX];  // endgame-table hits
     position root;
     const search_limits *limits;
     void (*work)(const search_limits &, int);
@@ -58,6 +59,7 @@ static void helper_loop(int number)
         sl.helper_number = number;
         shared.work(*shared.limits, number);
         shared.node_counts[number].store(sl.nodes, std::memory_order_relaxed);
+        shared.tbhit_counts[number].store(sl.tbhits, std::memory_order_relaxed);
         std::lock_guard<std::mutex> lock(shared.mutex);
         if (--shared.busy == 0)
             shared.idle.notify_all();
@@ -94,8 +96,10 @@ void start_helpers(int count, const search_limits &limits, void (*work)(const se
     shared.limits = &limits;
     shared.work = work;
     shared.stop.store(false, std::memory_order_relaxed);
-    for (int i = 1; i <= helper_count; i++)
+    for (int i = 1; i <= helper_count; i++) {
         shared.node_counts[i].store(0, std::memory_order_relaxed);
+        shared.tbhit_counts[i].store(0, std::memory_order_relaxed);
+    }
     {
         std::lock_guard<std::mutex> lock(shared.mutex);
         shared.wanted = shared.busy = helper_count;
@@ -119,9 +123,18 @@ long long helper_nodes()
     return sum;
 }
 
+long long helper_tbhits()
+{
+    long long sum = 0;
+    for (int i = 1; i <= helper_count; i++)
+        sum += shared.tbhit_counts[i].load(std::memory_order_relaxed);
+    return sum;
+}
+
 bool helper_poll()
 {
     shared.node_counts[sl.helper_number].store(sl.nodes, std::memory_order_relaxed);
+    shared.tbhit_counts[sl.helper_number].store(sl.tbhits, std::memory_order_relaxed);
     if (shared.stop.load(std::memory_order_relaxed))
         return true;
     sl.next_poll = (sl.nodes | POLL_MASK) + 1;

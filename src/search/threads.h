@@ -20,5 +20,7 @@ void start_helpers(int count, const search_limits &limits, void (*work)(const se
 void stop_helpers();
 // The nodes the running helpers have counted so far (at their last poll).
 long long helper_nodes();
-// A helper's poll: publishes its node count; true when it must stop.
+// The endgame-table hits of the running helpers (at their last poll).
+long long helper_tbhits();
+// A helper's poll: publishes its node and table-hit counts; true when it must stop.
 bool helper_poll();

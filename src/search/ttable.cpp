@@ -109,6 +109,17 @@ bool tt_resize(long long megabytes)
     return true;
 }
 
+int tt_hashfull()
+{
+    // The first thousand entries stand for the table: keys spread evenly.
+    const uint64_t empty = pack({-500, 0, 0, -1, 0});
+    const int sample = tt_size < 1000 ? tt_size : 1000;
+    int used = 0;
+    for (int i = 0; i < sample; i++)
+        used += tt_entries[i].data.load(std::memory_order_relaxed) != empty;
+    return used * 1000 / sample;
+}
+
 static inline tt_entry &slot()
 {
     return tt_entries[tt_slot(pos.position_key)];

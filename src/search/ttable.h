@@ -56,6 +56,8 @@ void tt_free();
 // Replaces the table by an empty one of megabytes (TT_MIN_MB .. TT_MAX_MB);
 // false, the table unchanged, for any other size.
 bool tt_resize(long long megabytes);
+// Per mille of the entries that hold a position, from a sample of them.
+int tt_hashfull();
 void tt_store(int depth, int value, int bound, move mv);
 // The entry of a key: key modulo tt_size.
 uint64_t tt_slot(uint64_t key);

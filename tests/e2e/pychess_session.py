@@ -176,7 +176,8 @@ async def discover(path, protocol):
         fail("pychess does not list %s among its analyzers" % name)
     if protocol == "uci":
         wanted = ["OwnBook", "BookFile", "Book Best Move", "Ponder", "Hash", "Clear Hash", "Threads",
-                  "UCI_Chess960", "MultiPV", "UCI_LimitStrength", "UCI_Elo", "Millisecond Clock", "Move Overhead", "UCI_AnalyseMode"]
+                  "UCI_Chess960", "MultiPV", "UCI_LimitStrength", "UCI_Elo", "Millisecond Clock", "Move Overhead", "UCI_AnalyseMode",
+                  "Modern Search", "GaviotaTbPath", "GaviotaTbCache"]
         if sorted(options) != sorted(wanted):
             fail("UCI options %s, expected %s" % (options, wanted))
     else:

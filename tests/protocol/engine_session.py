@@ -55,6 +55,8 @@ FEATURES = ['feature done=0',
             'feature option="Millisecond Clock -check 0"',
             'feature option="Move Overhead -spin 50 0 5000"',
             'feature option="Modern Search -check 0"',
+            'feature option="GaviotaTbPath -path "',
+            'feature option="GaviotaTbCache -spin 32 1 1024"',
             'feature done=1']
 # Set-ups the engine refuses, with the reason it gives: the console prints
 # "Illegal position: <reason>", UCI "info string Illegal position:

@@ -55,7 +55,7 @@ HELP_LINES = [
     "modern <on|off>..Play with the modern search and tuned evaluation",
     "option <n>=<v>...Set an option: BookFile, Book Best Move, MultiPV,",
     "                 Limit Strength, Elo, Millisecond Clock, Move Overhead,",
-    "                 Modern Search",
+    "                 Modern Search, GaviotaTbPath, GaviotaTbCache",
 ]
 
 SETH_REPLY = "\n".join(SETH_USAGE) + "\n"

@@ -22,7 +22,11 @@ EXE = None
 BESTMOVE = re.compile(r"^bestmove ")
 MOVE_LINE = re.compile(r"^move ")
 HINT_LINE = re.compile(r"^Hint: ")
-INFO = re.compile(r"^info depth (\d+) multipv (\d+) score (cp|mate) (-?\d+) time \d+ nodes (\d+)(?: nps \d+)? pv(.*)$")
+# a long search's reports inside a depth, which the order of lines leaves aside
+CURRMOVE = re.compile(r"^info currmove \S+ currmovenumber \d+$")
+BOUND = re.compile(r"^info depth \d+ .* (lowerbound|upperbound) ")
+INFO = re.compile(r"^info depth (\d+) seldepth \d+ multipv (\d+) score (cp|mate) (-?\d+) time \d+ nodes (\d+)"
+                  r"(?: nps \d+)? hashfull \d+ pv(.*)$")
 DEPTH_1 = re.compile(r"^1 -?\d+ ")
 
 # Black's rook takes White's: a search that leaves a8a1 behind.
@@ -157,6 +161,8 @@ class Order(Session):
         pos = Position(fen)
         depths = {}
         for line in lines[:-1]:
+            if CURRMOVE.match(line) or BOUND.match(line):
+                continue
             m = INFO.match(line)
             self.assertIsNotNone(m, "not a numbered info line: %r" % line)
             depth, number, kind, score, nodes, moves = m.groups()

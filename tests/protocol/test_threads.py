@@ -19,6 +19,8 @@ from matchkit.rules import Position  # noqa: E402
 EXE = None
 BESTMOVE = re.compile(r"^bestmove ")
 INFO = re.compile(r"^info depth (\d+) .* nodes (\d+)")
+# a long search's reports inside a depth (a slow build's searches run long)
+PROGRESS = re.compile(r"^info (currmove |depth .* (lowerbound|upperbound) )")
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 
 
@@ -58,6 +60,7 @@ class UciThreads(ThreadsCase):
                 pos = Position(fen) if fen else Position()
                 self.s.send("position " + ("fen " + fen if fen else "startpos"), "go depth %d" % DEPTH)
                 infos, _ = self.bestmove(pos)
+                infos = [l for l in infos if not PROGRESS.match(l)]
                 depths = [int(INFO.match(l).group(1)) for l in infos]
                 self.assertEqual(depths, list(range(1, DEPTH + 1)))
                 nodes = [int(INFO.match(l).group(2)) for l in infos]

@@ -34,9 +34,16 @@ ID_RE = re.compile(
                 "option name Move Overhead type spin default 50 min 0 max 5000\n"
                 "option name UCI_AnalyseMode type check default false\n"
                 "option name Modern Search type check default false\n"
+                "option name GaviotaTbPath type string default <empty>\n"
+                "option name GaviotaTbCache type spin default 32 min 1 max 1024\n"
                 "uciok\n") + r"\Z")
-INFO_RE = re.compile(r"^info depth (\d+) score (cp|mate) (-?\d+) time (\d+) nodes (\d+)"
-                     r"(?: nps (\d+))? pv((?: %s)+)$" % MOVE)
+INFO_RE = re.compile(r"^info depth (\d+) seldepth \d+ score (cp|mate) (-?\d+) time (\d+) nodes (\d+)"
+                     r"(?: nps (\d+))? hashfull \d+ pv((?: %s)+)$" % MOVE)
+# what a long search says inside a depth: the root move it searches, and
+# the score of a root search that failed high or low
+CURRMOVE_RE = re.compile(r"^info currmove (%s) currmovenumber ([1-9]\d*)$" % MOVE)
+BOUND_RE = re.compile(r"^info depth (\d+) seldepth \d+(?: multipv \d+)? score (?:cp|mate) -?\d+ (lowerbound|upperbound)"
+                      r" time \d+ nodes \d+(?: nps \d+)? hashfull \d+ pv((?: %s)*)$" % MOVE)
 BESTMOVE_RE = re.compile(r"^bestmove (%s)(?: ponder (%s))?$" % (MOVE, MOVE))
 BESTMOVE = re.compile(r"^bestmove ")
 # the one info line of a move from the book, which no search gave
@@ -62,6 +69,19 @@ class UciCase(BoardAssertions, unittest.TestCase):
         self.s.send("isready")
         return self.s.read_until("readyok", timeout)[:-1]
 
+    def is_progress_line(self, pos, line):
+        """Whether line is a long search's report inside a depth (a root
+        move, a failed score), checked against the root pos."""
+        m = CURRMOVE_RE.match(line)
+        if m:
+            self.assertIn(m.group(1), pos.legal_moves(), line)
+            return True
+        m = BOUND_RE.match(line)
+        if m:
+            self.assertIsNone(pos.first_illegal(m.group(3).split()), "illegal line in %r" % line)
+            return True
+        return False
+
     def search(self, pos, timeout=20, first_depth=1):
         """Read the info lines and the bestmove line of a search on pos and
         check them.  Returns (info list of (seconds, depth, kind, score,
@@ -69,6 +89,8 @@ class UciCase(BoardAssertions, unittest.TestCase):
         lines = self.s.read_timed_until(BESTMOVE, timeout)
         infos = []
         for stamp, line in lines[:-1]:
+            if self.is_progress_line(pos, line):
+                continue
             m = INFO_RE.match(line)
             self.assertIsNotNone(m, "not an info line: %r" % line)
             depth, kind, score, ms, nodes, nps, pv = m.groups()
@@ -286,8 +308,8 @@ class Options(UciCase):
         self.assertNotEqual(search_counts(), first)
 
 
-INFO_LINE_RE = re.compile(r"^info depth (\d+) multipv (\d+) score (cp|mate) (-?\d+) time \d+ nodes \d+"
-                          r"(?: nps \d+)? pv((?: %s)+)$" % MOVE)
+INFO_LINE_RE = re.compile(r"^info depth (\d+) seldepth \d+ multipv (\d+) score (cp|mate) (-?\d+) time \d+ nodes \d+"
+                          r"(?: nps \d+)? hashfull \d+ pv((?: %s)+)$" % MOVE)
 
 
 class SeveralLines(UciCase):
@@ -298,6 +320,8 @@ class SeveralLines(UciCase):
         lines = self.s.read_until(BESTMOVE, 20)
         shown = []
         for line in lines[:-1]:
+            if self.is_progress_line(pos, line):
+                continue
             m = INFO_LINE_RE.match(line)
             self.assertIsNotNone(m, "not a numbered info line: %r" % line)
             moves = m.group(5).split()

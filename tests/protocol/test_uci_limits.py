@@ -11,7 +11,7 @@ import unittest
 
 import test_uci
 from engine_session import MODERN, EngineSession, PROMPT, executable_from_argv
-from test_uci import BOOK_INFO_RE, INFO_RE, UciCase
+from test_uci import BOOK_INFO_RE, BOUND_RE, CURRMOVE_RE, INFO_RE, UciCase
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -59,7 +59,8 @@ class HeldAnswers(UciCase):
                 self.s.send("setoption name OwnBook value %s" % ("true" if book else "false"), position, go)
                 time.sleep(0.6)
                 lines = self.sync()
-                self.assertFalse([l for l in lines if not INFO_RE.match(l)], lines)
+                self.assertFalse([l for l in lines if not any(r.match(l) for r in (INFO_RE, BOOK_INFO_RE, CURRMOVE_RE,
+                                                                                   BOUND_RE))], lines)
                 # the book's move shows in one line of its own
                 book = [BOOK_INFO_RE.match(l).group(1) for l in lines if BOOK_INFO_RE.match(l)]
                 self.assertEqual(len(book), 0 if searched else len(lines), lines)

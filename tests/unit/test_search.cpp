@@ -500,12 +500,14 @@ TEST(thinking, line_formats_of_the_three_modes)
     sl.pv[0][1] = {12, 28, 0, 0};
     sl.pv_length[0] = 2;
     sl.nodes = 48000;
+    sl.seldepth = 9;
+    tt_clear();
     sl.stop_search = false;
     show_thinking = 1;
     const int saved_mode = protocol_mode;
     const std::regex console("5 23 ([0-9]+) 48000 e2e4 e7e5\n");
     const std::regex winboard("5 23 (12[0-9]) 48000 e2e4 e7e5\n");
-    const std::regex uci("info depth 5 score cp 23 time ([0-9]+) nodes 48000 nps ([0-9]+) pv e2e4 e7e5\n");
+    const std::regex uci("info depth 5 seldepth 9 score cp 23 time ([0-9]+) nodes 48000 nps ([0-9]+) hashfull 0 pv e2e4 e7e5\n");
     std::smatch m;
 
     protocol_mode = PROTOCOL_CONSOLE;
