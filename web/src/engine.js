@@ -84,7 +84,8 @@ export class Engine {
 }
 
 // The fields of an info line that the page shows; score from the side to
-// move, as the engine gives it.
+// move, as the engine gives it. A score that failed high or low is only a
+// bound on the line's worth: bound says so ('lower' or 'upper').
 export function parseInfo(line) {
   const words = line.split(/\s+/);
   const info = { multipv: 1 };
@@ -97,6 +98,8 @@ export function parseInfo(line) {
     if (word === 'score') {
       info.score = { kind: words[i + 1], value: Number(words[i + 2]) };
       i += 2;
+    } else if (word === 'lowerbound' || word === 'upperbound') {
+      info.bound = word === 'lowerbound' ? 'lower' : 'upper';
     } else if (['depth', 'multipv', 'nodes', 'nps', 'time'].includes(word)) {
       info[word] = Number(words[++i]);
     }

@@ -279,7 +279,8 @@ function engineMove() {
   const searchedPly = ply();
   engine.search(positionLine(), goLine(), {
     onInfo: (info) => {
-      if (info.score) noteEval(searchedPly, info.score);
+      // a bound is not the line's worth: the exact score follows
+      if (info.score && !info.bound) noteEval(searchedPly, info.score);
     },
     onBest: (uci) => {
       if (game.result !== null || ply() !== searchedPly) return;
@@ -330,7 +331,7 @@ function analyse() {
   lastLines = [];
   engine.search(positionLine(), 'go infinite', {
     onInfo: (info) => {
-      if (!info.pv || !info.score || currentFen() !== fenAtStart) return;
+      if (!info.pv || !info.score || info.bound || currentFen() !== fenAtStart) return;
       lastLines[info.multipv - 1] = info;
       renderLines(fenAtStart);
       if (info.multipv === 1) noteEval(searchedPly, info.score);
