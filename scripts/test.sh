@@ -75,7 +75,11 @@ else
 fi
 
 echo "== tests, sanitize build (AddressSanitizer, UndefinedBehaviorSanitizer, assertions)"
-QUELMAR_QUIT_RUNS=40 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L "unit|protocol"
+# The protocol sessions' second run with the modern search is left to the
+# release build: under the sanitizers the modern search is walked by its
+# unit tests, the switch's sessions in all three protocols and half the
+# quit runs, and the reruns would add five minutes on two cores.
+QUELMAR_QUIT_RUNS=40 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L "unit|protocol" -LE modern_rerun
 
 echo "== searches in several threads and leaving during them, ThreadSanitizer build"
 QUELMAR_QUIT_RUNS=60 ctest --test-dir build/tsan --output-on-failure -R "protocol.(modern.)?test_(threads|quit)"
