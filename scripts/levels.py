@@ -222,7 +222,9 @@ def main(argv):
     p.add_argument("--positions", type=int, default=20, help="middlegame positions (loss)")
     p.add_argument("--moves", type=int, default=3, help="moves a position (loss)")
     p.add_argument("--depth", type=int, default=14, help="the judge's depth (loss)")
+    p.add_argument("--engine", default=match.QUELMAR, help="Quelmar's executable (default: the release build)")
     args = p.parse_args(argv)
+    match.QUELMAR = args.engine
     calibrate(args) if args.what == "calibrate" else loss(args)
     return 0
 
