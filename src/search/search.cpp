@@ -10,8 +10,8 @@
 #include "board/material.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "search/clock.h"
 #include "search/alphabeta.h"
+#include "search/clock.h"
 #include "search/modern.h"
 #include "search/poll.h"
 #include "search/searchline.h"
@@ -261,8 +261,10 @@ static void helper_search(const search_limits &limits, int number)
 constexpr int LEVEL_SCORE_CAP = 1500;
 static void pick_like_a_level(const search_limits &limits)
 {
+    if (sl.line_count < 2)
+        return;
     const int best = sl.lines[0].score;
-    if (sl.line_count < 2 || (best > MATE_SCORE_BOUND && (INFINITE_SCORE + 1 - best) / 2 <= limits.sure_mate))
+    if (best > MATE_SCORE_BOUND && (INFINITE_SCORE + 1 - best) / 2 <= limits.sure_mate)
         return;
     int k = 0;
     if (static_cast<int>(level_random() % 100) < limits.blunder_percent) {
