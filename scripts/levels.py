@@ -47,11 +47,13 @@ def level_options(elo):
 
 
 def play_match(opponent, opponent_options, elo, games, clock_text, concurrency):
-    """The level's wins, draws, losses and its mean time per move."""
+    """The level's wins, draws, losses, its mean time per move and the
+    games it lost on time."""
     control = TimeControl.parse(clock_text)
     openings = match.read_openings(match.OPENINGS)
     tally = {"win": 0, "draw": 0, "loss": 0}
     own_times = []
+    flagged = []
     lock = threading.Lock()
     numbers = iter(range(games))
     failures = []
@@ -69,7 +71,7 @@ def play_match(opponent, opponent_options, elo, games, clock_text, concurrency):
                 fen = openings[(game // 2) % len(openings)]
                 white_first = game % 2 == 0
                 white, black = (quelmar, other) if white_first else (other, quelmar)
-                result, _, _, times = match.play_game(white, black, fen, Clock(control))
+                result, reason, _, times = match.play_game(white, black, fen, Clock(control))
                 score = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}[result]
                 score = score if white_first else 1 - score
                 # The level's moves are every other one, from its colour's first.
@@ -77,6 +79,8 @@ def play_match(opponent, opponent_options, elo, games, clock_text, concurrency):
                 with lock:
                     tally["win" if score == 1 else "loss" if score == 0 else "draw"] += 1
                     own_times.extend(mine)
+                    if reason.startswith("time") and score < 1:
+                        flagged.append(game + 1)
                     print("  level %d game %d: %s" % (elo, game + 1, result), flush=True)
         except Exception as e:  # noqa: BLE001 (reported once, and the run stops)
             failures.append(e)
@@ -93,7 +97,7 @@ def play_match(opponent, opponent_options, elo, games, clock_text, concurrency):
     if failures:
         raise failures[0]
     mean_ms = sum(own_times) / len(own_times) if own_times else 0
-    return tally["win"], tally["draw"], tally["loss"], mean_ms
+    return tally["win"], tally["draw"], tally["loss"], mean_ms, len(flagged)
 
 
 def calibrate(args):
@@ -112,7 +116,7 @@ def calibrate(args):
             up = min(e for e in measured if e > elo)
             opponent, options, anchor_elo = match.QUELMAR, level_options(up), measured[up]
             name = "level %d (measured %d)" % (up, anchor_elo)
-        w, d, l, mean_ms = play_match(opponent, options, elo, args.games, args.clock, args.concurrency)
+        w, d, l, mean_ms, flagged = play_match(opponent, options, elo, args.games, args.clock, args.concurrency)
         diff, _ = elo_estimate(w, d, l)
         shown, margin = format_elo(w, d, l)
         # At a score of 0% or 100% the match gives only a bound, kept as the
@@ -120,12 +124,12 @@ def calibrate(args):
         measured[elo] = round(anchor_elo + diff) if diff is not None else anchor_elo
         figure = "%d %s" % (measured[elo], margin) if diff is not None else \
             ("above" if shown == "+inf" else "below") + " %d (no margin)" % anchor_elo
-        rows.append("| %d | %d | %d | %d | %d | %.1f%% | %s | %s | %d ms |" %
-                    (elo, w + d + l, w, d, l, 100 * (w + d / 2) / (w + d + l), name, figure, mean_ms))
+        rows.append("| %d | %d | %d | %d | %d | %.1f%% | %s | %s | %d ms | %d |" %
+                    (elo, w + d + l, w, d, l, 100 * (w + d / 2) / (w + d + l), name, figure, mean_ms, flagged))
         print(rows[-1], flush=True)
-    print("\n| level | games | wins | draws | losses | score | anchor | measured Elo | mean time a move (%s) |" %
-          args.clock)
-    print("|---:|---:|---:|---:|---:|---:|---|---:|---:|")
+    print("\n| level | games | wins | draws | losses | score | anchor | measured Elo | mean time a move (%s) "
+          "| lost on time |" % args.clock)
+    print("|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|")
     for row in sorted(rows, key=lambda r: int(r.split("|")[1])):
         print(row)
 
