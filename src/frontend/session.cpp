@@ -119,11 +119,12 @@ long long play_budget_ms()
 move_plan plan_clock_move(const time_control &clock, long long time_left_ms, long long increment_ms)
 {
     const time_plan plan = plan_time(clock);
-    if (play.modern_search) {
+    // A level plays on the modern search and plans by its rules.
+    if (play.modern_search || play.limit_strength) {
         const modern_budget b = plan_modern_move(time_left_ms, increment_ms, clock.moves_to_go, play.move_overhead_ms);
         return {plan.seconds, b.hard_ms, b.soft_ms, FULL_DEPTH};
     }
-    if (play.millisecond_clock || play.limit_strength)
+    if (play.millisecond_clock)
         return {plan.seconds, plan_move_ms(time_left_ms, increment_ms, clock.moves_to_go, play.move_overhead_ms), 0,
                 FULL_DEPTH};
     return {plan.seconds, fit_to_clock(plan.seconds * 1000LL, time_left_ms, clock.moves_to_go, play.move_overhead_ms),

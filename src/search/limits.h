@@ -27,9 +27,17 @@ struct search_limits {
     // Lines reported per iteration, each the best of the root moves the
     // lines before it left out; the first is played. 1 .. MULTIPV_MAX.
     int multipv = 1;
-    // Centipawns: the move played is drawn among the lines scored within
-    // this of the best, the better ones more likely; 0: always the best.
-    int pick_margin = 0;
+    // A playing level's mistakes (all 0 at full strength): each line's
+    // score is blurred by a normal error of this many centipawns before
+    // the best blurred line is played, and with blunder_percent the move
+    // is drawn among all the lines instead. A mate in at most sure_mate
+    // moves is always played.
+    int blur_cp = 0;
+    int blunder_percent = 0;
+    int sure_mate = 0;
+    // The least time a level spends on a move, however soon its search
+    // ends: a person's time, in ms from the start of the search; 0: none.
+    long long think_ms = 0;
     int threads = 1;                     // the main thread and its helpers
     bool modern = false;                 // the modern search and the tuned evaluation play
     // The modern search's soft limit from the clock: it starts no depth

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "board/makemove.h"
 #include "board/material.h"
 #include "board/movegen.h"
 #include "book/book.h"
 #include "search/alphabeta.h"
+#include "search/clock.h"
 #include "search/modern.h"
 #include "search/poll.h"
 #include "search/searchline.h"
@@ -250,28 +253,48 @@ static void helper_search(const search_limits &limits, int number)
     deepen(limits, ONE_PLY * (1 + number % 2), 1, false);
 }
 
-// A weaker level plays a line other than the best now and then: one within
-// the margin, drawn with a weight that falls with its loss. A mate found
-// for either side is always played as the best line has it.
-static void pick_within_margin(int margin)
+// A weaker level judges its lines through a blur: each score gets a
+// normal error and the best blurred line is played; now and then it
+// blunders, and any of its lines may be played. A mate for the side to move
+// within limits.sure_mate moves is always played. Mate scores count as a
+// large advantage, so that a long mate may be missed like a person's.
+constexpr int LEVEL_SCORE_CAP = 1500;
+static void pick_like_a_level(const search_limits &limits)
 {
-    if (sl.line_count < 2 || sl.lines[0].score > MATE_SCORE_BOUND || sl.lines[0].score < -MATE_SCORE_BOUND)
+    if (sl.line_count < 2)
         return;
-    int weights[MULTIPV_MAX];
-    int total = 0;
-    for (int k = 0; k < sl.line_count; k++) {
-        const int loss = sl.lines[0].score - sl.lines[k].score;
-        weights[k] = loss <= margin ? margin + 1 - loss : 0;
-        total += weights[k];
-    }
-    int draw = static_cast<int>(level_random() % static_cast<unsigned>(total));
+    const int best = sl.lines[0].score;
+    if (best > MATE_SCORE_BOUND && (INFINITE_SCORE + 1 - best) / 2 <= limits.sure_mate)
+        return;
     int k = 0;
-    while (draw >= weights[k]) {
-        draw -= weights[k];
-        k++;
+    if (static_cast<int>(level_random() % 100) < limits.blunder_percent) {
+        k = static_cast<int>(level_random() % static_cast<unsigned>(sl.line_count));
+    } else {
+        std::normal_distribution<double> blur(0.0, limits.blur_cp);
+        double top = 0;
+        for (int j = 0; j < sl.line_count; j++) {
+            const int capped = std::max(-LEVEL_SCORE_CAP, std::min(LEVEL_SCORE_CAP, sl.lines[j].score));
+            const double seen = capped + blur(level_random);
+            if (j == 0 || seen > top) {
+                top = seen;
+                k = j;
+            }
+        }
     }
     best_move = sl.lines[k].moves[0];
     ponder_move = sl.lines[k].length > 1 ? sl.lines[k].moves[1] : no_move;
+}
+
+// A level that has its move early thinks on until its time is spent, as a
+// person would, still answering the commands that may stop it.
+static void think_like_a_level(long long think_ms)
+{
+    const uint32_t until = start_time + static_cast<uint32_t>(think_ms);
+    while (!sl.stop_search && !time_is_up() && static_cast<int32_t>(now_ms() - until) < 0) {
+        if (on_poll != nullptr)
+            on_poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 // With the endgame tables holding the root, the root moves that keep its
@@ -337,8 +360,10 @@ bool search(const search_limits &limits)
     // Stopped before its first depth, the search still has the table's word.
     if (kept && is_no_move(best_move) && used.root_move_count != 0)
         best_move = used.root_moves[0];
-    if (limits.multipv > 1 && limits.pick_margin > 0)
-        pick_within_margin(limits.pick_margin);
+    if (limits.blur_cp > 0 || limits.blunder_percent > 0)
+        pick_like_a_level(limits);
+    if (limits.think_ms > 0)
+        think_like_a_level(limits.think_ms);
     search_active--;
     sl.active_limits = outer;
     return false;

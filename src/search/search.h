@@ -29,8 +29,9 @@ extern void (*on_failed_score)(int depth, int score, score_bound bound, const mo
 // Thinks about the position on the board within limits, its deadline
 // counted from now: a book move when the limits allow the book and it has
 // one, else iterative deepening (of limits.multipv lines, the move played
-// drawn within limits.pick_margin of the best) until the depth, the deadline, the node
-// count or a mate short enough, or a stop. With endgame tables that hold
+// the best line, or at a level one judged through its blur) until the
+// depth, the deadline, the node count or a mate short enough, or a stop;
+// a level then thinks on until its limits.think_ms. With endgame tables that hold
 // the root, only root moves that keep the table's result are searched.
 // The answer is in best_move and ponder_move, each no_move where the
 // deepening found none (nothing of an earlier search is left there) but

@@ -106,7 +106,8 @@ class Answers(Session):
         ("MultiPV 1", [("MultiPV", 1)]),
         ("MultiPV 2", [("MultiPV", 2)]),
         ("MultiPV 4", [("MultiPV", 4)]),
-        ("level", [("UCI_LimitStrength", "true"), ("UCI_Elo", 1500)]),
+        # From 2000 a level drops no rook: the answer to ROOKS shows whose it is.
+        ("level", [("UCI_LimitStrength", "true"), ("UCI_Elo", 2000)]),
         ("MultiPV 2 and a level", [("MultiPV", 2), ("UCI_LimitStrength", "true"), ("UCI_Elo", 2400)]),
     ]
     UCI_GO = ["go depth 3", "go nodes 3", "go movetime 100", "go depth 3 searchmoves e1d1 e1f2 e8d8"]
@@ -114,8 +115,8 @@ class Answers(Session):
         ("MultiPV 1", ["option MultiPV=1"]),
         ("MultiPV 2", ["option MultiPV=2"]),
         ("MultiPV 4", ["option MultiPV=4"]),
-        ("level", ["option Limit Strength=1"]),
-        ("MultiPV 4, a level and pondering", ["option MultiPV=4", "option Limit Strength=1", "hard"]),
+        ("level", ["option Limit Strength=1", "option Elo=2000"]),
+        ("MultiPV 4, a level and pondering", ["option MultiPV=4", "option Limit Strength=1", "option Elo=2000", "hard"]),
     ]
 
     def test_uci_answers_the_position_asked_about(self):

@@ -14,6 +14,7 @@
 #include "frontend/thinking.h"
 #include "xboard/control.h"
 #include "search/clock.h"
+#include "search/modern.h"
 #include "search/search.h"
 #include "search/searchline.h"
 #include "search/timecontrol.h"
@@ -344,14 +345,16 @@ TEST(time_control, the_millisecond_clock_reads_xboard_clocks_to_the_millisecond)
     run_command("otim 400");
     EXPECT_EQ(play_budget_ms(), 1000);
     EXPECT_EQ(play_limits().depth, 6);
-    // A level plans by the millisecond rules, its own depth limit aside.
+    // A level plays on the modern search and plans by its rules, its own
+    // depth limit aside.
     run_command("option Limit Strength=1");
-    run_command("option Elo=2400");
+    run_command("option Elo=2300");
     run_command("option Move Overhead=50");
     run_command("level 0 0:10 0.1");
     run_command("time 400");
     run_command("otim 400");
-    EXPECT_EQ(play_budget_ms(), 4000 / 30 + 75 - 50);
+    EXPECT_EQ(play_budget_ms(), plan_modern_move(4000, 100, 0, 50).hard_ms);
+    EXPECT_EQ(play_limits().soft_ms, plan_modern_move(4000, 100, 0, 50).soft_ms);
     EXPECT_EQ(play_limits().depth, 11);
     protocol_mode = saved_mode;
 }

@@ -260,40 +260,62 @@ TEST(search_limits, the_second_line_is_the_best_move_left)
     EXPECT_EQ(r.best, "d1d8");
 }
 
-// A level draws among its lines: the free queen is taken at every level,
-// and the start position's move varies at the lowest one, each within the
-// level's margin of the best line.
-TEST(search_limits, levels_take_free_material_and_vary_within_their_margin)
+// A level's mistakes never pass over a short mate: a mate in one at every
+// level, a mate in two from 1600, even where every other line also wins
+// by a lot, so that its blur alone would often choose another.
+TEST(search_limits, levels_always_play_a_short_mate)
+{
+    struct mate_case {
+        const char *fen;
+        const char *mate;
+        int from_elo;
+    };
+    const mate_case cases[] = {
+        {"2r3k1/5ppp/8/8/8/8/1Q3PPP/QR4K1 w - - 0 1", "b2g7", ELO_MIN},  // mate in one, two queens up
+        {"r5k1/5ppp/8/8/8/8/1QQ2PPP/1R4K1 w - - 0 1", "b2b8", 1600},    // mate in two, a queen up
+    };
+    for (const mate_case &c : cases) {
+        for (const int elo : {ELO_MIN, 1100, 1400, 1600, 2000, 2300, ELO_MAX}) {
+            if (elo < c.from_elo)
+                continue;
+            for (int run = 0; run < 6; run++) {
+                search_limits limits;
+                limit_strength(limits, elo);
+                const limited_search r = run_search(c.fen, limits.depth, limits);
+                EXPECT_EQ(r.best, c.mate) << c.fen << " elo " << elo;
+            }
+        }
+    }
+}
+
+// The lowest level errs like a beginner: its moves vary from run to run,
+// yet it takes a free queen far more often than not; the level below the
+// top errs far less, and plays the start position's best line or close.
+TEST(search_limits, levels_err_more_as_they_fall)
 {
     const char *free_queen = "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1";
-    for (const int elo : {ELO_MIN, 1400, 2000, ELO_MAX}) {
-        // Each run draws its pick afresh; the top level's deep search is
-        // the slowest and its margin the narrowest, so it runs once.
-        const int runs = elo == ELO_MAX ? 1 : 3;
-        for (int run = 0; run < runs; run++) {
-            search_limits limits;
-            limit_strength(limits, elo);
-            const limited_search r = run_search(free_queen, limits.depth, limits);
-            EXPECT_EQ(r.best, "d2d5") << "elo " << elo;
-        }
-    }
-    const char *start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-    std::set<std::string> played;
-    for (int run = 0; run < 30; run++) {
+    const int runs = 20;
+    int taken = 0;
+    for (int run = 0; run < runs; run++) {
         search_limits limits;
         limit_strength(limits, ELO_MIN);
-        ASSERT_GT(limits.multipv, 1);
-        ASSERT_GT(limits.pick_margin, 0);
-        const limited_search r = run_search(start, limits.depth, limits);
-        const size_t last = r.lines.size() - static_cast<size_t>(limits.multipv);
-        const int best_score = std::stoi(r.lines[last].substr(r.lines[last].find(' ')));
-        bool within = false;
-        for (size_t k = last; k < r.lines.size(); k++) {
-            const int score = std::stoi(r.lines[k].substr(r.lines[k].find(' ')));
-            within = within || (first_move_of(r.lines[k]) == r.best && best_score - score <= limits.pick_margin);
-        }
-        EXPECT_TRUE(within) << r.best;
-        played.insert(r.best);
+        ASSERT_GT(limits.blunder_percent, 0);
+        taken += run_search(free_queen, limits.depth, limits).best == "d2d5";
     }
-    EXPECT_GT(played.size(), 1u);
+    EXPECT_GE(taken, runs / 2);
+    const char *start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    std::set<std::string> low;
+    for (int run = 0; run < runs; run++) {
+        search_limits limits;
+        limit_strength(limits, ELO_MIN);
+        low.insert(run_search(start, limits.depth, limits).best);
+    }
+    EXPECT_GT(low.size(), 2u);
+    search_limits top;
+    limit_strength(top, ELO_MAX - 100);
+    search_limits bottom;
+    limit_strength(bottom, ELO_MIN);
+    EXPECT_LT(top.blur_cp, bottom.blur_cp / 4);
+    EXPECT_EQ(top.blunder_percent, 0);
+    EXPECT_GT(top.depth, bottom.depth + 5);
 }
