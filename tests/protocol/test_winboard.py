@@ -591,7 +591,8 @@ class Limits(WinboardCase):
         pos = Position().play("e2e4")
         self.s.send("level 40 5 0", "time 100", "otim 100", "usermove e2e4")
         move, _, took = self.engine_move(pos)
-        self.assertLess(took, 0.2)
+        # the modern search may run to its hard limit, four times its share
+        self.assertLess(took, 0.3 if MODERN else 0.2)
         pos.push(move)
         reply = sorted(pos.legal_moves())[0]
         pos.push(reply)
