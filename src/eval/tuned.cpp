@@ -54,6 +54,13 @@ struct tuned_masks {
     uint64_t neighbours[8];       // the files beside a file
     uint64_t from_rank[2][8];     // relative ranks at or above one
     int distance[64][64];         // king steps between two squares
+    // The file, the diagonal and the anti-diagonal through a square, the
+    // square itself left out: lines with one square a row, which the
+    // byte-swap trick of line_reach can read.
+    uint64_t lines[3][64];
+    // A slider's reach along its row by its file and the row's six inner
+    // squares (the edges never block anything beyond them), as a row byte.
+    uint8_t row_reach[8][64];
 };
 
 static tuned_masks make_masks()
@@ -76,6 +83,12 @@ static tuned_masks make_masks()
                 m.passed_span[0][sq] |= bit(other);
             if (r > row && beside)
                 m.passed_span[1][sq] |= bit(other);
+            if (r != row && g == f)
+                m.lines[0][sq] |= bit(other);
+            if (r != row && r - row == g - f)
+                m.lines[1][sq] |= bit(other);
+            if (r != row && r - row == f - g)
+                m.lines[2][sq] |= bit(other);
         }
         for (int rank = 0; rank < 8; rank++) {
             if (relative_rank(0, sq) >= rank)
@@ -84,13 +97,31 @@ static tuned_masks make_masks()
                 m.from_rank[1][rank] |= bit(sq);
         }
     }
+    for (int f = 0; f < 8; f++) {
+        for (int inner = 0; inner < 64; inner++) {
+            const int row = inner << 1;
+            int reach = 0;
+            for (int g = f + 1; g < 8; g++) {
+                reach |= 1 << g;
+                if (row & (1 << g))
+                    break;
+            }
+            for (int g = f - 1; g >= 0; g--) {
+                reach |= 1 << g;
+                if (row & (1 << g))
+                    break;
+            }
+            m.row_reach[f][inner] = static_cast<uint8_t>(reach);
+        }
+    }
     return m;
 }
 static const tuned_masks masks = make_masks();
 
 // The squares a slider reaches along four rays from first, up to and
-// including the first piece on each.
-static inline uint64_t slider_attacks(int sq, int first, uint64_t occupied)
+// including the first piece on each, ray by ray. The trace goes this plain
+// way, so that the tests hold the quicker sets below against it.
+static inline uint64_t ray_walk_attacks(int sq, int first, uint64_t occupied)
 {
     uint64_t set = 0;
     for (int d = first; d < first + 4; d++) {
@@ -100,17 +131,52 @@ static inline uint64_t slider_attacks(int sq, int first, uint64_t occupied)
     return set;
 }
 
+// The same reach along one line with a square a row, without a branch:
+// subtracting twice the slider's bit from the pieces on the line borrows
+// up to the first piece above it; the byte swap turns the rows over, so
+// the same subtraction finds the first piece below.
+static inline uint64_t line_reach(int sq, const uint64_t line, uint64_t occupied)
+{
+    const uint64_t on_line = occupied & line, slider = bit(sq);
+    const uint64_t up = on_line - 2 * slider;
+    const uint64_t down = __builtin_bswap64(__builtin_bswap64(on_line) - 2 * __builtin_bswap64(slider));
+    return (up ^ down) & line;
+}
+
+static inline uint64_t row_reach(int sq, uint64_t occupied)
+{
+    const int shift = sq & ~7;
+    return static_cast<uint64_t>(masks.row_reach[sq & 7][(occupied >> (shift + 1)) & 63]) << shift;
+}
+
+template <bool tracing>
+static inline uint64_t bishop_attacks(int sq, uint64_t occupied)
+{
+    if constexpr (tracing)
+        return ray_walk_attacks(sq, RAY_UP_RIGHT, occupied);
+    return line_reach(sq, masks.lines[1][sq], occupied) | line_reach(sq, masks.lines[2][sq], occupied);
+}
+
+template <bool tracing>
+static inline uint64_t rook_attacks(int sq, uint64_t occupied)
+{
+    if constexpr (tracing)
+        return ray_walk_attacks(sq, 0, occupied);
+    return line_reach(sq, masks.lines[0][sq], occupied) | row_reach(sq, occupied);
+}
+
+template <bool tracing>
 static inline uint64_t piece_attacks(int kind, int sq, uint64_t occupied)
 {
     switch (kind) {
     case KNIGHT:
         return attack_sets.knight[sq];
     case BISHOP:
-        return slider_attacks(sq, RAY_UP_RIGHT, occupied);
+        return bishop_attacks<tracing>(sq, occupied);
     case ROOK:
-        return slider_attacks(sq, 0, occupied);
+        return rook_attacks<tracing>(sq, occupied);
     default:
-        return slider_attacks(sq, 0, occupied) | slider_attacks(sq, RAY_UP_RIGHT, occupied);
+        return rook_attacks<tracing>(sq, occupied) | bishop_attacks<tracing>(sq, occupied);
     }
 }
 
@@ -165,7 +231,7 @@ static void pieces_term(tuned_sum<tracing> &sum, tuned_attacks &a, int s, int &p
             sum.add(s, term::MATERIAL + k);
             sum.add(s, term::PIECE_SQUARE + k * 64 + relative_square(s, sq));
             phase += phase_weight[kind];
-            const uint64_t reach = piece_attacks(kind, sq, a.occupied);
+            const uint64_t reach = piece_attacks<tracing>(kind, sq, a.occupied);
             a.twice[s] |= a.attacked[s] & reach;
             a.attacked[s] |= reach;
             a.by_kind[s][kind] |= reach;
@@ -309,8 +375,8 @@ static void king_term(tuned_sum<tracing> &sum, const tuned_attacks &a, int s)
     sum.add(s, term::PIECE_SQUARE + kind_index(KING) * 64 + relative_square(s, ksq));
 
     const uint64_t safe = ~a.attacked[s] & ~a.own[enemy];
-    const uint64_t bishop_rays = slider_attacks(ksq, RAY_UP_RIGHT, a.occupied);
-    const uint64_t rook_rays = slider_attacks(ksq, 0, a.occupied);
+    const uint64_t bishop_rays = bishop_attacks<tracing>(ksq, a.occupied);
+    const uint64_t rook_rays = rook_attacks<tracing>(ksq, a.occupied);
     struct check_squares {
         int kind;
         uint64_t set;
