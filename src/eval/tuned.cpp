@@ -187,21 +187,57 @@ constexpr int attack_units[7] = {0, 0, 5, 2, 2, 3, 0};
 constexpr int mobility_first[7] = {0, 0, term::QUEEN_MOBILITY, term::BISHOP_MOBILITY, term::KNIGHT_MOBILITY,
                                    term::ROOK_MOBILITY, 0};
 
-// The running sum of one evaluation; with tracing, the coefficients too.
-// Arithmetic on the packed sum is unsigned, so that it wraps as the two
-// halves need and never overflows.
+// A piece's material and square weights in one, by kind index and square
+// from White's side: the evaluation without a trace adds the pair at once.
+struct placed_values {
+    uint32_t value[PIECE_KINDS][64];
+};
+static constexpr placed_values make_placed_values()
+{
+    placed_values v{};
+    for (int k = 0; k < PIECE_KINDS; k++)
+        for (int sq = 0; sq < 64; sq++)
+            v.value[k][sq] = static_cast<uint32_t>(tuned_weights[term::MATERIAL + k]) +
+                             static_cast<uint32_t>(tuned_weights[term::PIECE_SQUARE + k * 64 + sq]);
+    return v;
+}
+static constexpr placed_values placed = make_placed_values();
+
+// The running sums of one evaluation, a side each; with tracing, the
+// coefficients too. Arithmetic on the packed sums is unsigned, so that it
+// wraps as the two halves need and never overflows.
 template <bool tracing>
 struct tuned_sum {
-    uint32_t sum = 0;
+    uint32_t side_sum[2] = {0, 0};
     tuned_trace *trace = nullptr;
 
     void add(int s, int index, int times = 1)
     {
-        const int signed_times = s == 0 ? times : -times;
-        sum += static_cast<uint32_t>(tuned_weights[index]) * static_cast<uint32_t>(signed_times);
+        side_sum[s] += static_cast<uint32_t>(tuned_weights[index]) * static_cast<uint32_t>(times);
         if constexpr (tracing)
-            trace->coefficient[index] = static_cast<int16_t>(trace->coefficient[index] + signed_times);
+            trace->coefficient[index] = static_cast<int16_t>(trace->coefficient[index] + (s == 0 ? times : -times));
     }
+
+    // The weight once per square of a set. Most of the sets counted so are
+    // empty, and an empty one adds nothing: it is not counted.
+    void add_count(int s, int index, uint64_t set)
+    {
+        if (set != 0)
+            add(s, index, count(set));
+    }
+
+    // A piece of kind index k on sq: its material and its square.
+    void add_piece(int s, int k, int sq)
+    {
+        if constexpr (tracing) {
+            add(s, term::MATERIAL + k);
+            add(s, term::PIECE_SQUARE + k * 64 + relative_square(s, sq));
+        } else {
+            side_sum[s] += placed.value[k][relative_square(s, sq)];
+        }
+    }
+
+    uint32_t total() const { return side_sum[0] - side_sum[1]; }
 };
 
 // What the passes over the pieces learn for the later terms.
@@ -228,8 +264,7 @@ static void pieces_term(tuned_sum<tracing> &sum, tuned_attacks &a, int s, int &p
         const int k = kind_index(kind);
         for (uint64_t set = squares_of(code_of(s, kind)); set != 0;) {
             const int sq = pop_square(set);
-            sum.add(s, term::MATERIAL + k);
-            sum.add(s, term::PIECE_SQUARE + k * 64 + relative_square(s, sq));
+            sum.add_piece(s, k, sq);
             phase += phase_weight[kind];
             const uint64_t reach = piece_attacks<tracing>(kind, sq, a.occupied);
             a.twice[s] |= a.attacked[s] & reach;
@@ -240,7 +275,7 @@ static void pieces_term(tuned_sum<tracing> &sum, tuned_attacks &a, int s, int &p
                 a.zone_attackers[enemy]++;
                 a.zone_units[enemy] += attack_units[kind];
                 a.queen_in_zone[enemy] |= kind == QUEEN;
-                sum.add(s, term::KING_ZONE_ATTACKS + k, count(zone));
+                sum.add_count(s, term::KING_ZONE_ATTACKS + k, zone);
             }
             if (kind == KNIGHT || kind == BISHOP) {
                 const int r = relative_rank(s, sq);
@@ -250,7 +285,7 @@ static void pieces_term(tuned_sum<tracing> &sum, tuned_attacks &a, int s, int &p
                     sum.add(s, term::OUTPOST + k);
             }
             if (kind == BISHOP)
-                sum.add(s, term::BISHOP_PAWNS, count(a.pawns[s] & ((bit(sq) & LIGHT_SQUARES) ? LIGHT_SQUARES : ~LIGHT_SQUARES)));
+                sum.add_count(s, term::BISHOP_PAWNS, a.pawns[s] & ((bit(sq) & LIGHT_SQUARES) ? LIGHT_SQUARES : ~LIGHT_SQUARES));
             if (kind == ROOK || kind == QUEEN) {
                 const uint64_t file = FILE_A << (sq & 7);
                 if ((file & all_pawns) == 0)
@@ -260,7 +295,8 @@ static void pieces_term(tuned_sum<tracing> &sum, tuned_attacks &a, int s, int &p
             }
         }
     }
-    if (count(squares_of(code_of(s, BISHOP))) >= 2)
+    const uint64_t bishops = squares_of(code_of(s, BISHOP));
+    if ((bishops & (bishops - 1)) != 0)  // two or more
         sum.add(s, term::BISHOP_PAIR);
 }
 
@@ -277,8 +313,7 @@ static uint64_t pawn_structure_term(tuned_sum<tracing> &sum, int s, uint64_t own
         const int sq = pop_square(set);
         const int r = relative_rank(s, sq), f = sq & 7;
         const int stop = s == 0 ? sq - 8 : sq + 8;
-        sum.add(s, term::MATERIAL + k);
-        sum.add(s, term::PIECE_SQUARE + k * 64 + relative_square(s, sq));
+        sum.add_piece(s, k, sq);
         const uint64_t neighbours = own & masks.neighbours[f];
         const uint64_t defenders = attack_sets.pawn[enemy][sq] & own;
         const uint64_t beside = neighbours & (uint64_t{0xFF} << (sq & ~7));
@@ -328,10 +363,10 @@ static void pawns_term(tuned_sum<tracing> &sum, const tuned_attacks &a, uint64_t
             e.passed[1] = pawn_structure_term(part, 1, black, white);
             e.white = white;
             e.black = black;
-            e.sum = part.sum;
+            e.sum = part.total();
             e.used = true;
         }
-        sum.sum += e.sum;
+        sum.side_sum[0] += e.sum;
         passed[0] = e.passed[0];
         passed[1] = e.passed[1];
     }
@@ -423,12 +458,12 @@ static void threats_term(tuned_sum<tracing> &sum, const tuned_attacks &a, int s)
         const uint64_t targets = squares_of(code_of(enemy, kind));
         const int k = kind_index(kind);
         if (kind != PAWN)
-            sum.add(s, term::PAWN_THREAT + k, count(a.by_kind[s][PAWN] & targets));
-        sum.add(s, term::MINOR_THREAT + k, count(minors & targets));
-        sum.add(s, term::ROOK_THREAT + k, count(a.by_kind[s][ROOK] & targets));
+            sum.add_count(s, term::PAWN_THREAT + k, a.by_kind[s][PAWN] & targets);
+        sum.add_count(s, term::MINOR_THREAT + k, minors & targets);
+        sum.add_count(s, term::ROOK_THREAT + k, a.by_kind[s][ROOK] & targets);
     }
     const uint64_t pieces = a.own[enemy] & ~a.pawns[enemy] & ~bit(king_of(enemy));
-    sum.add(s, term::HANGING, count(pieces & a.attacked[s] & ~a.attacked[enemy]));
+    sum.add_count(s, term::HANGING, pieces & a.attacked[s] & ~a.attacked[enemy]);
 }
 
 template <bool tracing>
@@ -451,7 +486,7 @@ static int evaluate_with(tuned_trace *trace)
         a.twice[s] = king_reach & pawn_reach;
     }
     for (int s = 0; s < 2; s++)
-        sum.add(s, term::KING_ZONE_ATTACKS + kind_index(PAWN), count(a.by_kind[s][PAWN] & a.king_zone[1 - s]));
+        sum.add_count(s, term::KING_ZONE_ATTACKS + kind_index(PAWN), a.by_kind[s][PAWN] & a.king_zone[1 - s]);
 
     int phase = 0;
     for (int s = 0; s < 2; s++)
@@ -469,7 +504,8 @@ static int evaluate_with(tuned_trace *trace)
         phase = PHASE_FULL;
     if constexpr (tracing)
         trace->phase = phase;
-    const int white_view = tapered(mg_of(static_cast<score_pair>(sum.sum)), eg_of(static_cast<score_pair>(sum.sum)), phase);
+    const score_pair total = static_cast<score_pair>(sum.total());
+    const int white_view = tapered(mg_of(total), eg_of(total), phase);
     return white_to_move() ? white_view : -white_view;
 }
 
