@@ -254,47 +254,56 @@ struct tuned_attacks {
     bool queen_in_zone[2];
 };
 
+// Side s's pieces of one kind: the kind a template argument, so that the
+// terms of other kinds fall away when it is compiled.
+template <bool tracing, int kind>
+static void kind_term(tuned_sum<tracing> &sum, tuned_attacks &a, int s, uint64_t area, int &phase)
+{
+    const int enemy = 1 - s;
+    const int k = kind_index(kind);
+    for (uint64_t set = squares_of(code_of(s, kind)); set != 0;) {
+        const int sq = pop_square(set);
+        sum.add_piece(s, k, sq);
+        phase += phase_weight[kind];
+        const uint64_t reach = piece_attacks<tracing>(kind, sq, a.occupied);
+        a.twice[s] |= a.attacked[s] & reach;
+        a.attacked[s] |= reach;
+        a.by_kind[s][kind] |= reach;
+        sum.add(s, mobility_first[kind] + count(reach & area));
+        if (const uint64_t zone = reach & a.king_zone[enemy]) {
+            a.zone_attackers[enemy]++;
+            a.zone_units[enemy] += attack_units[kind];
+            a.queen_in_zone[enemy] |= kind == QUEEN;
+            sum.add_count(s, term::KING_ZONE_ATTACKS + k, zone);
+        }
+        if (kind == KNIGHT || kind == BISHOP) {
+            const int r = relative_rank(s, sq);
+            const uint64_t reach_of_enemy_pawns = masks.passed_span[s][sq] & masks.neighbours[sq & 7];
+            if (r >= 3 && r <= 5 && (reach_of_enemy_pawns & a.pawns[enemy]) == 0 &&
+                (attack_sets.pawn[enemy][sq] & a.pawns[s]) != 0)
+                sum.add(s, term::OUTPOST + k);
+        }
+        if (kind == BISHOP)
+            sum.add_count(s, term::BISHOP_PAWNS, a.pawns[s] & ((bit(sq) & LIGHT_SQUARES) ? LIGHT_SQUARES : ~LIGHT_SQUARES));
+        if (kind == ROOK || kind == QUEEN) {
+            const uint64_t file = FILE_A << (sq & 7);
+            if ((file & (a.pawns[0] | a.pawns[1])) == 0)
+                sum.add(s, kind == ROOK ? term::ROOK_OPEN_FILE : term::QUEEN_OPEN_FILE);
+            else if ((file & a.pawns[s]) == 0)
+                sum.add(s, kind == ROOK ? term::ROOK_SEMI_OPEN_FILE : term::QUEEN_SEMI_OPEN_FILE);
+        }
+    }
+}
+
 template <bool tracing>
 static void pieces_term(tuned_sum<tracing> &sum, tuned_attacks &a, int s, int &phase)
 {
     const int enemy = 1 - s;
     const uint64_t area = ~(pawn_attacks(enemy, a.pawns[enemy]) | a.pawns[s] | bit(king_of(s)));
-    const uint64_t own_pawn_files = a.pawns[s], all_pawns = a.pawns[0] | a.pawns[1];
-    for (int kind : {KNIGHT, BISHOP, ROOK, QUEEN}) {
-        const int k = kind_index(kind);
-        for (uint64_t set = squares_of(code_of(s, kind)); set != 0;) {
-            const int sq = pop_square(set);
-            sum.add_piece(s, k, sq);
-            phase += phase_weight[kind];
-            const uint64_t reach = piece_attacks<tracing>(kind, sq, a.occupied);
-            a.twice[s] |= a.attacked[s] & reach;
-            a.attacked[s] |= reach;
-            a.by_kind[s][kind] |= reach;
-            sum.add(s, mobility_first[kind] + count(reach & area));
-            if (const uint64_t zone = reach & a.king_zone[enemy]) {
-                a.zone_attackers[enemy]++;
-                a.zone_units[enemy] += attack_units[kind];
-                a.queen_in_zone[enemy] |= kind == QUEEN;
-                sum.add_count(s, term::KING_ZONE_ATTACKS + k, zone);
-            }
-            if (kind == KNIGHT || kind == BISHOP) {
-                const int r = relative_rank(s, sq);
-                const uint64_t reach_of_enemy_pawns = masks.passed_span[s][sq] & masks.neighbours[sq & 7];
-                if (r >= 3 && r <= 5 && (reach_of_enemy_pawns & a.pawns[enemy]) == 0 &&
-                    (attack_sets.pawn[enemy][sq] & a.pawns[s]) != 0)
-                    sum.add(s, term::OUTPOST + k);
-            }
-            if (kind == BISHOP)
-                sum.add_count(s, term::BISHOP_PAWNS, a.pawns[s] & ((bit(sq) & LIGHT_SQUARES) ? LIGHT_SQUARES : ~LIGHT_SQUARES));
-            if (kind == ROOK || kind == QUEEN) {
-                const uint64_t file = FILE_A << (sq & 7);
-                if ((file & all_pawns) == 0)
-                    sum.add(s, kind == ROOK ? term::ROOK_OPEN_FILE : term::QUEEN_OPEN_FILE);
-                else if ((file & own_pawn_files) == 0)
-                    sum.add(s, kind == ROOK ? term::ROOK_SEMI_OPEN_FILE : term::QUEEN_SEMI_OPEN_FILE);
-            }
-        }
-    }
+    kind_term<tracing, KNIGHT>(sum, a, s, area, phase);
+    kind_term<tracing, BISHOP>(sum, a, s, area, phase);
+    kind_term<tracing, ROOK>(sum, a, s, area, phase);
+    kind_term<tracing, QUEEN>(sum, a, s, area, phase);
     const uint64_t bishops = squares_of(code_of(s, BISHOP));
     if ((bishops & (bishops - 1)) != 0)  // two or more
         sum.add(s, term::BISHOP_PAIR);
