@@ -133,9 +133,9 @@ static inline uint64_t ray_walk_attacks(int sq, int first, uint64_t occupied)
 
 // The same reach along one line with a square a row, without a branch:
 // subtracting twice the slider's bit from the pieces on the line borrows
-// up to the first piece above it; the byte swap turns the rows over, so
-// the same subtraction finds the first piece below.
-static inline uint64_t line_reach(int sq, const uint64_t line, uint64_t occupied)
+// up to the first piece on a higher square; the byte swap turns the rows
+// over, so the same subtraction finds the first piece on a lower one.
+static inline uint64_t line_reach(int sq, uint64_t line, uint64_t occupied)
 {
     const uint64_t on_line = occupied & line, slider = bit(sq);
     const uint64_t up = on_line - 2 * slider;
