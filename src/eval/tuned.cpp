@@ -54,6 +54,13 @@ struct tuned_masks {
     uint64_t neighbours[8];       // the files beside a file
     uint64_t from_rank[2][8];     // relative ranks at or above one
     int distance[64][64];         // king steps between two squares
+    // The file, the diagonal and the anti-diagonal through a square, the
+    // square itself left out: lines with one square a row, which the
+    // byte-swap trick of line_reach can read.
+    uint64_t lines[3][64];
+    // A slider's reach along its row by its file and the row's six inner
+    // squares (the edges never block anything beyond them), as a row byte.
+    uint8_t row_reach[8][64];
 };
 
 static tuned_masks make_masks()
@@ -76,6 +83,12 @@ static tuned_masks make_masks()
                 m.passed_span[0][sq] |= bit(other);
             if (r > row && beside)
                 m.passed_span[1][sq] |= bit(other);
+            if (r != row && g == f)
+                m.lines[0][sq] |= bit(other);
+            if (r != row && r - row == g - f)
+                m.lines[1][sq] |= bit(other);
+            if (r != row && r - row == f - g)
+                m.lines[2][sq] |= bit(other);
         }
         for (int rank = 0; rank < 8; rank++) {
             if (relative_rank(0, sq) >= rank)
@@ -84,13 +97,31 @@ static tuned_masks make_masks()
                 m.from_rank[1][rank] |= bit(sq);
         }
     }
+    for (int f = 0; f < 8; f++) {
+        for (int inner = 0; inner < 64; inner++) {
+            const int row = inner << 1;
+            int reach = 0;
+            for (int g = f + 1; g < 8; g++) {
+                reach |= 1 << g;
+                if (row & (1 << g))
+                    break;
+            }
+            for (int g = f - 1; g >= 0; g--) {
+                reach |= 1 << g;
+                if (row & (1 << g))
+                    break;
+            }
+            m.row_reach[f][inner] = static_cast<uint8_t>(reach);
+        }
+    }
     return m;
 }
 static const tuned_masks masks = make_masks();
 
 // The squares a slider reaches along four rays from first, up to and
-// including the first piece on each.
-static inline uint64_t slider_attacks(int sq, int first, uint64_t occupied)
+// including the first piece on each, ray by ray. The trace goes this plain
+// way, so that the tests hold the quicker sets below against it.
+static inline uint64_t ray_walk_attacks(int sq, int first, uint64_t occupied)
 {
     uint64_t set = 0;
     for (int d = first; d < first + 4; d++) {
@@ -100,17 +131,52 @@ static inline uint64_t slider_attacks(int sq, int first, uint64_t occupied)
     return set;
 }
 
+// The same reach along one line with a square a row, without a branch:
+// subtracting twice the slider's bit from the pieces on the line borrows
+// up to the first piece on a higher square; the byte swap turns the rows
+// over, so the same subtraction finds the first piece on a lower one.
+static inline uint64_t line_reach(int sq, uint64_t line, uint64_t occupied)
+{
+    const uint64_t on_line = occupied & line, slider = bit(sq);
+    const uint64_t up = on_line - 2 * slider;
+    const uint64_t down = __builtin_bswap64(__builtin_bswap64(on_line) - 2 * __builtin_bswap64(slider));
+    return (up ^ down) & line;
+}
+
+static inline uint64_t row_reach(int sq, uint64_t occupied)
+{
+    const int shift = sq & ~7;
+    return static_cast<uint64_t>(masks.row_reach[sq & 7][(occupied >> (shift + 1)) & 63]) << shift;
+}
+
+template <bool tracing>
+static inline uint64_t bishop_attacks(int sq, uint64_t occupied)
+{
+    if constexpr (tracing)
+        return ray_walk_attacks(sq, RAY_UP_RIGHT, occupied);
+    return line_reach(sq, masks.lines[1][sq], occupied) | line_reach(sq, masks.lines[2][sq], occupied);
+}
+
+template <bool tracing>
+static inline uint64_t rook_attacks(int sq, uint64_t occupied)
+{
+    if constexpr (tracing)
+        return ray_walk_attacks(sq, 0, occupied);
+    return line_reach(sq, masks.lines[0][sq], occupied) | row_reach(sq, occupied);
+}
+
+template <bool tracing>
 static inline uint64_t piece_attacks(int kind, int sq, uint64_t occupied)
 {
     switch (kind) {
     case KNIGHT:
         return attack_sets.knight[sq];
     case BISHOP:
-        return slider_attacks(sq, RAY_UP_RIGHT, occupied);
+        return bishop_attacks<tracing>(sq, occupied);
     case ROOK:
-        return slider_attacks(sq, 0, occupied);
+        return rook_attacks<tracing>(sq, occupied);
     default:
-        return slider_attacks(sq, 0, occupied) | slider_attacks(sq, RAY_UP_RIGHT, occupied);
+        return rook_attacks<tracing>(sq, occupied) | bishop_attacks<tracing>(sq, occupied);
     }
 }
 
@@ -152,6 +218,14 @@ struct tuned_sum {
             trace->coefficient[index] = static_cast<int16_t>(trace->coefficient[index] + (s == 0 ? times : -times));
     }
 
+    // The weight once per square of a set. Most of the sets counted so are
+    // empty, and an empty one adds nothing: it is not counted.
+    void add_count(int s, int index, uint64_t set)
+    {
+        if (set != 0)
+            add(s, index, count(set));
+    }
+
     // A piece of kind index k on sq: its material and its square.
     void add_piece(int s, int k, int sq)
     {
@@ -180,48 +254,58 @@ struct tuned_attacks {
     bool queen_in_zone[2];
 };
 
+// Side s's pieces of one kind: the kind a template argument, so that the
+// terms of other kinds fall away when it is compiled.
+template <bool tracing, int kind>
+static void kind_term(tuned_sum<tracing> &sum, tuned_attacks &a, int s, uint64_t area, int &phase)
+{
+    const int enemy = 1 - s;
+    const int k = kind_index(kind);
+    for (uint64_t set = squares_of(code_of(s, kind)); set != 0;) {
+        const int sq = pop_square(set);
+        sum.add_piece(s, k, sq);
+        phase += phase_weight[kind];
+        const uint64_t reach = piece_attacks<tracing>(kind, sq, a.occupied);
+        a.twice[s] |= a.attacked[s] & reach;
+        a.attacked[s] |= reach;
+        a.by_kind[s][kind] |= reach;
+        sum.add(s, mobility_first[kind] + count(reach & area));
+        if (const uint64_t zone = reach & a.king_zone[enemy]) {
+            a.zone_attackers[enemy]++;
+            a.zone_units[enemy] += attack_units[kind];
+            a.queen_in_zone[enemy] |= kind == QUEEN;
+            sum.add_count(s, term::KING_ZONE_ATTACKS + k, zone);
+        }
+        if (kind == KNIGHT || kind == BISHOP) {
+            const int r = relative_rank(s, sq);
+            const uint64_t reach_of_enemy_pawns = masks.passed_span[s][sq] & masks.neighbours[sq & 7];
+            if (r >= 3 && r <= 5 && (reach_of_enemy_pawns & a.pawns[enemy]) == 0 &&
+                (attack_sets.pawn[enemy][sq] & a.pawns[s]) != 0)
+                sum.add(s, term::OUTPOST + k);
+        }
+        if (kind == BISHOP)
+            sum.add_count(s, term::BISHOP_PAWNS, a.pawns[s] & ((bit(sq) & LIGHT_SQUARES) ? LIGHT_SQUARES : ~LIGHT_SQUARES));
+        if (kind == ROOK || kind == QUEEN) {
+            const uint64_t file = FILE_A << (sq & 7);
+            if ((file & (a.pawns[0] | a.pawns[1])) == 0)
+                sum.add(s, kind == ROOK ? term::ROOK_OPEN_FILE : term::QUEEN_OPEN_FILE);
+            else if ((file & a.pawns[s]) == 0)
+                sum.add(s, kind == ROOK ? term::ROOK_SEMI_OPEN_FILE : term::QUEEN_SEMI_OPEN_FILE);
+        }
+    }
+}
+
 template <bool tracing>
 static void pieces_term(tuned_sum<tracing> &sum, tuned_attacks &a, int s, int &phase)
 {
     const int enemy = 1 - s;
     const uint64_t area = ~(pawn_attacks(enemy, a.pawns[enemy]) | a.pawns[s] | bit(king_of(s)));
-    const uint64_t own_pawn_files = a.pawns[s], all_pawns = a.pawns[0] | a.pawns[1];
-    for (int kind : {KNIGHT, BISHOP, ROOK, QUEEN}) {
-        const int k = kind_index(kind);
-        for (uint64_t set = squares_of(code_of(s, kind)); set != 0;) {
-            const int sq = pop_square(set);
-            sum.add_piece(s, k, sq);
-            phase += phase_weight[kind];
-            const uint64_t reach = piece_attacks(kind, sq, a.occupied);
-            a.twice[s] |= a.attacked[s] & reach;
-            a.attacked[s] |= reach;
-            a.by_kind[s][kind] |= reach;
-            sum.add(s, mobility_first[kind] + count(reach & area));
-            if (const uint64_t zone = reach & a.king_zone[enemy]) {
-                a.zone_attackers[enemy]++;
-                a.zone_units[enemy] += attack_units[kind];
-                a.queen_in_zone[enemy] |= kind == QUEEN;
-                sum.add(s, term::KING_ZONE_ATTACKS + k, count(zone));
-            }
-            if (kind == KNIGHT || kind == BISHOP) {
-                const int r = relative_rank(s, sq);
-                const uint64_t reach_of_enemy_pawns = masks.passed_span[s][sq] & masks.neighbours[sq & 7];
-                if (r >= 3 && r <= 5 && (reach_of_enemy_pawns & a.pawns[enemy]) == 0 &&
-                    (attack_sets.pawn[enemy][sq] & a.pawns[s]) != 0)
-                    sum.add(s, term::OUTPOST + k);
-            }
-            if (kind == BISHOP)
-                sum.add(s, term::BISHOP_PAWNS, count(a.pawns[s] & ((bit(sq) & LIGHT_SQUARES) ? LIGHT_SQUARES : ~LIGHT_SQUARES)));
-            if (kind == ROOK || kind == QUEEN) {
-                const uint64_t file = FILE_A << (sq & 7);
-                if ((file & all_pawns) == 0)
-                    sum.add(s, kind == ROOK ? term::ROOK_OPEN_FILE : term::QUEEN_OPEN_FILE);
-                else if ((file & own_pawn_files) == 0)
-                    sum.add(s, kind == ROOK ? term::ROOK_SEMI_OPEN_FILE : term::QUEEN_SEMI_OPEN_FILE);
-            }
-        }
-    }
-    if (count(squares_of(code_of(s, BISHOP))) >= 2)
+    kind_term<tracing, KNIGHT>(sum, a, s, area, phase);
+    kind_term<tracing, BISHOP>(sum, a, s, area, phase);
+    kind_term<tracing, ROOK>(sum, a, s, area, phase);
+    kind_term<tracing, QUEEN>(sum, a, s, area, phase);
+    const uint64_t bishops = squares_of(code_of(s, BISHOP));
+    if ((bishops & (bishops - 1)) != 0)  // two or more
         sum.add(s, term::BISHOP_PAIR);
 }
 
@@ -335,8 +419,8 @@ static void king_term(tuned_sum<tracing> &sum, const tuned_attacks &a, int s)
     sum.add(s, term::PIECE_SQUARE + kind_index(KING) * 64 + relative_square(s, ksq));
 
     const uint64_t safe = ~a.attacked[s] & ~a.own[enemy];
-    const uint64_t bishop_rays = slider_attacks(ksq, RAY_UP_RIGHT, a.occupied);
-    const uint64_t rook_rays = slider_attacks(ksq, 0, a.occupied);
+    const uint64_t bishop_rays = bishop_attacks<tracing>(ksq, a.occupied);
+    const uint64_t rook_rays = rook_attacks<tracing>(ksq, a.occupied);
     struct check_squares {
         int kind;
         uint64_t set;
@@ -383,12 +467,12 @@ static void threats_term(tuned_sum<tracing> &sum, const tuned_attacks &a, int s)
         const uint64_t targets = squares_of(code_of(enemy, kind));
         const int k = kind_index(kind);
         if (kind != PAWN)
-            sum.add(s, term::PAWN_THREAT + k, count(a.by_kind[s][PAWN] & targets));
-        sum.add(s, term::MINOR_THREAT + k, count(minors & targets));
-        sum.add(s, term::ROOK_THREAT + k, count(a.by_kind[s][ROOK] & targets));
+            sum.add_count(s, term::PAWN_THREAT + k, a.by_kind[s][PAWN] & targets);
+        sum.add_count(s, term::MINOR_THREAT + k, minors & targets);
+        sum.add_count(s, term::ROOK_THREAT + k, a.by_kind[s][ROOK] & targets);
     }
     const uint64_t pieces = a.own[enemy] & ~a.pawns[enemy] & ~bit(king_of(enemy));
-    sum.add(s, term::HANGING, count(pieces & a.attacked[s] & ~a.attacked[enemy]));
+    sum.add_count(s, term::HANGING, pieces & a.attacked[s] & ~a.attacked[enemy]);
 }
 
 template <bool tracing>
@@ -411,7 +495,7 @@ static int evaluate_with(tuned_trace *trace)
         a.twice[s] = king_reach & pawn_reach;
     }
     for (int s = 0; s < 2; s++)
-        sum.add(s, term::KING_ZONE_ATTACKS + kind_index(PAWN), count(a.by_kind[s][PAWN] & a.king_zone[1 - s]));
+        sum.add_count(s, term::KING_ZONE_ATTACKS + kind_index(PAWN), a.by_kind[s][PAWN] & a.king_zone[1 - s]);
 
     int phase = 0;
     for (int s = 0; s < 2; s++)

@@ -105,6 +105,57 @@ TEST(eval_tuned, mirror_and_trace_agree_with_the_score)
     EXPECT_EQ(trace_failures, 0) << report.str();
 }
 
+// The evaluation the search calls takes short cuts (slider reach by line
+// arithmetic and a row table, pawn terms remembered by the pawn sets,
+// precomputed piece values); the traced evaluation computes every term the
+// plain way. They must agree in every position: here boards built around
+// the edges where the short cuts could slip (sliders in corners and on the
+// rims, blockers on the first and last squares of a line, lone pieces on
+// empty lines), then long random games that thin out to endings, which
+// also mix positions whose pawn sets share a cache slot.
+TEST(eval_tuned, quick_evaluation_matches_the_traced_one)
+{
+    int positions = 0, failures = 0;
+    std::string where;  // the position's origin, for the report
+    std::ostringstream report;
+    const auto check = [&] {
+        positions++;
+        tuned_trace trace;
+        const int quick = evaluate_tuned();
+        const int plain = evaluate_tuned_traced(trace);
+        if (quick != plain && ++failures <= 4)
+            report << where << " (position " << positions << "): quick " << quick << ", traced " << plain << "\n";
+    };
+    const char *const edges[] = {
+        // Rooks and queens in the corners, along empty and blocked rims.
+        "R6R/8/8/8/8/1k6/8/2K4r w - - 0 1",
+        "r3k2r/8/8/8/8/8/8/R3K2R b - - 0 1",
+        "Q6q/8/8/8/8/8/4k3/K6R w - - 0 1",
+        "1r4r1/R6R/8/3k4/8/8/r6r/1R2K2R w - - 0 1",
+        // Bishops and queens on the long diagonals, blocked on the last square.
+        "b6B/1p4P1/8/8/8/8/1P4p1/B1K3kb w - - 0 1",
+        "q6Q/8/8/3pP3/3Pp3/8/8/Q2K2kq b - - 0 1",
+        // Sliders on every file and row edge with pieces just beside them.
+        "rn2k1nr/p6p/8/R6R/r6r/8/P6P/RN2K1NR w - - 0 1",
+        "3k4/8/8/8/Q3K2q/8/8/8 w - - 0 1",
+        "7k/8/8/8/8/8/8/K7 w - - 0 1",
+    };
+    for (const char *fen : edges) {
+        set_fen(fen);
+        where = fen;
+        check();
+    }
+    Rng rng{99};
+    const auto pick = [&](const std::vector<move> &legal) { return legal[rng.next() % legal.size()]; };
+    for (int game = 0; game < 6; game++)
+        for (const char *start : STARTS) {
+            where = std::string("a game from ") + start;
+            ASSERT_NO_FATAL_FAILURE(playout(start, 300, check, pick));
+        }
+    EXPECT_GT(positions, 10000);
+    EXPECT_EQ(failures, 0) << report.str();
+}
+
 // Single terms in positions built to show them: the coefficient of one
 // weight (White's count less Black's).
 TEST(eval_tuned, terms_apply_where_they_should)
