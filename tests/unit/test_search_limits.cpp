@@ -293,8 +293,11 @@ TEST(search_limits, levels_always_play_a_short_mate)
 // top errs far less, and plays the start position's best line or close.
 TEST(search_limits, levels_err_more_as_they_fall)
 {
+    // The lowest level takes the queen in about 63 runs of 100 (its
+    // blunders pick among all its lines); 35 is six deviations below, so
+    // that a run of bad luck does not fail the test.
     const char *free_queen = "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1";
-    const int runs = 20;
+    const int runs = 100;
     int taken = 0;
     for (int run = 0; run < runs; run++) {
         search_limits limits;
@@ -302,10 +305,11 @@ TEST(search_limits, levels_err_more_as_they_fall)
         ASSERT_GT(limits.blunder_percent, 0);
         taken += run_search(free_queen, limits.depth, limits).best == "d2d5";
     }
-    EXPECT_GE(taken, runs / 2);
+    EXPECT_GE(taken, 35);
+    EXPECT_LT(taken, runs);
     const char *start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     std::set<std::string> low;
-    for (int run = 0; run < runs; run++) {
+    for (int run = 0; run < 20; run++) {
         search_limits limits;
         limit_strength(limits, ELO_MIN);
         low.insert(run_search(start, limits.depth, limits).best);
