@@ -2,15 +2,22 @@
 """Measures Quelmar's playing levels (UCI_LimitStrength and UCI_Elo).
 
     scripts/levels.py calibrate [--levels 800,1100,...] [--games 60] [--clock 10+0.1]
-    scripts/levels.py loss [--levels ...] [--positions 20] [--moves 3] [--depth 14]
+    scripts/levels.py pairs --pairs 1400/sf1400,800/1100 [--games 30] [--clock 10+0.1]
+    scripts/levels.py loss [--levels ...] [--positions 40] [--moves 3] [--depth 14]
 
 calibrate: each level plays a match (scripts/match.py's games: the clock
-kept here to the millisecond, every move checked) against its anchor:
+kept to the millisecond, every move checked) against its anchor:
 Stockfish with UCI_LimitStrength at the level's own UCI_Elo where
 Stockfish has it (1350 to 2850), and below 1350 the next level up of
-Quelmar's own, measured first (a ladder). A level's measured Elo is its
-anchor's plus the match's difference. Prints a Markdown table with the
-games, the score, the margin and each level's mean time per move.
+Quelmar's own (a ladder). Every match's games are played from one queue,
+--concurrency at once; then a level's measured Elo is its anchor's plus
+the match's difference, the ladder chained from the lowest level that
+Stockfish reaches. Prints a Markdown table with the games, the score,
+the margin, each level's mean time per move and its games lost on time.
+
+pairs: matches of chosen pairs, a level against a Stockfish UCI_Elo
+(sfN) or another level, with each one's Elo difference: for finding
+where the levels stand before a calibration.
 
 loss: each level plays --moves moves from each of --positions middlegame
 positions (made by Stockfish playing 16 plies from the start positions
@@ -31,7 +38,7 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import match  # noqa: E402
-from matchkit.clock import Clock, TimeControl  # noqa: E402
+from matchkit.clock import TimeControl  # noqa: E402
 from matchkit.elo import elo_estimate, format_elo  # noqa: E402
 from matchkit.rules import Position  # noqa: E402
 
@@ -46,92 +53,95 @@ def level_options(elo):
     return ["UCI_LimitStrength=true", "UCI_Elo=%d" % elo, "OwnBook=false"]
 
 
-def play_match(opponent, opponent_options, elo, games, clock_text, concurrency):
-    """The level's wins, draws, losses, its mean time per move and the
-    games it lost on time."""
+def stockfish_options(elo):
+    return ["UCI_LimitStrength=true", "UCI_Elo=%d" % elo, "Threads=1", "Hash=16"]
+
+
+def play_pairs(pairs, games, clock_text, concurrency):
+    """Plays each (level, anchor) pair's match, every game of them from one
+    queue; an anchor is ("stockfish", elo) or ("level", elo). Returns each
+    pair's results (match.Results, the level being the first engine)."""
     control = TimeControl.parse(clock_text)
     openings = match.read_openings(match.OPENINGS)
-    tally = {"win": 0, "draw": 0, "loss": 0}
-    own_times = []
-    flagged = []
-    lock = threading.Lock()
-    numbers = iter(range(games))
-    failures = []
+    pairings = []
+    for level, (kind, elo) in pairs:
+        other = (STOCKFISH, stockfish_options(elo)) if kind == "stockfish" else (match.QUELMAR, level_options(elo))
+        label = "level %d v %s %d:" % (level, kind, elo)
+        pairings.append(match.Pairing(match.QUELMAR, level_options(level), other[0], other[1],
+                                      games, control, openings, label=label))
+    match.play_matches(pairings, concurrency)
+    return [p.results for p in pairings]
 
-    def worker():
-        quelmar = other = None
-        try:
-            quelmar = match.Engine(match.QUELMAR, level_options(elo), "quelmar")
-            other = match.Engine(opponent, opponent_options, "anchor")
-            while not failures:
-                with lock:
-                    game = next(numbers, None)
-                if game is None:
-                    return
-                fen = openings[(game // 2) % len(openings)]
-                white_first = game % 2 == 0
-                white, black = (quelmar, other) if white_first else (other, quelmar)
-                result, reason, _, times = match.play_game(white, black, fen, Clock(control))
-                score = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}[result]
-                score = score if white_first else 1 - score
-                # The level's moves are every other one, from its colour's first.
-                mine = times[0 if white_first == (Position(fen).side == "w") else 1::2]
-                with lock:
-                    tally["win" if score == 1 else "loss" if score == 0 else "draw"] += 1
-                    own_times.extend(mine)
-                    if reason.startswith("time") and score < 1:
-                        flagged.append(game + 1)
-                    print("  level %d game %d: %s" % (elo, game + 1, result), flush=True)
-        except Exception as e:  # noqa: BLE001 (reported once, and the run stops)
-            failures.append(e)
-        finally:
-            for engine in (quelmar, other):
-                if engine is not None:
-                    engine.close()
 
-    workers = [threading.Thread(target=worker) for _ in range(max(1, concurrency))]
-    for w in workers:
-        w.start()
-    for w in workers:
-        w.join()
-    if failures:
-        raise failures[0]
-    mean_ms = sum(own_times) / len(own_times) if own_times else 0
-    return tally["win"], tally["draw"], tally["loss"], mean_ms, len(flagged)
+def row_of(level, results, anchor_name, anchor_elo):
+    """A table row of a level's match, and the Elo it measures (the
+    anchor's plus the match's difference; at 0% or 100% only a bound, kept
+    as the anchor's number)."""
+    t = results.tally
+    w, d, l = t["win"], t["draw"], t["loss"]
+    diff, _ = elo_estimate(w, d, l)
+    shown, margin = format_elo(w, d, l)
+    measured = round(anchor_elo + diff) if diff is not None else anchor_elo
+    figure = "%d %s" % (measured, margin) if diff is not None else \
+        ("above" if shown == "+inf" else "below") + " %d (no margin)" % anchor_elo
+    own = results.times_of["first"]
+    mean_ms = sum(own) / len(own) if own else 0
+    row = "| %d | %d | %d | %d | %d | %.1f%% | %s | %s | %d ms | %d |" % (
+        level, w + d + l, w, d, l, 100 * (w + d / 2) / max(1, w + d + l), anchor_name, figure, mean_ms,
+        results.time_losses["first"])
+    return row, measured
 
 
 def calibrate(args):
+    """Each level against its anchor, all matches at once; the ladder below
+    Stockfish's range is chained from the top down once every game is in."""
     levels = sorted(args.levels)
-    measured = {}
-    rows = []
-    # The levels Stockfish reaches first, then the ladder down from them.
-    reached = [e for e in levels if e >= STOCKFISH_ELO_MIN]
-    below = [e for e in reversed(levels) if e < STOCKFISH_ELO_MIN]
-    for elo in reached + below:
-        if elo >= STOCKFISH_ELO_MIN:
-            anchor = min(elo, STOCKFISH_ELO_MAX)
-            opponent, options, anchor_elo = STOCKFISH, ["UCI_LimitStrength=true", "UCI_Elo=%d" % anchor], anchor
-            name = "Stockfish `UCI_Elo` %d" % anchor
+    pairs = []
+    for i, elo in enumerate(levels):
+        if elo >= STOCKFISH_ELO_MIN or i == len(levels) - 1:
+            pairs.append((elo, ("stockfish", max(STOCKFISH_ELO_MIN, min(elo, STOCKFISH_ELO_MAX)))))
         else:
-            up = min(e for e in measured if e > elo)
-            opponent, options, anchor_elo = match.QUELMAR, level_options(up), measured[up]
-            name = "level %d (measured %d)" % (up, anchor_elo)
-        w, d, l, mean_ms, flagged = play_match(opponent, options, elo, args.games, args.clock, args.concurrency)
-        diff, _ = elo_estimate(w, d, l)
-        shown, margin = format_elo(w, d, l)
-        # At a score of 0% or 100% the match gives only a bound, kept as the
-        # anchor's number for the ladder below it.
-        measured[elo] = round(anchor_elo + diff) if diff is not None else anchor_elo
-        figure = "%d %s" % (measured[elo], margin) if diff is not None else \
-            ("above" if shown == "+inf" else "below") + " %d (no margin)" % anchor_elo
-        rows.append("| %d | %d | %d | %d | %d | %.1f%% | %s | %s | %d ms | %d |" %
-                    (elo, w + d + l, w, d, l, 100 * (w + d / 2) / (w + d + l), name, figure, mean_ms, flagged))
-        print(rows[-1], flush=True)
+            pairs.append((elo, ("level", levels[i + 1])))
+    results = play_pairs(pairs, args.games, args.clock, args.concurrency)
+    measured, rows = {}, {}
+    for (elo, (kind, anchor)), res in reversed(list(zip(pairs, results))):
+        if kind == "stockfish":
+            rows[elo], measured[elo] = row_of(elo, res, "Stockfish `UCI_Elo` %d" % anchor, anchor)
+        else:
+            rows[elo], measured[elo] = row_of(elo, res, "level %d (measured %d)" % (anchor, measured[anchor]),
+                                              measured[anchor])
     print("\n| level | games | wins | draws | losses | score | anchor | measured Elo | mean time a move (%s) "
           "| lost on time |" % args.clock)
     print("|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|")
-    for row in sorted(rows, key=lambda r: int(r.split("|")[1])):
-        print(row)
+    for elo in levels:
+        print(rows[elo])
+
+
+def parse_pairs(text):
+    """"1400/sf1400,800/1100": a level and its anchor, a Stockfish UCI_Elo
+    (sf) or another level."""
+    pairs = []
+    for item in text.split(","):
+        level, anchor = item.split("/")
+        pairs.append((int(level), ("stockfish", int(anchor[2:])) if anchor.startswith("sf")
+                      else ("level", int(anchor))))
+    return pairs
+
+
+def pairs_command(args):
+    """Matches of chosen pairs, for finding where levels stand before a
+    calibration: each row's Elo is the difference to its anchor."""
+    pairs = parse_pairs(args.pairs)
+    results = play_pairs(pairs, args.games, args.clock, args.concurrency)
+    print("\n| level | anchor | games | wins | draws | losses | score | Elo difference | mean time a move |")
+    print("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
+    for (level, (kind, anchor)), res in zip(pairs, results):
+        t = res.tally
+        elo, margin = format_elo(t["win"], t["draw"], t["loss"])
+        own = res.times_of["first"]
+        print("| %d | %s %d | %d | %d | %d | %d | %.1f%% | %s %s | %d ms |" % (
+            level, kind, anchor, len(res.scores), t["win"], t["draw"], t["loss"],
+            100 * sum(res.scores) / max(1, len(res.scores)), elo, margin, sum(own) / max(1, len(own))))
 
 
 def score_of(engine, fen, moves, depth):
@@ -217,19 +227,20 @@ def loss(args):
 
 def main(argv):
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("what", choices=["calibrate", "loss"])
+    p.add_argument("what", choices=["calibrate", "pairs", "loss"])
+    p.add_argument("--pairs", default="", help="level/anchor pairs (pairs): 1400/sf1400,800/1100")
     p.add_argument("--levels", default=",".join(str(e) for e in LEVELS),
                    type=lambda s: [int(x) for x in s.split(",")])
     p.add_argument("--games", type=int, default=60, help="games a level (calibrate)")
     p.add_argument("--clock", default="10+0.1", help="the match clock (calibrate)")
-    p.add_argument("--concurrency", type=int, default=4, help="games, or levels, at once")
-    p.add_argument("--positions", type=int, default=20, help="middlegame positions (loss)")
+    p.add_argument("--concurrency", type=int, default=4, help="games (calibrate, pairs) or levels (loss) at once")
+    p.add_argument("--positions", type=int, default=40, help="middlegame positions (loss)")
     p.add_argument("--moves", type=int, default=3, help="moves a position (loss)")
     p.add_argument("--depth", type=int, default=14, help="the judge's depth (loss)")
     p.add_argument("--engine", default=match.QUELMAR, help="Quelmar's executable (default: the release build)")
     args = p.parse_args(argv)
     match.QUELMAR = args.engine
-    calibrate(args) if args.what == "calibrate" else loss(args)
+    {"calibrate": calibrate, "pairs": pairs_command, "loss": loss}[args.what](args)
     return 0
 
 

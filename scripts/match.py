@@ -171,10 +171,12 @@ def can_mate(pos, side):
 class Results:
     """The tally of a match, its games written as they end."""
 
-    def __init__(self, pgn_path):
+    def __init__(self, pgn_path, label=""):
         self.scores, self.tally, self.move_times = [], {"win": 0, "draw": 0, "loss": 0}, []
+        self.times_of = {"first": [], "second": []}
         self.time_losses = {"first": 0, "second": 0}
         self.lowest_left = {"first": None, "second": None}
+        self.label = label
         self.pgn = open(pgn_path, "w") if pgn_path else None
 
     def add(self, game, first_white, white, black, fen, clock, outcome):
@@ -191,8 +193,13 @@ class Results:
         tally = self.tally
         tally["win" if score == 1 else "loss" if score == 0 else "draw"] += 1
         self.move_times += times
-        print("game %d: %s %s (%s, %d plies), first engine %s" %
-              (game + 1, result, "first white" if first_white else "first black", reason, len(moves),
+        # Each side's moves are every other one, from the first mover's.
+        white_first = Position(fen).side == "w"
+        self.times_of[white.name] += times[0 if white_first else 1::2]
+        self.times_of[black.name] += times[1 if white_first else 0::2]
+        print("%sgame %d: %s %s (%s, %d plies), first engine %s" %
+              (self.label + " " if self.label else "", game + 1, result,
+               "first white" if first_white else "first black", reason, len(moves),
                "+%d =%d -%d" % (tally["win"], tally["draw"], tally["loss"])), flush=True)
         if self.pgn:
             self.pgn.write('[White "%s"]\n[Black "%s"]\n[Result "%s"]\n[FEN "%s"]\n[SetUp "1"]\n'
@@ -203,6 +210,71 @@ class Results:
     def close(self):
         if self.pgn:
             self.pgn.close()
+
+
+class Pairing:
+    """One match of a run: two engines (a command and its options each),
+    the games they play from the openings on the clock, and their tally."""
+
+    def __init__(self, first, first_options, second, second_options, games, control,
+                 openings, pgn_path=None, label=""):
+        self.engines = ((first, first_options), (second, second_options))
+        self.games, self.control, self.openings = games, control, openings
+        self.results = Results(pgn_path, label)
+
+
+def play_matches(pairings, concurrency):
+    """Plays every game of the pairings, `concurrency` at once from one
+    queue, so that a run of several matches keeps every worker busy to its
+    end. Each worker has a pair of engine processes of its own, started
+    afresh when its next game belongs to another pairing. The first
+    failure stops the run and is raised."""
+    jobs = iter([(p, game) for p in pairings for game in range(p.games)])
+    lock = threading.Lock()
+    failures = []
+
+    def worker():
+        pairing = first = second = None
+        try:
+            while not failures:
+                with lock:
+                    job = next(jobs, None)
+                if job is None:
+                    return
+                if job[0] is not pairing:
+                    for engine in (first, second):
+                        if engine is not None:
+                            engine.close()
+                    first = second = None
+                    pairing = job[0]
+                    (c1, o1), (c2, o2) = pairing.engines
+                    first = Engine(c1, o1, "first")
+                    second = Engine(c2, o2, "second")
+                game = job[1]
+                openings = pairing.openings
+                fen = openings[(game // 2) % len(openings)]
+                first_white = game % 2 == 0
+                white, black = (first, second) if first_white else (second, first)
+                clock = Clock(pairing.control)
+                outcome = play_game(white, black, fen, clock)
+                with lock:
+                    pairing.results.add(game, first_white, white, black, fen, clock, outcome)
+        except Exception as e:  # noqa: BLE001 (reported once, and the run stops)
+            failures.append(e)
+        finally:
+            for engine in (first, second):
+                if engine is not None:
+                    engine.close()
+
+    workers = [threading.Thread(target=worker) for _ in range(max(1, concurrency))]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    for p in pairings:
+        p.results.close()
+    if failures:
+        raise failures[0]
 
 
 def main(argv):
@@ -221,47 +293,11 @@ def main(argv):
                         "give each game two cores)")
     args = p.parse_args(argv)
 
-    control = TimeControl.parse(args.clock)
-    openings = read_openings(args.openings)
     split = (lambda s: [o for o in s.split(",") if o.strip()])
-    results = Results(args.pgn)
-    games = iter(range(args.games))
-    lock = threading.Lock()
-    failures = []
-
-    def worker():
-        """Plays the next games with a pair of engines of its own."""
-        first = second = None
-        try:
-            first = Engine(args.first, split(args.first_options), "first")
-            second = Engine(args.second, split(args.second_options), "second")
-            while not failures:
-                with lock:
-                    game = next(games, None)
-                if game is None:
-                    return
-                fen = openings[(game // 2) % len(openings)]
-                first_white = game % 2 == 0
-                white, black = (first, second) if first_white else (second, first)
-                clock = Clock(control)
-                outcome = play_game(white, black, fen, clock)
-                with lock:
-                    results.add(game, first_white, white, black, fen, clock, outcome)
-        except Exception as e:  # noqa: BLE001 (reported once, and the match stops)
-            failures.append(e)
-        finally:
-            for engine in (first, second):
-                if engine is not None:
-                    engine.close()
-
-    workers = [threading.Thread(target=worker) for _ in range(max(1, args.concurrency))]
-    for w in workers:
-        w.start()
-    for w in workers:
-        w.join()
-    results.close()
-    if failures:
-        raise failures[0]
+    pairing = Pairing(args.first, split(args.first_options), args.second, split(args.second_options),
+                      args.games, TimeControl.parse(args.clock), read_openings(args.openings), args.pgn)
+    play_matches([pairing], args.concurrency)
+    results = pairing.results
     tally, scores, move_times = results.tally, results.scores, results.move_times
     time_losses, lowest_left = results.time_losses, results.lowest_left
     elo, margin = format_elo(tally["win"], tally["draw"], tally["loss"])
