@@ -1,25 +1,41 @@
 #include "search/level.h"
 
 #include <algorithm>
+#include <cassert>
 #include <random>
 
 #include "search/timecontrol.h"
 
+// A level is a rank of effort and care, from 0 (a beginner) to RANK_FULL
+// (the modern search at full strength), and every knob follows the rank.
+// The Elo of a rank is not a formula's: it was measured by matches, and
+// levels between two measured ranks lie between them on a straight line.
+constexpr int RANK_FULL = 1600;
+struct measured_rank {
+    int elo;
+    int rank;
+};
+constexpr measured_rank MEASURED[] = {
+    {ELO_MIN, 450}, {1100, 600}, {1400, 817}, {1700, 1195}, {2000, 1560}, {ELO_MAX, RANK_FULL},
+};
+
+// One ply more every this many ranks, from one ply (and captures) at rank 0.
+constexpr int RANKS_PER_PLY = 150;
 // Lines a level chooses among: enough that a blurred or careless choice
-// can be a poor one, and more below BLUNDER_FREE_ELO, one every
-// ELO_PER_LINE points, so that a careless move there may leave a piece
-// hanging; the lower levels search shallow, so their lines cost little.
-constexpr int LEVEL_LINES = 6;
-constexpr int ELO_PER_LINE = 150;
-// One ply more every this many Elo points, from one ply (and captures)
-// at the lowest level.
-constexpr int ELO_PER_PLY = 150;
-// The blur falls by a centipawn every few points, to none at the top.
-constexpr int ELO_PER_BLUR_CP = 8;
-// Blunders grow with the square of the distance below this level, to
-// BLUNDER_PERCENT_MIN_ELO at the lowest: a 2000 player does not drop pieces.
-constexpr int BLUNDER_FREE_ELO = 2000;
-constexpr int BLUNDER_PERCENT_MIN_ELO = 40;
+// can be a poor one, more below CAREFUL_RANK (one every RANKS_PER_LINE,
+// so that a careless move there may leave a piece hanging), and fewer
+// above it, down to LINES_AT_TOP, so that the levels near the top do not
+// spend their time on lines that their small blur seldom plays.
+constexpr int LINES_AT_CAREFUL = 6;
+constexpr int LINES_AT_TOP = 2;
+constexpr int RANKS_PER_LINE_BELOW = 150;
+constexpr int RANKS_PER_LINE_ABOVE = 100;
+constexpr int CAREFUL_RANK = 1200;
+// The blur falls by a centipawn every few ranks, to none at the top.
+constexpr int RANKS_PER_BLUR_CP = 8;
+// Blunders grow with the square of the distance below CAREFUL_RANK, to
+// BLUNDER_PERCENT_AT_0 at rank 0: a careful player does not drop pieces.
+constexpr int BLUNDER_PERCENT_AT_0 = 40;
 // From this level a mate in two is always seen; a mate in one at every level.
 constexpr int MATE_IN_TWO_ELO = 1600;
 // The share of the planned time a level spends, in percent, drawn anew
@@ -28,6 +44,18 @@ constexpr int THINK_PERCENT_LOW = 30;
 constexpr int THINK_PERCENT_HIGH = 70;
 
 static std::mt19937 think_random(std::random_device{}());
+
+// The rank of elo, between the two measured ranks around it.
+static int rank_of(int elo)
+{
+    const int n = static_cast<int>(sizeof MEASURED / sizeof MEASURED[0]);
+    assert(MEASURED[0].elo == ELO_MIN && MEASURED[n - 1].elo == ELO_MAX);
+    int i = 1;
+    while (i < n - 1 && MEASURED[i].elo < elo)
+        i++;
+    const measured_rank &a = MEASURED[i - 1], &b = MEASURED[i];
+    return a.rank + (b.rank - a.rank) * (elo - a.elo) / (b.elo - a.elo);
+}
 
 void limit_strength(search_limits &limits, int elo)
 {
@@ -40,19 +68,20 @@ void limit_strength(search_limits &limits, int elo)
         std::uniform_int_distribution<int> share(THINK_PERCENT_LOW, THINK_PERCENT_HIGH);
         limits.think_ms = planned * share(think_random) / 100;
     }
-    if (elo >= ELO_MAX)
+    const int rank = rank_of(std::max(ELO_MIN, std::min(ELO_MAX, elo)));
+    if (rank >= RANK_FULL)
         return;
-    const int depth = 1 + (elo - ELO_MIN) / ELO_PER_PLY;
+    const int depth = 1 + rank / RANKS_PER_PLY;
     if (limits.depth > depth)
         limits.depth = depth;
-    const int lines = LEVEL_LINES + std::max(0, BLUNDER_FREE_ELO - elo) / ELO_PER_LINE;
+    const int lines = rank < CAREFUL_RANK ? LINES_AT_CAREFUL + (CAREFUL_RANK - rank) / RANKS_PER_LINE_BELOW
+                                          : LINES_AT_TOP + (RANK_FULL - rank) / RANKS_PER_LINE_ABOVE;
     if (limits.multipv < lines)
         limits.multipv = lines;
-    limits.blur_cp = (ELO_MAX - elo) / ELO_PER_BLUR_CP;
-    if (elo < BLUNDER_FREE_ELO) {
-        const int below = BLUNDER_FREE_ELO - elo;
-        const int span = BLUNDER_FREE_ELO - ELO_MIN;
-        limits.blunder_percent = BLUNDER_PERCENT_MIN_ELO * below * below / (span * span);
+    limits.blur_cp = (RANK_FULL - rank) / RANKS_PER_BLUR_CP;
+    if (rank < CAREFUL_RANK) {
+        const int below = CAREFUL_RANK - rank;
+        limits.blunder_percent = BLUNDER_PERCENT_AT_0 * below * below / (CAREFUL_RANK * CAREFUL_RANK);
     }
     limits.sure_mate = elo >= MATE_IN_TWO_ELO ? 2 : 1;
 }

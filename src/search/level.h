@@ -5,7 +5,7 @@
 
 constexpr int ELO_MIN = 800;
 // The top level is the modern search at full strength.
-constexpr int ELO_MAX = 2400;
+constexpr int ELO_MAX = 2100;
 constexpr int ELO_DEFAULT = 1500;
 
 // Narrows limits to the level of elo (ELO_MIN .. ELO_MAX) on the modern

@@ -16,7 +16,7 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from matchkit.rules import Position  # noqa: E402
 
-LEVELS = [800, 1100, 1400, 1700, 2000, 2300, 2400]
+LEVELS = [800, 1100, 1400, 1700, 2000, 2100]
 MIDDLEGAME = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7"
 MATE_IN_1 = "2r3k1/5ppp/8/8/8/8/1Q3PPP/QR4K1 w - - 0 1"  # b2g7, two queens up
 BESTMOVE = re.compile(r"^bestmove ")

@@ -108,7 +108,7 @@ class Answers(Session):
         ("MultiPV 4", [("MultiPV", 4)]),
         # From 2000 a level drops no rook: the answer to ROOKS shows whose it is.
         ("level", [("UCI_LimitStrength", "true"), ("UCI_Elo", 2000)]),
-        ("MultiPV 2 and a level", [("MultiPV", 2), ("UCI_LimitStrength", "true"), ("UCI_Elo", 2400)]),
+        ("MultiPV 2 and a level", [("MultiPV", 2), ("UCI_LimitStrength", "true"), ("UCI_Elo", 2100)]),
     ]
     UCI_GO = ["go depth 3", "go nodes 3", "go movetime 100", "go depth 3 searchmoves e1d1 e1f2 e8d8"]
     XBOARD_OPTIONS = [

@@ -36,7 +36,7 @@ ACTIVITIES = {
         "lines": ["uci", "setoption name Threads value {n}", "setoption name MultiPV value 3",
                   "position fen " + MIDDLEGAME, "go infinite"],
         "level": ["uci", "setoption name Threads value {n}", "setoption name UCI_LimitStrength value true",
-                  "setoption name UCI_Elo value 2400", "position fen " + MIDDLEGAME, "go movetime 1000"],
+                  "setoption name UCI_Elo value 2100", "position fen " + MIDDLEGAME, "go movetime 1000"],
     },
     "xboard": {
         "thinking": ["xboard", "protover 2", "cores {n}", "post", "st 1", "setboard " + MIDDLEGAME, "go"],
@@ -44,13 +44,13 @@ ACTIVITIES = {
         "pondering": ["xboard", "protover 2", "cores {n}", "hard", "book off", "st 1", "usermove e2e4"],
         "lines": ["xboard", "protover 2", "cores {n}", "option MultiPV=3", "post", "setboard " + MIDDLEGAME,
                   "analyze"],
-        "level": ["xboard", "protover 2", "cores {n}", "option Limit Strength=1", "option Elo=2400",
+        "level": ["xboard", "protover 2", "cores {n}", "option Limit Strength=1", "option Elo=2100",
                   "level 0 5 0", "setboard " + MIDDLEGAME, "go"],
     },
     "console": {
         "thinking": ["cores {n}", "st 1", "setboard " + MIDDLEGAME, "go"],
         "hint": ["cores {n}", "setboard " + MIDDLEGAME, "hint"],
-        "level": ["cores {n}", "elo 2400", "st 1", "setboard " + MIDDLEGAME, "go"],
+        "level": ["cores {n}", "elo 2100", "st 1", "setboard " + MIDDLEGAME, "go"],
     },
 }
 

@@ -29,7 +29,7 @@ ID_RE = re.compile(
                 "option name UCI_Chess960 type check default false\n"
                 "option name MultiPV type spin default 1 min 1 max 64\n"
                 "option name UCI_LimitStrength type check default false\n"
-                "option name UCI_Elo type spin default 1500 min 800 max 2400\n"
+                "option name UCI_Elo type spin default 1500 min 800 max 2100\n"
                 "option name Millisecond Clock type check default false\n"
                 "option name Move Overhead type spin default 50 min 0 max 5000\n"
                 "option name UCI_AnalyseMode type check default false\n"
@@ -215,10 +215,10 @@ class Options(UciCase):
             ("setoption name UCI_LimitStrength value true", []),
             ("setoption name UCI_LimitStrength value false", []),
             ("setoption name UCI_Elo value 800", []),
-            ("setoption name UCI_Elo value 2400", []),
+            ("setoption name UCI_Elo value 2100", []),
             ("setoption name UCI_Elo value 799", ["info string UCI_Elo 799 is out of range, set to 800"]),
-            ("setoption name UCI_Elo value 3000", ["info string UCI_Elo 3000 is out of range, set to 2400"]),
-            ("setoption name UCI_Elo value strong", ["info string UCI_Elo needs a number from 800 to 2400"]),
+            ("setoption name UCI_Elo value 3000", ["info string UCI_Elo 3000 is out of range, set to 2100"]),
+            ("setoption name UCI_Elo value strong", ["info string UCI_Elo needs a number from 800 to 2100"]),
             ("setoption name Millisecond Clock value true", []),
             ("setoption name Millisecond Clock value false", []),
             ("setoption name Move Overhead value 0", []),
@@ -251,7 +251,7 @@ class Options(UciCase):
             ("setoption name MOVE   overhead   value 6000",
              ["info string Move Overhead 6000 is out of range, set to 5000"]),
             ("setoption name threads", ["info string Threads needs a count, from 1 to 64"]),
-            ("setoption name uci_elo value 3000", ["info string UCI_Elo 3000 is out of range, set to 2400"]),
+            ("setoption name uci_elo value 3000", ["info string UCI_Elo 3000 is out of range, set to 2100"]),
         ]
         for line, reply in cases:
             with self.subTest(line=line):
@@ -358,7 +358,9 @@ class SeveralLines(UciCase):
                     "setoption name UCI_Elo value 800", "position startpos moves e2e4")
         pos = Position().play("e2e4")
         shown, best = self.lines_of_search(pos, "go depth 20")
-        self.assertEqual({d for d, _, _ in shown}, {1})
+        # the lowest level searches four plies, several lines at each
+        self.assertEqual(sorted({d for d, _, _ in shown}), [1, 2, 3, 4])
+        self.assertGreater(len({m for _, _, m in shown}), 3)
         self.assertIn(best, [m for _, _, m in shown])
         # off, the same "go" searches every depth, one line each
         self.s.send("setoption name UCI_LimitStrength value false", "position startpos moves e2e4", "go depth 5")
