@@ -6,9 +6,9 @@ The games are played under xboard without a window (-noGUI, on a private
 Xvfb).  Quelmar plays in both of its protocols: as a WinBoard engine
 ("xboard": the plain executable) and as a UCI engine through polyglot
 ("uci": xboard -fUCI).  The opponents are WinBoard engines (fairymax,
-hoichess, sjeng, phalanx) or UCI engines through polyglot (glaurung,
-toga2, stockfish at a chosen Skill Level or UCI_Elo); --list-opponents
-shows them.  Missing packages are installed with apt-get.
+hoichess, sjeng, phalanx, and gnuchess, started by gnuchess_xboard.py) or
+UCI engines through polyglot (glaurung, toga2, stockfish at a chosen
+Skill Level or UCI_Elo); --list-opponents shows them.  Missing packages are installed with apt-get.
 
 A pairing is one opponent, one protocol, one clock and pondering off or
 on; it is played as one xboard run of --games games (one engine process
