@@ -6,9 +6,9 @@ The games are played under xboard without a window (-noGUI, on a private
 Xvfb).  Quelmar plays in both of its protocols: as a WinBoard engine
 ("xboard": the plain executable) and as a UCI engine through polyglot
 ("uci": xboard -fUCI).  The opponents are WinBoard engines (fairymax,
-hoichess, sjeng, phalanx) or UCI engines through polyglot (glaurung,
-toga2, stockfish at a chosen Skill Level or UCI_Elo); --list-opponents
-shows them.  Missing packages are installed with apt-get.
+hoichess, sjeng, phalanx, and gnuchess, started by gnuchess_xboard.py) or
+UCI engines through polyglot (glaurung, toga2, stockfish at a chosen
+Skill Level or UCI_Elo); --list-opponents shows them.  Missing packages are installed with apt-get.
 
 A pairing is one opponent, one protocol, one clock and pondering off or
 on; it is played as one xboard run of --games games (one engine process
@@ -98,13 +98,22 @@ class Opponent:
     options set through xboard's -secondOptions."""
 
     def __init__(self, name, package, program, uci=False, options=(),
-                 note=""):
+                 arguments=(), commands=(), launcher=None, note=""):
         self.name = name
         self.package = package
         self.program = program
         self.uci = uci
         self.options = list(options)
+        self.arguments = list(arguments)    # on its command line
+        self.commands = list(commands)      # sent before every game
+        self.launcher = launcher            # starts the program, if any
         self.note = note
+
+    def command_line(self, path):
+        """xboard's -scp: the program found at `path` with its arguments,
+        behind its launcher."""
+        return " ".join(([self.launcher] if self.launcher else []) +
+                        [path] + self.arguments)
 
     def xboard_args(self):
         """xboard's options for it as the second engine, but -scp."""
@@ -113,13 +122,22 @@ class Opponent:
             args.append("-sUCI")
         if self.options:
             args += ["-secondOptions", ",".join(self.options)]
+        if self.commands:
+            # xboard's own start of a game first, as its default has it
+            args += ["-secondInitString",
+                     "".join(c + "\n" for c in ["new", "random"] +
+                             self.commands)]
         return args
 
     def describe(self):
         how = "UCI through polyglot (-sUCI)" if self.uci else "WinBoard"
         opts = (", options " + ", ".join(self.options)) if self.options else ""
-        return "%-18s %s, package %s%s%s" % (
-            self.name, how, self.package, opts,
+        line = (", as '%s'" % self.command_line(self.program)
+                if self.arguments or self.launcher else "")
+        sent = (", sent '%s'" % "', '".join(self.commands)
+                if self.commands else "")
+        return "%-18s %s, package %s%s%s%s%s" % (
+            self.name, how, self.package, line, opts, sent,
             ("; " + self.note) if self.note else "")
 
 
@@ -133,6 +151,15 @@ OPPONENTS = [
              options=["Threads=1"]),
     Opponent("toga2", "toga2", "toga2", uci=True,
              options=["Number of Threads=1"]),
+    # GNU Chess plays as a WinBoard engine: its UCI front end stops on its
+    # own assertion (engine.cc:558, nread < BUF_SIZE-1) now and then, which
+    # ended 40-game matches after 4 to 32 games.  In xboard mode it can
+    # hang as it starts, which gnuchess_xboard.py gets it past.  It
+    # announces no "memory" feature, so the hash size goes on its command
+    # line (its default is 256 MB); its search has one thread.
+    Opponent("gnuchess", "gnuchess", "gnuchess",
+             launcher=os.path.join(HERE, "gnuchess_xboard.py"),
+             arguments=["--xboard", "--memory=16"], commands=["book off"]),
 ]
 STOCKFISH_SKILL = re.compile(r"stockfish-skill(\d+)")
 STOCKFISH_ELO = re.compile(r"stockfish-elo(\d+)")
@@ -717,8 +744,8 @@ def play_run(job, number, out, tools, quelmar, display, openings,
     run = run_xboard_match(
         tools["xboard"], display, workdir, job.clock, job.games,
         first_cmd=quelmar, first_dir=workdir,
-        fairymax=tools[job.opponent.program], timeout=timeout,
-        extra_args=extra)
+        fairymax=job.opponent.command_line(tools[job.opponent.program]),
+        timeout=timeout, extra_args=extra)
     watchdog.stop.set()
     watchdog.join()
     return tag, run, watchdog.fired, chosen
