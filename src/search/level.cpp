@@ -19,8 +19,11 @@ constexpr measured_rank MEASURED[] = {
     {ELO_MIN, 450}, {1100, 600}, {1400, 817}, {1700, 1195}, {2000, 1560}, {ELO_MAX, RANK_FULL},
 };
 
-// One ply more every this many ranks, from one ply (and captures) at rank 0.
+// One ply more every RANKS_PER_PLY ranks, from one ply (and captures) at
+// rank 0, and faster above CAREFUL_RANK, where depth is the knob that
+// still tells the levels apart.
 constexpr int RANKS_PER_PLY = 150;
+constexpr int RANKS_PER_PLY_ABOVE = 120;
 // Lines a level chooses among: enough that a blurred or careless choice
 // can be a poor one, more below CAREFUL_RANK (one every RANKS_PER_LINE,
 // so that a careless move there may leave a piece hanging), and fewer
@@ -71,7 +74,8 @@ void limit_strength(search_limits &limits, int elo)
     const int rank = rank_of(std::max(ELO_MIN, std::min(ELO_MAX, elo)));
     if (rank >= RANK_FULL)
         return;
-    const int depth = 1 + rank / RANKS_PER_PLY;
+    const int depth = rank < CAREFUL_RANK ? 1 + rank / RANKS_PER_PLY
+                                          : 1 + CAREFUL_RANK / RANKS_PER_PLY + (rank - CAREFUL_RANK) / RANKS_PER_PLY_ABOVE;
     if (limits.depth > depth)
         limits.depth = depth;
     const int lines = rank < CAREFUL_RANK ? LINES_AT_CAREFUL + (CAREFUL_RANK - rank) / RANKS_PER_LINE_BELOW
