@@ -133,15 +133,17 @@ def pairs_command(args):
     calibration: each row's Elo is the difference to its anchor."""
     pairs = parse_pairs(args.pairs)
     results = play_pairs(pairs, args.games, args.clock, args.concurrency)
-    print("\n| level | anchor | games | wins | draws | losses | score | Elo difference | mean time a move |")
-    print("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
+    print("\n| level | anchor | games | wins | draws | losses | score | Elo difference | mean time a move "
+          "| lost on time |")
+    print("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|")
     for (level, (kind, anchor)), res in zip(pairs, results):
         t = res.tally
         elo, margin = format_elo(t["win"], t["draw"], t["loss"])
         own = res.times_of["first"]
-        print("| %d | %s %d | %d | %d | %d | %d | %.1f%% | %s %s | %d ms |" % (
+        print("| %d | %s %d | %d | %d | %d | %d | %.1f%% | %s %s | %d ms | %d |" % (
             level, kind, anchor, len(res.scores), t["win"], t["draw"], t["loss"],
-            100 * sum(res.scores) / max(1, len(res.scores)), elo, margin, sum(own) / max(1, len(own))))
+            100 * sum(res.scores) / max(1, len(res.scores)), elo, margin, sum(own) / max(1, len(own)),
+            res.time_losses["first"]))
 
 
 def score_of(engine, fen, moves, depth):
