@@ -44,7 +44,7 @@ from matchkit.rules import Position  # noqa: E402
 
 STOCKFISH = "/usr/games/stockfish"
 STOCKFISH_ELO_MIN, STOCKFISH_ELO_MAX = 1350, 2850
-LEVELS = [800, 1100, 1400, 1700, 2000, 2300, 2400]
+LEVELS = [800, 1100, 1400, 1700, 2000, 2100]
 MATE_CP = 1000
 BLUNDER_CP = 300
 
