@@ -33,9 +33,6 @@ Example (two threads against one at 10+0.1):
 
 import argparse
 import os
-import queue
-import shlex
-import subprocess
 import sys
 import threading
 import time
@@ -46,68 +43,11 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)  # matchkit sits beside this script
 from matchkit.clock import Clock, TimeControl  # noqa: E402
 from matchkit.elo import format_elo  # noqa: E402
+from matchkit.engine import HUNG_SECONDS, Engine, position_command  # noqa: E402
 from matchkit.rules import Position  # noqa: E402
 
 OPENINGS = os.path.join(HERE, "gauntlet_openings.epd")
 QUELMAR = os.path.join(ROOT, "build", "release", "quelmar")
-# Time allowed for an answer beyond the clock before the engine counts as
-# hung (the game is then lost, and the match stops).
-HUNG_SECONDS = 30.0
-
-
-class Engine:
-    """One UCI engine process; a thread reads its lines into a queue."""
-
-    def __init__(self, command, options, name):
-        self.name = name
-        self.proc = subprocess.Popen(shlex.split(command), stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                     text=True, bufsize=1)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-        self.send("uci")
-        self.wait_for("uciok", HUNG_SECONDS)
-        for name_value in options:
-            option, value = name_value.split("=", 1)
-            self.send("setoption name %s value %s" % (option.strip(), value.strip()))
-        self.ready()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\n"))
-        self.lines.put(None)
-
-    def send(self, text):
-        self.proc.stdin.write(text + "\n")
-        self.proc.stdin.flush()
-
-    def wait_for(self, word, seconds):
-        """The first line that starts with word; None after the time."""
-        deadline = time.monotonic() + seconds
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return None
-            try:
-                line = self.lines.get(timeout=left)
-            except queue.Empty:
-                return None
-            if line is None:
-                raise RuntimeError("%s ended" % self.name)
-            if line.split()[:1] == [word]:
-                return line
-
-    def ready(self):
-        self.send("isready")
-        if self.wait_for("readyok", HUNG_SECONDS) is None:
-            raise RuntimeError("%s does not answer isready" % self.name)
-
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(timeout=5)
-        except (OSError, subprocess.TimeoutExpired):
-            self.proc.kill()
 
 
 def read_openings(path):
@@ -123,8 +63,7 @@ def play_game(white, black, fen, clock):
     seen = {pos.key(): 1}
     moves, times = [], []
     for engine in (white, black):
-        engine.send("ucinewgame")
-        engine.ready()
+        engine.new_game()
     while True:
         state = pos.final_state()
         if state == "mate":
@@ -138,7 +77,7 @@ def play_game(white, black, fen, clock):
         if pos.insufficient_material():
             return "1/2-1/2", "insufficient material", moves, times
         mover = white if pos.side == "w" else black
-        mover.send("position fen %s%s" % (fen, " moves " + " ".join(moves) if moves else ""))
+        mover.send(position_command(fen, moves))
         mover.send(clock.go_command(pos.side))
         started = time.monotonic()
         line = mover.wait_for("bestmove", clock.left[pos.side] / 1000 + HUNG_SECONDS)

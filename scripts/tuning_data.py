@@ -30,7 +30,7 @@ import argparse
 import multiprocessing
 import os
 import random
-import subprocess
+import shlex
 import sys
 import time
 
@@ -38,6 +38,7 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)  # matchkit sits beside this script
+from matchkit.engine import Engine  # noqa: E402
 from matchkit.programs import find_tool  # noqa: E402
 from matchkit.rules import Position, sq  # noqa: E402
 
@@ -50,67 +51,6 @@ OPENING_LIMIT_CP = 400
 ADJUDICATE_WIN_CP = 1000
 ADJUDICATE_PLIES = 6
 MAX_PLIES = 400
-
-
-class Uci:
-    """One UCI engine, asked one search at a time."""
-
-    def __init__(self, command, options):
-        self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, bufsize=1)
-        self.send("uci")
-        self.wait_for("uciok")
-        for name, value in options.items():
-            self.send("setoption name %s value %s" % (name, value))
-        self.ready()
-
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-
-    def wait_for(self, word):
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise RuntimeError("engine ended")
-            if line.split()[:1] == [word]:
-                return line
-
-    def ready(self):
-        self.send("isready")
-        self.wait_for("readyok")
-
-    def new_game(self, clear):
-        self.send("ucinewgame")
-        for line in clear:
-            self.send(line)
-        self.ready()
-
-    def search(self, fen, moves, limit):
-        """(best move or None, score in centipawns for the side to move or None)."""
-        self.send("position fen %s%s" % (fen, " moves " + " ".join(moves) if moves else ""))
-        self.send("go " + limit)
-        score = None
-        while True:
-            words = self.proc.stdout.readline().split()
-            if not words:
-                raise RuntimeError("engine ended")
-            if words[0] == "bestmove":
-                best = words[1] if len(words) > 1 and words[1] not in ("0000", "(none)") else None
-                return best, score
-            if words[0] == "info" and "score" in words:
-                i = words.index("score")
-                if words[i + 1] == "cp":
-                    score = int(words[i + 2])
-                elif words[i + 1] == "mate":
-                    mate = int(words[i + 2])
-                    score = MATE_CP if mate > 0 else -MATE_CP
-
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(timeout=5)
-        except (OSError, subprocess.TimeoutExpired):
-            self.proc.kill()
 
 
 def is_noisy(pos, move):
@@ -134,6 +74,18 @@ def random_opening(rng, plies):
     return pos if pos.legal_moves() else None
 
 
+def in_centipawns(answer):
+    """A search's best move and score, the score in centipawns for the side
+    to move (a mate +-MATE_CP) or None."""
+    best, score = answer
+    if score is None:
+        return best, None
+    kind, value = score
+    if kind == "cp":
+        return best, value
+    return best, MATE_CP if value > 0 else -MATE_CP
+
+
 ARGS = None
 ENGINES = None
 
@@ -141,8 +93,8 @@ ENGINES = None
 def start_worker(args):
     global ARGS, ENGINES
     ARGS = args
-    quelmar = Uci([args.engine], {"Hash": 16, "OwnBook": "false", "Threads": 1})
-    stockfish = Uci([args.stockfish], {"Hash": 16, "Threads": 1})
+    quelmar = Engine(shlex.quote(args.engine), ["Hash=16", "OwnBook=false", "Threads=1"], "quelmar")
+    stockfish = Engine(shlex.quote(args.stockfish), ["Hash=16", "Threads=1"], "stockfish")
     ENGINES = (quelmar, stockfish)
 
 
@@ -154,14 +106,14 @@ def play_game(number):
     pos = random_opening(rng, rng.randint(args.min_random_plies, args.max_random_plies))
     if pos is None:
         return []
-    quelmar.new_game(["setoption name Clear Hash"])
+    quelmar.new_game("setoption name Clear Hash")
     start_fen, moves = pos.fen(), []
     seen = {pos.key(): 1}
     candidates = []  # FENs of quiet positions, White's sign, and ply
     result = None
     lead_run, last_lead = 0, 0
     while result is None:
-        best, score = quelmar.search(start_fen, moves, "nodes %d" % args.nodes)
+        best, score = in_centipawns(quelmar.search(start_fen, moves, "nodes %d" % args.nodes))
         if best is None:
             result = (0.0 if pos.side == "w" else 1.0) if pos.in_check() else 0.5
             break
@@ -186,9 +138,9 @@ def play_game(number):
     lines = []
     if args.sample < 1.0:
         candidates = [fen for fen in candidates if rng.random() < args.sample]
-    stockfish.new_game([])
+    stockfish.new_game()
     for fen in candidates:
-        best, score = stockfish.search(fen, [], "depth %d" % args.depth)
+        best, score = in_centipawns(stockfish.search(fen, [], "depth %d" % args.depth))
         if best is None or score is None:
             continue
         here = Position(fen)

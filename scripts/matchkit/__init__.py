@@ -20,6 +20,9 @@ protocol, scripts):
               and a game's two clocks, as the referee of match.py keeps
               them
     elo       the Elo difference of a score, with its 95% margin
+    engine    a UCI engine driven through pipes (Engine): its options,
+              its lines waited for with a deadline, a search's best move
+              and score; match.py's and tuning_data.py's
 
 Only the standard library is used.  A script in scripts/ imports it
 as it stands; a test puts scripts/ on sys.path from its own location.

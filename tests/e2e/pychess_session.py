@@ -283,6 +283,64 @@ async def play_game(engine, rules):
         fail("pychess names the UCI player %r" % str(players[0]))
 
 
+# ----------------------------------------------------------------- analyzer
+
+async def start_hint_analyzer(model, engine):
+    """Starts model's hint analyzer as the preferences do with hints on and
+    engine chosen, and waits until it is ready.  Returns it with the list
+    that its analyses are appended to, (board, analysis) each, or (None,
+    None) after a failure."""
+    conf.set("analyzer_check", True)
+    conf.set("ana_combobox", engine["md5"])
+    await model.start_analyzer(HINT)
+    analyzer = model.spectators.get(HINT)
+    if analyzer is None:
+        fail("pychess started no hint analyzer with %s chosen"
+             % engine["name"])
+        return None, None
+    say("pychess: hint analyzer %s started" % analyzer)
+    lines = []
+    analyzer.connect("analyze",
+                     lambda a, analysis: lines.append((a.board, analysis)))
+    if not await wait_for(lambda: analyzer.readyMoves, READY_TIMEOUT):
+        fail("the hint analyzer was not ready within %d s" % READY_TIMEOUT)
+        return None, None
+    return analyzer, lines
+
+
+async def analyses_of(analyzer, lines, board, seconds):
+    """Gives the analyzer board and returns the analyses of its ply that
+    come within seconds and half a second more.  The half second lets the
+    timer by which pychess stops an xboard analysis fire first: a new
+    position does not cancel it, and it would stop the next position's
+    analysis as soon as it started, whatever the engine."""
+    first = len(lines)
+    analyzer.setBoard(board)
+    await asyncio.sleep(seconds + 0.5)
+    return [(b, a) for b, a in lines[first:]
+            if a and a[0] is not None and b is not None
+            and b.ply == board.ply]
+
+
+def last_line(mine, board, seconds):
+    """The last of the analyses mine of board: its board, its first line,
+    the moves of that line and the number of analyses; None, after a
+    failure, when there is none or its moves are not legal."""
+    if not mine:
+        fail("ply %d (%s): no analysis in %s s"
+             % (board.ply, board.asFen(), seconds))
+        return None
+    last_board, last = mine[-1]
+    pv = last[0][1]
+    try:
+        moves = listToMoves(last_board, pv, validate=True)
+    except ParsingError as e:
+        fail("ply %d: the last line %s is not legal in %s: %s"
+             % (board.ply, " ".join(pv), board.asFen(), e))
+        return None
+    return last_board, last[0], moves, len(mine)
+
+
 # -------------------------------------------------------------------- hints
 
 async def hints(engine):
@@ -291,51 +349,25 @@ async def hints(engine):
     model = GameModel()
     chessfile = pgn_loader.load(io.StringIO(HINT_PGN))
     chessfile.loadToModel(chessfile.games[0], -1, model)
-    # Preferences, Engines: hints on, Quelmar as the analyzer.
-    conf.set("analyzer_check", True)
-    conf.set("ana_combobox", engine["md5"])
-    await model.start_analyzer(HINT)
-    analyzer = model.spectators.get(HINT)
+    analyzer, lines = await start_hint_analyzer(model, engine)
     if analyzer is None:
-        fail("pychess started no hint analyzer with %s chosen"
-             % engine["name"])
         return
-    say("pychess: hint analyzer %s started" % analyzer)
-    lines = []
-    analyzer.connect("analyze",
-                     lambda a, analysis: lines.append((a.board, analysis)))
-    if not await wait_for(lambda: analyzer.readyMoves, READY_TIMEOUT):
-        fail("the hint analyzer was not ready within %d s" % READY_TIMEOUT)
-        return
+    # pychess stops an xboard engine's analysis max_analysis_spin seconds
+    # after it started it.
     spin = conf.get("max_analysis_spin")
     for ply, best, least in HINT_POSITIONS:
         board = model.boards[ply - model.lowply]
-        first = len(lines)
-        analyzer.setBoard(board)
-        # pychess stops an xboard engine's analysis max_analysis_spin
-        # seconds after it started it, by a timer that a new position does
-        # not cancel: the next position waits until it has fired.
-        await asyncio.sleep(spin + 0.5)
-        mine = [(b, a) for b, a in lines[first:]
-                if a and a[0] is not None and b is not None and b.ply == ply]
-        fen = board.asFen()
-        if not mine:
-            fail("no analysis of ply %d (%s) in %s s" % (ply, fen, spin))
+        mine = await analyses_of(analyzer, lines, board, spin)
+        found = last_line(mine, board, spin)
+        if found is None:
             continue
-        last_board, last = mine[-1]
-        _, pv, score, depth, _ = last[0]
-        try:
-            moves = listToMoves(last_board, pv, validate=True)
-        except ParsingError as e:
-            fail("ply %d: the last principal variation %s is not legal in "
-                 "%s: %s" % (ply, " ".join(pv), fen, e))
-            continue
+        last_board, (_, pv, score, depth, _), moves, count = found
         hint = toAN(last_board, moves[0], short=True,
                     castleNotation=CASTLE_KK) if moves else "-"
         stored = model.scores.get(ply)
         say("pychess: hint at ply %d (%s): %s, score %s, depth %s, "
             "%d analysis line(s); pv %s"
-            % (ply, fen, hint, score, depth, len(mine), " ".join(pv)))
+            % (ply, board.asFen(), hint, score, depth, count, " ".join(pv)))
         if hint != best:
             fail("ply %d: hint %s, expected %s" % (ply, hint, best))
         if score is None or score < least:
@@ -367,9 +399,7 @@ async def analyse_game(engine):
     """Every position of ANALYSED_PGN, one after another, as pychess's
     "Analyze game" gives them to the hint analyzer.  The dialog waits the
     analysis time and a tenth of a second; here the next position waits
-    half a second longer, until the timer by which pychess stops an xboard
-    analysis has fired (it would otherwise stop the next position's
-    analysis as soon as it starts, whatever the engine)."""
+    half a second longer (see analyses_of)."""
     model = GameModel()
     chessfile = pgn_loader.load(io.StringIO(ANALYSED_PGN))
     chessfile.loadToModel(chessfile.games[0], -1, model)
@@ -378,47 +408,24 @@ async def analyse_game(engine):
         fail("the analysed game has %d positions, not %d"
              % (len(boards), ANALYSED_POSITIONS))
         return
-    conf.set("analyzer_check", True)
-    conf.set("ana_combobox", engine["md5"])
     conf.set("max_analysis_spin", ANALYSIS_SECONDS)
-    await model.start_analyzer(HINT)
-    analyzer = model.spectators.get(HINT)
+    analyzer, lines = await start_hint_analyzer(model, engine)
     if analyzer is None:
-        fail("pychess started no hint analyzer for the game's analysis")
-        return
-    lines = []
-    analyzer.connect("analyze",
-                     lambda a, analysis: lines.append((a.board, analysis)))
-    if not await wait_for(lambda: analyzer.readyMoves, READY_TIMEOUT):
-        fail("the analyzer was not ready within %d s" % READY_TIMEOUT)
         return
     analysed = 0
     for board in boards:
-        first = len(lines)
         warned = len(warning_windows())
-        analyzer.setBoard(board)
-        await asyncio.sleep(ANALYSIS_SECONDS + 0.5)
-        fen = board.asFen()
-        mine = [(b, a) for b, a in lines[first:]
-                if a and a[0] is not None and b is not None
-                and b.ply == board.ply]
+        mine = await analyses_of(analyzer, lines, board, ANALYSIS_SECONDS)
         windows = warning_windows()
         if len(windows) > warned:
             fail("ply %d (%s): pychess opened a warning window: %s"
-                 % (board.ply, fen, windows[-1]))
-        if not mine:
-            fail("ply %d (%s): no analysis" % (board.ply, fen))
+                 % (board.ply, board.asFen(), windows[-1]))
+        found = last_line(mine, board, ANALYSIS_SECONDS)
+        if found is None:
             continue
-        last_board, last = mine[-1]
-        pv = last[0][1]
-        try:
-            moves = listToMoves(last_board, pv, validate=True)
-        except ParsingError as e:
-            fail("ply %d: the last line %s is not legal in %s: %s"
-                 % (board.ply, " ".join(pv), fen, e))
-            continue
-        if not moves:
-            fail("ply %d (%s): an analysis without a move" % (board.ply, fen))
+        if not found[2]:
+            fail("ply %d (%s): an analysis without a move"
+                 % (board.ply, board.asFen()))
             continue
         analysed += 1
     say("pychess: game analysed, %d of %d positions at %d s each, "

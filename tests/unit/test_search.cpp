@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "book/book.h"
@@ -319,43 +320,53 @@ TEST(time_control, budget_to_the_millisecond)
             << c.time_left_ms << "+" << c.increment_ms << " /" << c.moves_to_go << " -" << c.overhead_ms;
 }
 
+// Where a step of a session checks nothing of that column.
+constexpr long long UNCHECKED = -1;
+
+// One step of an xboard session on the millisecond clock: the commands it
+// sends, then the next move's budget and depth limit, and the increment.
+struct millisecond_step {
+    const char *what;
+    std::vector<const char *> commands;
+    long long budget_ms;
+    long long depth;
+    long long increment_ms;
+};
+
 TEST(time_control, the_millisecond_clock_reads_xboard_clocks_to_the_millisecond)
 {
     const int saved_mode = protocol_mode;
     protocol_mode = PROTOCOL_WINBOARD;
-    run_command("option Millisecond Clock=1");
-    run_command("level 0 0:10 0.1");
-    EXPECT_EQ(play.increment_ms, 100);
-    run_command("time 1000");
-    run_command("otim 1000");
-    EXPECT_EQ(play_budget_ms(), 10000 / 30 + 75 - MOVE_OVERHEAD_DEFAULT_MS);
-    EXPECT_EQ(play_limits().depth, FULL_DEPTH);
-    // A low clock brings no depth cap, only a small budget.
-    run_command("option Move Overhead=20");
-    run_command("time 45");
-    run_command("otim 45");
-    EXPECT_EQ(play_budget_ms(), 450 / 30 + 75 - 20);
-    EXPECT_EQ(play_limits().depth, FULL_DEPTH);
-    run_command("level 40 5 2.5");
-    EXPECT_EQ(play.increment_ms, 2500);
-    // Off, the whole-second rules plan as before: 4 s left, depth 6.
-    run_command("option Millisecond Clock=0");
-    run_command("level 0 1 0");
-    run_command("time 400");
-    run_command("otim 400");
-    EXPECT_EQ(play_budget_ms(), 1000);
-    EXPECT_EQ(play_limits().depth, 6);
-    // A level plays on the modern search and plans by its rules, its own
-    // depth limit aside.
-    run_command("option Limit Strength=1");
-    run_command("option Elo=2300");
-    run_command("option Move Overhead=50");
-    run_command("level 0 0:10 0.1");
-    run_command("time 400");
-    run_command("otim 400");
-    EXPECT_EQ(play_budget_ms(), plan_modern_move(4000, 100, 0, 50).hard_ms);
-    EXPECT_EQ(play_limits().soft_ms, plan_modern_move(4000, 100, 0, 50).soft_ms);
-    EXPECT_EQ(play_limits().depth, 11);
+    const modern_budget level_budget = plan_modern_move(4000, 100, 0, 50);
+    // In order, in one session.
+    const millisecond_step steps[] = {
+        {"10 s + 0.1 s with 10 s left",
+         {"option Millisecond Clock=1", "level 0 0:10 0.1", "time 1000", "otim 1000"},
+         10000 / 30 + 75 - MOVE_OVERHEAD_DEFAULT_MS, FULL_DEPTH, 100},
+        {"a low clock brings no depth cap, only a small budget",
+         {"option Move Overhead=20", "time 45", "otim 45"}, 450 / 30 + 75 - 20, FULL_DEPTH, UNCHECKED},
+        {"an increment of a fraction of a second", {"level 40 5 2.5"}, UNCHECKED, UNCHECKED, 2500},
+        {"off, the whole-second rules plan as before: 4 s left, depth 6",
+         {"option Millisecond Clock=0", "level 0 1 0", "time 400", "otim 400"}, 1000, 6, UNCHECKED},
+        {"a level plays on the modern search and plans by its rules, its own depth limit aside",
+         {"option Limit Strength=1", "option Elo=2300", "option Move Overhead=50", "level 0 0:10 0.1",
+          "time 400", "otim 400"},
+         level_budget.hard_ms, 11, UNCHECKED},
+    };
+    for (const millisecond_step &step : steps) {
+        for (const char *command : step.commands)
+            run_command(command);
+        if (step.budget_ms != UNCHECKED) {
+            EXPECT_EQ(play_budget_ms(), step.budget_ms) << step.what;
+        }
+        if (step.depth != UNCHECKED) {
+            EXPECT_EQ(play_limits().depth, step.depth) << step.what;
+        }
+        if (step.increment_ms != UNCHECKED) {
+            EXPECT_EQ(play.increment_ms, step.increment_ms) << step.what;
+        }
+    }
+    EXPECT_EQ(play_limits().soft_ms, level_budget.soft_ms);
     protocol_mode = saved_mode;
 }
 
@@ -441,34 +452,48 @@ TEST(time_control, the_margin_left_on_the_clock)
             << c.budget_ms << " in " << c.time_left_ms << " /" << c.moves_to_go << " -" << c.overhead_ms;
 }
 
+// One step of an xboard session on a clock: the count of moves to go it
+// starts from (UNCHECKED: as the session left it), the commands it sends,
+// then the next move's budget, the seconds per move of the whole-second
+// plan and the moves to go after it.
+struct xboard_clock_step {
+    const char *what;
+    long long moves_to_go_before;
+    std::vector<const char *> commands;
+    long long budget_ms;
+    long long seconds_per_move;
+    long long moves_to_go_after;
+};
+
 // "otim" plans each move from the clock "time" gave, to the millisecond,
 // with the count of moves to go that the plan used.
 TEST(time_control, xboard_moves_fit_the_clock)
 {
     const int saved_mode = protocol_mode;
     protocol_mode = PROTOCOL_WINBOARD;
-    run_command("level 40 5 0");
-    run_command("time 100");
-    run_command("otim 100");
-    EXPECT_EQ(play.seconds_per_move, 1);
-    EXPECT_EQ(play_budget_ms(), 1000 / 40);
-    run_command("time 30000");
-    run_command("otim 30000");
-    EXPECT_EQ(play_budget_ms(), 7000);  // 300 s / 39
-    // The last move of a control: 39 planned, one to go.
-    play.clock.moves_to_go = 1;
-    run_command("time 80");
-    run_command("otim 80");
-    EXPECT_EQ(play_budget_ms(), 640);
-    EXPECT_EQ(play.clock.moves_to_go, 40);
-    // A new control: no cut until its clock comes.
-    run_command("level 40 5 0");
-    EXPECT_EQ(play_budget_ms(), 1000);
-    // A fixed time per move is not planned from the clock.
-    run_command("time 80");
-    run_command("otim 80");
-    run_command("st 2");
-    EXPECT_EQ(play_budget_ms(), 2000 - FIXED_MOVE_MARGIN_MS);
+    // In order, in one session.
+    const xboard_clock_step steps[] = {
+        {"1 s left for 40 moves", UNCHECKED, {"level 40 5 0", "time 100", "otim 100"}, 1000 / 40, 1, UNCHECKED},
+        {"300 s for 39 moves", UNCHECKED, {"time 30000", "otim 30000"}, 7000, UNCHECKED, UNCHECKED},
+        {"the last move of a control (39 planned, one to go) with 800 ms left", 1, {"time 80", "otim 80"}, 640,
+         UNCHECKED, 40},
+        {"a new control: no cut until its clock comes", UNCHECKED, {"level 40 5 0"}, 1000, UNCHECKED, UNCHECKED},
+        {"a fixed time per move is not planned from the clock", UNCHECKED, {"time 80", "otim 80", "st 2"},
+         2000 - FIXED_MOVE_MARGIN_MS, UNCHECKED, UNCHECKED},
+    };
+    for (const xboard_clock_step &step : steps) {
+        if (step.moves_to_go_before != UNCHECKED)
+            play.clock.moves_to_go = static_cast<int>(step.moves_to_go_before);
+        for (const char *command : step.commands)
+            run_command(command);
+        EXPECT_EQ(play_budget_ms(), step.budget_ms) << step.what;
+        if (step.seconds_per_move != UNCHECKED) {
+            EXPECT_EQ(play.seconds_per_move, step.seconds_per_move) << step.what;
+        }
+        if (step.moves_to_go_after != UNCHECKED) {
+            EXPECT_EQ(play.clock.moves_to_go, step.moves_to_go_after) << step.what;
+        }
+    }
     protocol_mode = saved_mode;
 }
 
