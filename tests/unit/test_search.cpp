@@ -349,9 +349,9 @@ TEST(time_control, the_millisecond_clock_reads_xboard_clocks_to_the_millisecond)
         {"off, the whole-second rules plan as before: 4 s left, depth 6",
          {"option Millisecond Clock=0", "level 0 1 0", "time 400", "otim 400"}, 1000, 6, UNCHECKED},
         {"a level plays on the modern search and plans by its rules, its own depth limit aside",
-         {"option Limit Strength=1", "option Elo=2300", "option Move Overhead=50", "level 0 0:10 0.1",
+         {"option Limit Strength=1", "option Elo=2000", "option Move Overhead=50", "level 0 0:10 0.1",
           "time 400", "otim 400"},
-         level_budget.hard_ms, 11, UNCHECKED},
+         level_budget.hard_ms, 12, UNCHECKED},
     };
     for (const millisecond_step &step : steps) {
         for (const char *command : step.commands)
