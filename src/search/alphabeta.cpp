@@ -18,19 +18,6 @@
 
 void (*on_root_move)(move m, int number);
 
-// The root's own step: the moves the search leaves out come off its list.
-// The others keep their order, so that they are picked as in a list that
-// never held the moves left out.
-static void leave_out_root_moves()
-{
-    int kept = pos.first_move[0];
-    for (int i = pos.first_move[0]; i < pos.first_move[1]; i++) {
-        if (!left_out_at_root(pos.move_stack[i]))
-            pos.move_stack[kept++] = pos.move_stack[i];
-    }
-    pos.first_move[1] = kept;
-}
-
 // Killers and history know a move by the squares its text names
 // (written_to): standard chess's castling by the king's move of two files,
 // onto an empty square, so that it is quiet; Chess960's lands on its own

@@ -271,17 +271,6 @@ static int quiesce(int alpha, int beta)
     return best;
 }
 
-// The root's own step: the moves the search leaves out come off its list.
-static void leave_out_root_moves()
-{
-    int kept = pos.first_move[0];
-    for (int i = pos.first_move[0]; i < pos.first_move[1]; i++) {
-        if (!left_out_at_root(pos.move_stack[i]))
-            pos.move_stack[kept++] = pos.move_stack[i];
-    }
-    pos.first_move[1] = kept;
-}
-
 static void reward_cutoff(const move &m, int depth, const move *quiets, int quiet_count)
 {
     const int bonus = std::min(depth * depth * 16, 1600);

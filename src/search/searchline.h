@@ -86,6 +86,11 @@ inline bool left_out_at_root(const move &m)
            is_listed(m, sl.root_left_out.searched, sl.root_left_out.searched_count);
 }
 
+// The root's own step: the moves the search leaves out come off the
+// root's list. The others keep their order, so that they are picked as in
+// a list that never held the moves left out.
+void leave_out_root_moves();
+
 // The hints that order the moves of the node at the current ply.
 inline ordering_hints hints_at_ply()
 {

@@ -158,18 +158,29 @@ def replay(moves, fen=START_FEN, chess960=False):
     return pos
 
 
-class PageTest(unittest.TestCase):
-    """One browser for all the cases, on the isolated server."""
+class SiteInBrowser:
+    """A test case's server and browser, one of each for all its cases:
+    the server cross-origin isolated or not, the browser's profile named
+    by the case."""
+    isolated = True
+    profile = ""
 
     @classmethod
     def setUpClass(cls):
-        cls.server, cls.url = start_server(SITE, isolated=True)
+        cls.server, cls.url = start_server(SITE, isolated=cls.isolated)
         cls.addClassCleanup(stop_server, cls.server)
-        cls.driver = start_browser("profile-page")
+        cls.driver = start_browser(cls.profile)
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
+
+
+class PageTest(SiteInBrowser, unittest.TestCase):
+    """One browser for all the cases, on the isolated server."""
+
+    isolated = True
+    profile = "profile-page"
 
     def open(self, clock="movetime:1000", level="full"):
         page = Page(self.driver, self.url)
@@ -409,18 +420,11 @@ class EngineTest:
         note_speed("%s: a stop answered in %.0f ms" % (self.build, answer_s * 1000))
 
 
-class IsolatedEngineTest(EngineTest, unittest.TestCase):
+class IsolatedEngineTest(SiteInBrowser, EngineTest, unittest.TestCase):
     build = "wasm, threads build"
 
-    @classmethod
-    def setUpClass(cls):
-        cls.server, cls.url = start_server(SITE, isolated=True)
-        cls.addClassCleanup(stop_server, cls.server)
-        cls.driver = start_browser("profile-engine")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
+    isolated = True
+    profile = "profile-engine"
 
     def test_the_page_loads_less_than_a_megabyte(self):
         # What the isolated page fetches: the page, its script and styles,
@@ -451,20 +455,13 @@ class IsolatedEngineTest(EngineTest, unittest.TestCase):
             self.assertGreater(wasm, 0)
 
 
-class PlainServerTest(EngineTest, unittest.TestCase):
+class PlainServerTest(SiteInBrowser, EngineTest, unittest.TestCase):
     """Served without cross-origin isolation, the page's engine has one
     thread, in its worker's own, and still reads a stop while it thinks."""
     build = "wasm, one-thread build"
 
-    @classmethod
-    def setUpClass(cls):
-        cls.server, cls.url = start_server(SITE, isolated=False)
-        cls.addClassCleanup(stop_server, cls.server)
-        cls.driver = start_browser("profile-plain")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
+    isolated = False
+    profile = "profile-plain"
 
     def test_the_page_plays_with_one_thread(self):
         page = Page(self.driver, self.url)
